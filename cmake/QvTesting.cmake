@@ -1,0 +1,28 @@
+# qv_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest binary, its cases registered with CTest one by one.
+function(qv_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;QV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# qv_add_fuzz_target(<name> <source> LIBS <targets...>)
+# With QV_FUZZ a libFuzzer binary; otherwise a test that replays the seed
+# corpus in fuzz/corpus/<name>/ through the same entry point.
+function(qv_add_fuzz_target name source)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  if(QV_FUZZ)
+    add_executable(fuzz_${name} ${source})
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(fuzz_${name} ${source} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    add_test(NAME fuzz_replay.${name}
+             COMMAND fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  endif()
+endfunction()

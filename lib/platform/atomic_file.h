@@ -1,0 +1,41 @@
+// Replace a file atomically: the new content goes to a temporary file in the
+// target's folder, which is renamed over the target only when every write,
+// the flush and the close succeeded. Anything short of commit() leaves the old
+// file byte-identical and removes the temporary file.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace qv {
+
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::string target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // False when the temporary file could not be created.
+  bool is_open() const { return stream_ != nullptr; }
+  std::FILE* stream() const { return stream_; }
+
+  // Flushes, syncs and closes the temporary file and renames it over the
+  // target. False (and the target untouched) when any step failed or when a
+  // write on stream() failed earlier.
+  bool commit();
+
+ private:
+  void discard();
+
+  std::string target_;
+  std::string temp_path_;
+  std::FILE* stream_ = nullptr;
+};
+
+// Writes `target` atomically through `fill`, which returns false on any
+// failed write. True when the new file is in place.
+bool replace_file(const std::string& target, const std::function<bool(std::FILE*)>& fill);
+
+}  // namespace qv

@@ -1,0 +1,154 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "platform/last_error.h"
+
+namespace qv {
+namespace {
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+}  // namespace
+
+std::optional<FileStatus> file_status(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  FileStatus status;
+  status.is_regular = S_ISREG(st.st_mode);
+  status.is_folder = S_ISDIR(st.st_mode);
+  status.size = static_cast<int64_t>(st.st_size);
+  status.modified = static_cast<int64_t>(st.st_mtime);
+  return status;
+}
+
+bool is_regular_file(const std::string& path) {
+  auto status = file_status(path);
+  return status && status->is_regular;
+}
+
+bool is_folder(const std::string& path) {
+  auto status = file_status(path);
+  return status && status->is_folder;
+}
+
+int remove_file(const std::string& path) {
+  if (!is_regular_file(path)) return 0;
+  if (::unlink(path.c_str()) != 0) {
+    set_last_error_from_errno("cannot delete " + path);
+    return -1;
+  }
+  return 1;
+}
+
+bool rename_no_replace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) {
+    set_last_error_from_errno("cannot rename " + from);
+    return false;
+  }
+  // File systems without RENAME_NOREPLACE: a hard link refuses an existing target too.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    set_last_error_from_errno("cannot rename " + from);
+    return false;
+  }
+  ::unlink(from.c_str());
+  return true;
+}
+
+bool rename_replace(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) {
+    set_last_error_from_errno("cannot rename " + from);
+    return false;
+  }
+  return true;
+}
+
+bool make_folder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  return is_folder(path);
+}
+
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string joined(folder);
+  if (!joined.empty() && joined.back() != '/') joined += '/';
+  joined += name;
+  return joined;
+}
+
+std::pair<std::string, std::string> split_path(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string resolve_in_folder(const std::string& folder, const std::string& name) {
+  auto in_folder = [&](const std::string& n) { return folder.empty() ? n : join_path(folder, n); };
+  const std::string exact = in_folder(name);
+  if (file_status(exact)) return exact;
+  auto entries = list_folder(folder.empty() ? "." : folder);
+  if (!entries) return exact;
+  const FolderEntry* match = nullptr;
+  for (const auto& entry : *entries) {
+    if (!equals_ignoring_ascii_case(entry.name, name)) continue;
+    if (match) return exact;  // ambiguous: keep the exact spelling
+    match = &entry;
+  }
+  return match ? in_folder(match->name) : exact;
+}
+
+std::string resolve_path(const std::string& path) {
+  auto [folder, name] = split_path(path);
+  return resolve_in_folder(folder, name);
+}
+
+std::optional<std::vector<FolderEntry>> list_folder(const std::string& folder) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) {
+    set_last_error_from_errno("cannot open folder " + folder);
+    return std::nullopt;
+  }
+  std::vector<FolderEntry> entries;
+  while (const dirent* d = ::readdir(dir.get())) {
+    std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry entry;
+    entry.name = name;
+    entry.hidden = name[0] == '.';
+    auto status = file_status(join_path(folder, name));
+    entry.is_folder = status && status->is_folder;
+    entry.system = !status || (!status->is_folder && !status->is_regular);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::string running_program_folder() {
+  char buffer[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return ".";
+  return split_path(std::string(buffer, static_cast<std::size_t>(n))).first;
+}
+
+}  // namespace qv

@@ -1,0 +1,72 @@
+// File-system services: status, deletion, renames, case-insensitive name
+// resolution and folder listings. The rest of the library reaches the file
+// system through these and through binary_io / atomic_file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Longest path the suite's fixed buffers hold (512 bytes with the terminator).
+// Longer paths are refused, never cut.
+inline constexpr std::size_t kMaxPathBytes = 511;
+
+struct FileStatus {
+  bool is_regular = false;
+  bool is_folder = false;
+  int64_t size = 0;        // bytes, 64-bit
+  int64_t modified = 0;    // seconds since the epoch
+};
+
+// Status of a path (links followed); nullopt when it does not exist.
+std::optional<FileStatus> file_status(const std::string& path);
+
+bool is_regular_file(const std::string& path);
+bool is_folder(const std::string& path);
+
+// Removes a regular file. 1 removed, 0 no such file, -1 failure.
+int remove_file(const std::string& path);
+
+// Renames without ever replacing an existing target; false when the target
+// exists or the rename fails.
+bool rename_no_replace(const std::string& from, const std::string& to);
+
+// Renames, atomically replacing an existing target.
+bool rename_replace(const std::string& from, const std::string& to);
+
+// Creates a folder (one level); true when it exists afterwards.
+bool make_folder(const std::string& path);
+
+// Joins a folder and a name with one '/' between them.
+std::string join_path(std::string_view folder, std::string_view name);
+
+// Splits "a/b/c.x" into "a/b" and "c.x" ("" and the whole for a bare name).
+std::pair<std::string, std::string> split_path(const std::string& path);
+
+// The path of `name` in `folder` as another program may have spelled it:
+// the exact name when it exists, else the single entry that equals it
+// without regard to ASCII case, else the exact name (for a file to create).
+std::string resolve_in_folder(const std::string& folder, const std::string& name);
+
+// resolve_in_folder applied to the last component of a full path.
+std::string resolve_path(const std::string& path);
+
+struct FolderEntry {
+  std::string name;
+  bool is_folder = false;
+  bool hidden = false;  // the name begins with '.'
+  bool system = false;  // neither a regular file nor a folder
+};
+
+// The entries of a folder except "." and "..", in the order the system gives
+// them; nullopt when the folder cannot be opened.
+std::optional<std::vector<FolderEntry>> list_folder(const std::string& folder);
+
+// Folder of the running program (from /proc/self/exe).
+std::string running_program_folder();
+
+}  // namespace qv

@@ -1,0 +1,83 @@
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace qv {
+namespace {
+
+using test::read_bytes;
+using test::TempFolder;
+
+bool write_text(const std::string& path, const std::string& text) {
+  return replace_file(path, [&](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); });
+}
+
+TEST(AtomicFile, CreatesAndReplaces) {
+  TempFolder dir;
+  std::string path = dir.file("a.set");
+  ASSERT_TRUE(write_text(path, "first"));
+  ASSERT_TRUE(write_text(path, "second, longer"));
+  EXPECT_EQ(read_bytes(path), "second, longer");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"a.set"});
+}
+
+TEST(AtomicFile, FailedFillLeavesOldFileAndNoTemporary) {
+  TempFolder dir;
+  std::string path = dir.write("a.sys", "old bytes");
+  EXPECT_FALSE(replace_file(path, [](std::FILE* f) {
+    std::fputs("partial", f);
+    return false;
+  }));
+  EXPECT_EQ(read_bytes(path), "old bytes");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"a.sys"});
+}
+
+TEST(AtomicFile, KeepsPermissionsOfReplacedFile) {
+  TempFolder dir;
+  std::string path = dir.write("a.sys", "old");
+  ::chmod(path.c_str(), 0640);
+  ASSERT_TRUE(write_text(path, "new"));
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(AtomicFile, MissingFolderFails) {
+  TempFolder dir;
+  EXPECT_FALSE(write_text(dir.file("no/such/folder/a.set"), "x"));
+}
+
+// A write that the file-size limit stops mid-way (as on a full disk) must not
+// touch the old file. Run in a child so the limit stays there.
+TEST(AtomicFile, WriteBeyondFileSizeLimitLeavesOldFile) {
+  TempFolder dir;
+  std::string old_content(100, 'o');
+  std::string path = dir.write("big.geom", old_content);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    bool written = write_text(path, std::string(1 << 20, 'n'));
+    ::_exit(written ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the oversized write was reported as success";
+  EXPECT_EQ(read_bytes(path), old_content);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"big.geom"});
+}
+
+}  // namespace
+}  // namespace qv
