@@ -1,0 +1,110 @@
+#include "forms/qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+
+namespace qv {
+namespace {
+
+QString to_qt(const std::string& text) { return QString::fromStdString(text); }
+
+QMessageBox::Icon icon_of(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::Warning: return QMessageBox::Warning;
+    case DialogKind::Error: return QMessageBox::Critical;
+    case DialogKind::Information: return QMessageBox::Information;
+    case DialogKind::Confirmation: return QMessageBox::Question;
+    case DialogKind::Custom: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton standard_button(DialogButton button) {
+  switch (button) {
+    case DialogButton::Yes: return QMessageBox::Yes;
+    case DialogButton::No: return QMessageBox::No;
+    case DialogButton::OK: return QMessageBox::Ok;
+    case DialogButton::Cancel: return QMessageBox::Cancel;
+  }
+  return QMessageBox::NoButton;
+}
+
+// A box of the given kind and title ("" for the program's name). Texts are
+// shown as written, never as markup.
+void set_up_box(QMessageBox& box, DialogKind kind, const std::string& title, const std::string& text) {
+  box.setIcon(icon_of(kind));
+  box.setWindowTitle(title.empty() ? QGuiApplication::applicationDisplayName() : to_qt(title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(to_qt(text));
+}
+
+// Runs a chooser; the chosen paths, none when cancelled.
+std::vector<std::string> run_file_dialog(QWidget* parent, const FileChoiceRequest& request,
+                                         QFileDialog::AcceptMode accept, QFileDialog::FileMode mode) {
+  QFileDialog dialog(parent, to_qt(request.title), to_qt(request.folder), to_qt(qt_file_filter(request.filter)));
+  QFileDialog::Options options = QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog;
+  // The programs ask themselves before they replace a file.
+  if (accept == QFileDialog::AcceptSave) options |= QFileDialog::DontConfirmOverwrite;
+  dialog.setOptions(options);
+  dialog.setAcceptMode(accept);
+  dialog.setFileMode(mode);
+  if (!request.name.empty()) dialog.selectFile(to_qt(request.name));
+  std::vector<std::string> paths;
+  if (dialog.exec() != QDialog::Accepted) return paths;
+  for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
+  return paths;
+}
+
+std::string first_or_empty(std::vector<std::string> paths) { return paths.empty() ? std::string() : std::move(paths.front()); }
+
+}  // namespace
+
+std::string qt_file_filter(const std::string& filter) {
+  QStringList parts = to_qt(filter).split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + QLatin1Char(')');
+  }
+  return filters.join(u";;").toStdString();
+}
+
+int QtDialogs::message_dialog(const MessageDialogRequest& request) {
+  QMessageBox box(parent_);
+  set_up_box(box, request.kind, request.title, request.text);
+  std::vector<std::pair<QAbstractButton*, DialogButton>> shown;
+  for (const DialogButtonCaption& b : request.buttons) {
+    QPushButton* button = box.addButton(standard_button(b.button));
+    button->setText(to_qt(b.caption));
+    shown.emplace_back(button, b.button);
+  }
+  box.exec();
+  for (const auto& [button, role] : shown)
+    if (box.clickedButton() == button) return modal_result(role);
+  return kResultCancel;
+}
+
+void QtDialogs::message_box(const std::string& text, DialogKind kind) {
+  QMessageBox box(parent_);
+  set_up_box(box, kind, "", text);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+std::string QtDialogs::open_file(const FileChoiceRequest& request) {
+  return first_or_empty(run_file_dialog(parent_, request, QFileDialog::AcceptOpen, QFileDialog::ExistingFile));
+}
+
+std::vector<std::string> QtDialogs::open_files(const FileChoiceRequest& request) {
+  return run_file_dialog(parent_, request, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
+}
+
+std::string QtDialogs::save_file(const FileChoiceRequest& request) {
+  return first_or_empty(run_file_dialog(parent_, request, QFileDialog::AcceptSave, QFileDialog::AnyFile));
+}
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+// The programs' dialogs: QMessageBox and QFileDialog behind the Dialogs
+// interface. Every dialog is modal and runs its own event loop, so a test
+// finds the shown box with QApplication::activeModalWidget() from a timer
+// and clicks one of its buttons.
+#pragma once
+
+#include "common/dialogs.h"
+
+class QWidget;
+
+namespace qv {
+
+class QtDialogs : public Dialogs {
+ public:
+  // Dialogs are centred on `parent` (the main form) when one is given.
+  explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+
+  int message_dialog(const MessageDialogRequest& request) override;
+  void message_box(const std::string& text, DialogKind kind = DialogKind::Custom) override;
+  std::string open_file(const FileChoiceRequest& request) override;
+  std::vector<std::string> open_files(const FileChoiceRequest& request) override;
+  std::string save_file(const FileChoiceRequest& request) override;
+
+ private:
+  QWidget* parent_;
+};
+
+// A chooser filter "Text(*.txt;*.log)|*.txt;*.log|..." in Qt's form
+// "Text(*.txt;*.log) (*.txt *.log);;..." (the dialog hides the appended
+// pattern list, so the descriptions show as written).
+std::string qt_file_filter(const std::string& filter);
+
+}  // namespace qv

@@ -1,0 +1,220 @@
+#include "forms/qt_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
+
+#include <string>
+
+#include "common/localize.h"
+#include "support/qt_app.h"
+#include "support/temp_folder.h"
+
+namespace qv {
+namespace {
+
+using test::on_next_modal;
+using test::TempFolder;
+
+// What a shown message box held.
+struct ShownBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList captions;  // by role: Yes, No, OK, Cancel; "-" where absent
+  int button_count = 0;
+};
+
+// Reads the next message box back, then presses `press` (a standard button)
+// or, with QMessageBox::NoButton, the Escape key.
+void read_and_answer(ShownBox& shown, QMessageBox::StandardButton press) {
+  on_next_modal([&shown, press](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    shown.title = box->windowTitle();
+    shown.text = box->text();
+    shown.icon = box->icon();
+    shown.button_count = static_cast<int>(box->buttons().size());
+    for (auto role : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+      shown.captions << (box->button(role) ? box->button(role)->text() : QStringLiteral("-"));
+    if (press == QMessageBox::NoButton)
+      QTest::keyClick(box, Qt::Key_Escape);
+    else
+      QTest::mouseClick(box->button(press), Qt::LeftButton);
+  });
+}
+
+class QtMessageDialog : public testing::Test {
+ protected:
+  void SetUp() override { test::qt_application(); }
+
+  // A Localize in the language of `language_file`; in English it knows the
+  // translation of one message, as a program registers them.
+  Localize localize_for(const std::string& language_file) {
+    Localize localize;
+    EXPECT_EQ(localize.ReadLanguageFile(dir_.write("avsenv", language_file)), 1);
+    if (localize.GetLanguage() == Localize::kEnglish) localize.AddMessage("上書きしますか？", "Overwrite?");
+    return localize;
+  }
+
+  TempFolder dir_;
+  QtDialogs dialogs_;
+};
+
+TEST_F(QtMessageDialog, YesNoQuestionInJapanese) {
+  Localize localize = localize_for("XP_LANG=japanese\n");
+  ShownBox shown;
+  read_and_answer(shown, QMessageBox::Yes);
+  EXPECT_EQ(localize.ShowMessageDialog(dialogs_, "上書きしますか？", DialogKind::Warning,
+                                       {DialogButton::Yes, DialogButton::No}),
+            kResultYes);
+  EXPECT_EQ(shown.title, QStringLiteral("警告"));
+  EXPECT_EQ(shown.text, QStringLiteral("上書きしますか？"));
+  EXPECT_EQ(shown.icon, QMessageBox::Warning);
+  EXPECT_EQ(shown.captions, (QStringList{"はい", "いいえ", "-", "-"}));
+  EXPECT_EQ(shown.button_count, 2);
+}
+
+TEST_F(QtMessageDialog, YesNoQuestionInEnglish) {
+  Localize localize = localize_for("XP_LANG=C\r\n");
+  ShownBox shown;
+  read_and_answer(shown, QMessageBox::No);
+  EXPECT_EQ(localize.ShowMessageDialog(dialogs_, "上書きしますか？", DialogKind::Information,
+                                       {DialogButton::Yes, DialogButton::No}),
+            kResultNo);
+  EXPECT_EQ(shown.title, QStringLiteral("Information"));
+  EXPECT_EQ(shown.text, QStringLiteral("Overwrite?"));
+  EXPECT_EQ(shown.icon, QMessageBox::Information);
+  EXPECT_EQ(shown.captions, (QStringList{"Yes", "No", "-", "-"}));
+  EXPECT_EQ(shown.button_count, 2);
+}
+
+TEST_F(QtMessageDialog, OkCancelInBothLanguages) {
+  struct Case {
+    std::string language_file;
+    QString title;
+    QStringList captions;
+  } cases[] = {{"XP_LANG=japanese\n", "エラー", {"-", "-", "OK", "キャンセル"}},
+               {"XP_LANG=C\n", "Error", {"-", "-", "OK", "Cancel"}}};
+  for (const Case& c : cases) {
+    Localize localize = localize_for(c.language_file);
+    for (auto [press, code] : {std::pair{QMessageBox::Ok, kResultOK}, std::pair{QMessageBox::Cancel, kResultCancel}}) {
+      ShownBox shown;
+      read_and_answer(shown, press);
+      EXPECT_EQ(localize.ShowMessageDialog(dialogs_, "x", DialogKind::Error, {DialogButton::OK, DialogButton::Cancel}),
+                code);
+      EXPECT_EQ(shown.title, c.title);
+      EXPECT_EQ(shown.captions, c.captions);
+      EXPECT_EQ(shown.icon, QMessageBox::Critical);
+    }
+  }
+}
+
+// Escape answers with the button that means "no", never with Yes.
+TEST_F(QtMessageDialog, EscapeAnswersNoOrCancel) {
+  ShownBox shown;
+  read_and_answer(shown, QMessageBox::NoButton);
+  EXPECT_EQ(dialogs_.message_dialog(default_message_dialog("q", DialogKind::Warning, {DialogButton::Yes, DialogButton::No})),
+            kResultNo);
+  read_and_answer(shown, QMessageBox::NoButton);
+  EXPECT_EQ(dialogs_.message_dialog(default_message_dialog("q", DialogKind::Warning, {DialogButton::OK, DialogButton::Cancel})),
+            kResultCancel);
+}
+
+TEST_F(QtMessageDialog, NoticeBoxShowsTextAsWritten) {
+  ShownBox shown;
+  QString text;
+  on_next_modal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    shown.title = box->windowTitle();
+    shown.icon = box->icon();
+    shown.button_count = static_cast<int>(box->buttons().size());
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    text = box->text();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  dialogs_.message_box(kAvsenvOpenFailedText, DialogKind::Error);
+  EXPECT_EQ(text, QStringLiteral("Could not open avsenv file."));
+  EXPECT_EQ(shown.title, QGuiApplication::applicationDisplayName());
+  EXPECT_EQ(shown.icon, QMessageBox::Critical);
+  EXPECT_EQ(shown.button_count, 1);
+
+  on_next_modal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    shown.icon = box->icon();
+    text = box->text();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  dialogs_.message_box("<b>a & b</b>");
+  EXPECT_EQ(text, QStringLiteral("<b>a & b</b>"));
+  EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
+}
+
+TEST(QtFileFilter, PairsBecomeQtFilters) {
+  EXPECT_EQ(qt_file_filter("QV Project(*.sys)|*.sys"), "QV Project(*.sys) (*.sys)");
+  EXPECT_EQ(qt_file_filter("Images (*.jpg;*.bmp)|*.jpg;*.bmp|ビットマップ (*.bmp)|*.bmp"),
+            "Images (*.jpg;*.bmp) (*.jpg *.bmp);;ビットマップ (*.bmp) (*.bmp)");
+  EXPECT_EQ(qt_file_filter(""), "");
+}
+
+class QtFileChooser : public testing::Test {
+ protected:
+  void SetUp() override { test::qt_application(); }
+
+  // Reads the next chooser back and either picks `pick` or cancels ("").
+  void answer_chooser(const QString& pick) {
+    on_next_modal([this, pick](QWidget* modal) {
+      auto* chooser = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(chooser, nullptr);
+      title_ = chooser->windowTitle();
+      filters_ = chooser->nameFilters();
+      folder_ = chooser->directory().absolutePath();
+      if (pick.isEmpty()) {
+        chooser->reject();
+      } else {
+        chooser->selectFile(pick);
+        static_cast<QDialog*>(chooser)->accept();  // QFileDialog::accept checks the choice
+      }
+    });
+  }
+
+  TempFolder dir_;
+  QtDialogs dialogs_;
+  QString title_;
+  QStringList filters_;
+  QString folder_;
+};
+
+TEST_F(QtFileChooser, OpenFileGivesPathOrNothing) {
+  std::string project = dir_.write("p01.sys", "x");
+  FileChoiceRequest request{"Project", "QVプロジェクトファイル(*.sys)|*.sys", dir_.path(), ""};
+  answer_chooser(QString::fromStdString(project));
+  EXPECT_EQ(dialogs_.open_file(request), project);
+  EXPECT_EQ(title_, QStringLiteral("Project"));
+  EXPECT_EQ(filters_, QStringList{"QVプロジェクトファイル(*.sys) (*.sys)"});
+  EXPECT_EQ(folder_, QString::fromStdString(dir_.path()));
+
+  answer_chooser("");
+  EXPECT_EQ(dialogs_.open_file(request), "");
+}
+
+TEST_F(QtFileChooser, SaveFileGivesNamedPath) {
+  std::string target = dir_.file("new.sys");
+  answer_chooser(QString::fromStdString(target));
+  EXPECT_EQ(dialogs_.save_file({"", "QV Project(*.sys)|*.sys", dir_.path(), ""}), target);
+  answer_chooser("");
+  EXPECT_EQ(dialogs_.save_file({"", "QV Project(*.sys)|*.sys", dir_.path(), ""}), "");
+}
+
+TEST_F(QtFileChooser, OpenFilesCancelledGivesNone) {
+  answer_chooser("");
+  EXPECT_TRUE(dialogs_.open_files({"", "", dir_.path(), ""}).empty());
+}
+
+}  // namespace
+}  // namespace qv
