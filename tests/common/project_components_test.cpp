@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/file_ops.h"
+#include "support/temp_folder.h"
+
+namespace qv {
+namespace {
+
+using test::read_bytes;
+using test::TempFolder;
+
+// Two projects side by side in one folder.
+class ProjectPair : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a_ = dir_.file("a.sys");
+    b_ = dir_.file("b.sys");
+  }
+  std::vector<std::string> names() const { return dir_.names(); }
+
+  TempFolder dir_;
+  std::string a_, b_;
+};
+
+TEST_F(ProjectPair, CopyOrDeleteFollowsTheMasks) {
+  for (const char* ext : {".sys", ".set", ".Bdsp", ".rst", ".sol"}) dir_.write(std::string("a") + ext, ext);
+  for (const char* ext : {".mesh", ".prop", ".shl"}) dir_.write(std::string("b") + ext, "old");
+  ComponentMask copy{}, remove{};
+  copy[0] = copy[1] = copy[10] = copy[14] = 1;  // .sys .set .Bdsp and the restart group
+  remove[5] = remove[14] = 1;                   // .mesh; the restart group loses to the copy
+  EXPECT_EQ(copy_or_delete_components(copy, a_, remove, b_), 1)
+      << "missing .shl and .Adsp of A are not counted";
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.Bdsp", "a.rst", "a.set", "a.sol", "a.sys", "b.Bdsp",
+                                               "b.prop", "b.rst", "b.set", "b.shl", "b.sol", "b.sys"}));
+  EXPECT_EQ(read_bytes(dir_.file("b.rst")), ".rst");
+
+  copy = {};
+  copy[7] = 1;  // A has no .prop: a counted failure
+  EXPECT_EQ(copy_or_delete_components(copy, a_, remove, b_), -1);
+}
+
+TEST_F(ProjectPair, CopyProjectTakesWhatExists) {
+  for (const char* ext : {".sys", ".set", ".geom", ".log", ".Astr", ".Bstr"}) dir_.write(std::string("a") + ext, ext);
+  dir_.write("a.sol", "no restart file, so not copied");
+  EXPECT_EQ(copy_project(a_, b_), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.Astr", "a.Bstr", "a.geom", "a.log", "a.set", "a.sol", "a.sys",
+                                               "b.Astr", "b.Bstr", "b.geom", "b.log", "b.set", "b.sys"}));
+  EXPECT_EQ(read_bytes(dir_.file("b.geom")), ".geom");
+
+  dir_.write("a.rst", "r");
+  EXPECT_EQ(copy_project(a_, b_), 1);
+  EXPECT_EQ(read_bytes(dir_.file("b.sol")), "no restart file, so not copied");
+}
+
+TEST_F(ProjectPair, CopyProjectCountsAFailedComponent) {
+  dir_.write("a.sys", "s");
+  dir_.write("a.set", "t");
+  ASSERT_EQ(::mkdir(dir_.file("b.set").c_str(), 0755), 0);  // cannot be replaced by a file
+  EXPECT_EQ(copy_project(a_, b_), -1);
+  EXPECT_EQ(read_bytes(dir_.file("b.sys")), "s") << "the other components are still copied";
+}
+
+TEST_F(ProjectPair, DeleteProjectRemovesEveryComponent) {
+  for (const char* ext : {".sys", ".SET", ".rst", ".sol", ".shl", ".log", ".Adsp", ".phan"})
+    dir_.write(std::string("a") + ext, "");
+  dir_.write("other.sys", "");
+  EXPECT_EQ(delete_project(a_), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"other.sys"}));
+  EXPECT_EQ(delete_project(a_), 1) << "nothing left is no failure";
+}
+
+}  // namespace
+}  // namespace qv
