@@ -1,0 +1,36 @@
+// Conversions between UTF-8, the code of every string in memory, and CP932,
+// the code of the texts the suite's other programs read from project files.
+// Results are cut at a character boundary, never inside a character.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/path_style.h"
+
+namespace qv {
+
+inline constexpr std::size_t kNoByteLimit = static_cast<std::size_t>(-1);
+
+// UTF-8 text as CP932 bytes for a project file, at most max_bytes long (cut
+// before the first character that would not fit). Characters CP932 lacks and
+// malformed bytes become "?".
+std::string utf8_to_cp932(std::string_view text, std::size_t max_bytes = kNoByteLimit);
+
+// CP932 bytes read from a project file as UTF-8 for display, at most
+// max_bytes long (cut likewise). Bytes that are no CP932 character become
+// U+FFFD.
+std::string cp932_to_utf8(std::string_view bytes, std::size_t max_bytes = kNoByteLimit);
+
+// The characters of a text in the code of a style (CP932 in Windows style,
+// UTF-8 in POSIX style); nullopt when the text holds a byte sequence that is
+// no character of that code.
+std::optional<std::u32string> multibyte_to_wide(std::string_view text, PathStyle style);
+
+// Characters back into the code of a style; nullopt when one of them has no
+// form in that code.
+std::optional<std::string> wide_to_multibyte(std::u32string_view text, PathStyle style);
+
+}  // namespace qv

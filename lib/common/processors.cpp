@@ -1,0 +1,9 @@
+#include "common/processors.h"
+
+#include "platform/system.h"
+
+namespace qv {
+
+int get_processor_count() { return processor_count(); }
+
+}  // namespace qv

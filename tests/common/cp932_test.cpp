@@ -1,0 +1,59 @@
+#include "common/cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+// UTF-8 and CP932 forms of the same characters.
+struct Pair {
+  std::string utf8, cp932;
+};
+const Pair kPairs[] = {
+    {"abc", "abc"},
+    {"\xE8\xA1\xA8", "\x95\x5C"},           // 表: trail byte 0x5C
+    {"\xE3\x82\xBD", "\x83\x5C"},           // ソ
+    {"\xEF\xBD\xB1", "\xB1"},               // half-width ｱ
+    {"\xE2\x91\xA0", "\x87\x40"},           // ①, a CP932 extension
+    {"\xEF\xBD\x9E", "\x81\x60"},           // full-width tilde as CP932 maps it
+    {"\xE6\x82\xA3\xE8\x80\x85 A", "\x8A\xB3\x8E\xD2 A"},  // 患者 A
+};
+
+TEST(Cp932, RoundTrip) {
+  for (const auto& p : kPairs) {
+    EXPECT_EQ(utf8_to_cp932(p.utf8), p.cp932) << p.utf8;
+    EXPECT_EQ(cp932_to_utf8(p.cp932), p.utf8) << p.utf8;
+  }
+}
+
+TEST(Cp932, CutsAtACharacterBoundary) {
+  const std::string name = "a\xE8\xA1\xA8" "b";  // a表b
+  EXPECT_EQ(utf8_to_cp932(name, 2), "a") << "表 needs two bytes";
+  EXPECT_EQ(utf8_to_cp932(name, 3), "a\x95\x5C");
+  EXPECT_EQ(utf8_to_cp932(name, 0), "");
+  EXPECT_EQ(cp932_to_utf8("a\x95\x5C", 3), "a");
+  EXPECT_EQ(cp932_to_utf8("a\x95\x5C", 4), "a\xE8\xA1\xA8");
+}
+
+TEST(Cp932, BadInputIsReplacedNotLost) {
+  EXPECT_EQ(utf8_to_cp932("a\xF0\x9F\x98\x80" "b"), "a?b") << "an emoji has no CP932 form";
+  EXPECT_EQ(utf8_to_cp932("a\xFF" "b"), "a?b") << "malformed UTF-8";
+  EXPECT_EQ(utf8_to_cp932("a\xE8\xA1"), "a?") << "cut inside a character";
+  EXPECT_EQ(utf8_to_cp932("a\xF0\x9F\x98\x80", 1), "a") << "no room for the replacement";
+  EXPECT_EQ(cp932_to_utf8("a\x95"), "a\xEF\xBF\xBD") << "a lead byte without its trail";
+}
+
+TEST(Cp932, StrictWideConversions) {
+  auto wide = multibyte_to_wide("a\x95\x5C", PathStyle::Windows);
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(*wide, U"a\u8868");
+  EXPECT_EQ(wide_to_multibyte(*wide, PathStyle::Windows), "a\x95\x5C");
+  EXPECT_EQ(wide_to_multibyte(*wide, PathStyle::Posix), "a\xE8\xA1\xA8");
+  EXPECT_FALSE(multibyte_to_wide("a\x95", PathStyle::Windows));
+  EXPECT_FALSE(multibyte_to_wide("a\xFF", PathStyle::Posix));
+  EXPECT_FALSE(wide_to_multibyte(U"\U0001F600", PathStyle::Windows));
+  EXPECT_EQ(multibyte_to_wide("", PathStyle::Posix), std::u32string());
+}
+
+}  // namespace
+}  // namespace qv
