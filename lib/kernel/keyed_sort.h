@@ -1,0 +1,56 @@
+// In-place sorts of packed key arrays that carry a companion int array along.
+//
+// Each sort splits the array into a first part (elements 0..m-1, m = (n-1)/2
+// but at least 1) and a second part, quicksorts both, and merges them. The
+// resulting order of equal keys is part of the interface (mesh node numbering
+// depends on it):
+//   - scalar keys (ints, floats): on equal keys the first part's element
+//     comes first;
+//   - tuple keys (int pairs, int triples, float triples): on a full tie the
+//     second part's element comes first.
+// Never replace these with a library sort where the order of ties matters.
+//
+// Every move of a key moves its companion, so (key, companion) pairs are kept.
+// Sorts return 1 when sorted (also for n <= 0, which has nothing to sort) and
+// -1 when scratch memory (about n/2 keys and companions) is not available or
+// the arguments are invalid; the arrays are then unchanged.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/records.h"
+
+namespace qv {
+
+// Sorts n points by the coordinates named in axis_order (three of 0 = x,
+// 1 = y, 2 = z: compared first, then the tie-breakers; {2, 1, 0} sorts by z,
+// y, x). points[n], companions[n]. 1, or -1 (no memory, an axis not 0..2).
+int sort_float_triples(Point3fData* points, int32_t* companions, int n, const int axis_order[3]);
+
+// Sorts n floats ascending; companions[n]. 1, or -1 when out of memory.
+int sort_float_keys(float* keys, int32_t* companions, int n);
+
+// Sorts n int triples (triples holds 3n ints) lexicographically in stored
+// component order; companions[n]. 1, or -1 when out of memory.
+int sort_int_triples(int32_t* triples, int32_t* companions, int n);
+
+// Sorts n int pairs (pairs holds 2n ints) lexicographically; companions[n].
+// 1, or -1 when out of memory.
+int sort_int_pairs(int32_t* pairs, int32_t* companions, int n);
+
+// Sorts n ints ascending; companions[n]. 1, or -1 when out of memory.
+int sort_int_keys(int32_t* keys, int32_t* companions, int n);
+
+// The quicksort step of the sorts above over elements lo..hi (inclusive;
+// an empty range is left as it is): middle pivot taken by value, Hoare
+// partition, then both sides. Element indices are as in the sorts (a triple
+// is one element). Stack depth stays O(log n) whatever the input.
+// An axis_order entry outside 0..2 leaves the arrays as they are.
+void quicksort_float_triples(Point3fData* points, int32_t* companions, int lo, int hi,
+                             const int axis_order[3]);
+void quicksort_float_keys(float* keys, int32_t* companions, int lo, int hi);
+void quicksort_int_triples(int32_t* triples, int32_t* companions, int lo, int hi);
+void quicksort_int_pairs(int32_t* pairs, int32_t* companions, int lo, int hi);
+void quicksort_int_keys(int32_t* keys, int32_t* companions, int lo, int hi);
+
+}  // namespace qv
