@@ -64,32 +64,39 @@ class QtMessageDialog : public testing::Test {
   QtDialogs dialogs_;
 };
 
-TEST_F(QtMessageDialog, YesNoQuestionInJapanese) {
-  Localize localize = localize_for("XP_LANG=japanese\n");
-  ShownBox shown;
-  read_and_answer(shown, QMessageBox::Yes);
-  EXPECT_EQ(localize.ShowMessageDialog(dialogs_, "上書きしますか？", DialogKind::Warning,
-                                       {DialogButton::Yes, DialogButton::No}),
-            kResultYes);
-  EXPECT_EQ(shown.title, QStringLiteral("警告"));
-  EXPECT_EQ(shown.text, QStringLiteral("上書きしますか？"));
-  EXPECT_EQ(shown.icon, QMessageBox::Warning);
-  EXPECT_EQ(shown.captions, (QStringList{"はい", "いいえ", "-", "-"}));
-  EXPECT_EQ(shown.button_count, 2);
-}
-
-TEST_F(QtMessageDialog, YesNoQuestionInEnglish) {
-  Localize localize = localize_for("XP_LANG=C\r\n");
-  ShownBox shown;
-  read_and_answer(shown, QMessageBox::No);
-  EXPECT_EQ(localize.ShowMessageDialog(dialogs_, "上書きしますか？", DialogKind::Information,
-                                       {DialogButton::Yes, DialogButton::No}),
-            kResultNo);
-  EXPECT_EQ(shown.title, QStringLiteral("Information"));
-  EXPECT_EQ(shown.text, QStringLiteral("Overwrite?"));
-  EXPECT_EQ(shown.icon, QMessageBox::Information);
-  EXPECT_EQ(shown.captions, (QStringList{"Yes", "No", "-", "-"}));
-  EXPECT_EQ(shown.button_count, 2);
+// A Yes/No question in each language: its title, text, icon and button
+// captions as shown, and the answer of the button pressed.
+TEST_F(QtMessageDialog, YesNoQuestionInBothLanguages) {
+  struct Case {
+    std::string language_file;
+    DialogKind kind;
+    QMessageBox::StandardButton press;
+    int code;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QStringList captions;
+  } cases[] = {
+      {"XP_LANG=japanese\n", DialogKind::Warning, QMessageBox::Yes, kResultYes, "警告", "上書きしますか？",
+       QMessageBox::Warning, {"はい", "いいえ", "-", "-"}},
+      {"XP_LANG=C\r\n", DialogKind::Information, QMessageBox::No, kResultNo, "Information", "Overwrite?",
+       QMessageBox::Information, {"Yes", "No", "-", "-"}},
+      {"XP_LANG=C\n", DialogKind::Confirmation, QMessageBox::Yes, kResultYes, "Confirmation", "Overwrite?",
+       QMessageBox::Question, {"Yes", "No", "-", "-"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    Localize localize = localize_for(c.language_file);
+    ShownBox shown;
+    read_and_answer(shown, c.press);
+    EXPECT_EQ(localize.ShowMessageDialog(dialogs_, "上書きしますか？", c.kind, {DialogButton::Yes, DialogButton::No}),
+              c.code);
+    EXPECT_EQ(shown.title, c.title);
+    EXPECT_EQ(shown.text, c.text);
+    EXPECT_EQ(shown.icon, c.icon);
+    EXPECT_EQ(shown.captions, c.captions);
+    EXPECT_EQ(shown.button_count, 2);
+  }
 }
 
 TEST_F(QtMessageDialog, OkCancelInBothLanguages) {
