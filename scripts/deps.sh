@@ -7,6 +7,7 @@ qv_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-ipafont-gothic
+  tcl locales
 )
 
 qv_install_deps() {
