@@ -29,6 +29,17 @@ FilePtr open_for_reading(const std::string& path) {
   return file;
 }
 
+// Opens the source of a copy or an append; null when it cannot be read or
+// when it is the target itself (writing would destroy what is being read).
+FilePtr open_source(const std::string& source, const std::string& target) {
+  FilePtr in = open_for_reading(source);
+  if (in && same_file(source, target)) {
+    set_last_error(source + " cannot be copied onto itself");
+    in.reset();
+  }
+  return in;
+}
+
 // The copy buffer: as large as can be had, from 8,000,000 bytes down by
 // halves while at least 1000.
 struct TransferBuffer {
@@ -87,12 +98,8 @@ bool transfer(std::FILE* in, std::FILE* out, LineEnds line_ends) {
 // Writes `to` afresh from the file `from`, replacing it only when all went well.
 int copy_through(const std::string& from, const std::string& to, LineEnds line_ends) {
   const std::string source = on_disk(from), target = on_disk(to);
-  FilePtr in = open_for_reading(source);
+  FilePtr in = open_source(source, target);
   if (!in) return -1;
-  if (same_file(source, target)) {
-    set_last_error("cannot copy a file onto itself: " + source);
-    return -1;
-  }
   AtomicFile out(target);
   if (!out.is_open() || !transfer(in.get(), out.stream(), line_ends)) return -1;
   return out.commit() ? 1 : -1;
@@ -185,12 +192,8 @@ int delete_component(const std::string& project, std::string_view ext) {
 
 int append_file(const std::string& file_a, const std::string& file_b) {
   const std::string a = on_disk(file_a), b = on_disk(file_b);
-  FilePtr in = open_for_reading(a);
+  FilePtr in = open_source(a, b);
   if (!in) return -1;
-  if (same_file(a, b)) {
-    set_last_error("cannot append a file to itself: " + a);
-    return -1;
-  }
   std::FILE* out = b.empty() ? nullptr : std::fopen(b.c_str(), "ab");
   if (!out) {
     set_last_error_from_errno("cannot append to " + b);
