@@ -7,7 +7,8 @@ function(qv_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;QV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen\\;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp\\;QV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # qv_add_fuzz_target(<name> <source> LIBS <targets...>)
