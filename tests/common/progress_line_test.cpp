@@ -21,6 +21,7 @@ struct LineCase {
   int32_t result_flag;
   int32_t end_code;  // S
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseProgressLine : public testing::TestWithParam<LineCase> {};
 
