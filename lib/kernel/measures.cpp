@@ -31,6 +31,18 @@ bool unit(const Vec3& v, double limit, Vec3* out) {
   return true;
 }
 
+// *out = v / |v| in the point type of out and 1; -1 with *out = (0, 0, 1)
+// when |v|^2 is below `limit`.
+template <class P>
+int unit_or_preset(const Vec3& v, double limit, P* out) {
+  using Scalar = decltype(P::x);
+  *out = {0, 0, 1};
+  Vec3 u;
+  if (!unit(v, limit, &u)) return -1;
+  *out = {static_cast<Scalar>(u.x), static_cast<Scalar>(u.y), static_cast<Scalar>(u.z)};
+  return 1;
+}
+
 // Unit normal (p1 - p0) x (p2 - p1); false when degenerate.
 template <class P>
 bool triangle_normal(const P* t, Vec3* out) {
@@ -108,43 +120,23 @@ void compute_length(const Point3fData& v, float* out) { *out = static_cast<float
 void compute_length_d(const Point3dData& v, double* out) { *out = length_or_zero(widen(v)); }
 
 int normalise_vector(const Point3fData& v, Point3fData* out) {
-  *out = {0.0f, 0.0f, 1.0f};
-  Vec3 u;
-  if (!unit(widen(v), kMinSquaredLength, &u)) return -1;
-  *out = detail::to_float(u);
-  return 1;
+  return unit_or_preset(widen(v), kMinSquaredLength, out);
 }
 
 int normalise_vector_d(const Point3dData& v, Point3dData* out) {
-  *out = {0.0, 0.0, 1.0};
-  Vec3 u;
-  if (!unit(widen(v), kMinSquaredLength, &u)) return -1;
-  *out = detail::to_double(u);
-  return 1;
+  return unit_or_preset(widen(v), kMinSquaredLength, out);
 }
 
 int compute_unit_direction(const Point3fData& a, const Point3fData& b, Point3fData* out) {
-  *out = {0.0f, 0.0f, 1.0f};
-  Vec3 u;
-  if (!unit(widen(b) - widen(a), kMinDirectionLimit, &u)) return -1;
-  *out = detail::to_float(u);
-  return 1;
+  return unit_or_preset(widen(b) - widen(a), kMinDirectionLimit, out);
 }
 
 int compute_unit_direction_d(const Point3dData& a, const Point3dData& b, Point3dData* out) {
-  *out = {0.0, 0.0, 1.0};
-  Vec3 u;
-  if (!unit(widen(b) - widen(a), kMinDirectionLimit, &u)) return -1;
-  *out = detail::to_double(u);
-  return 1;
+  return unit_or_preset(widen(b) - widen(a), kMinDirectionLimit, out);
 }
 
 int compute_unit_direction_fd(const Point3fData& a, const Point3fData& b, Point3dData* out) {
-  *out = {0.0, 0.0, 1.0};
-  Vec3 u;
-  if (!unit(widen(b) - widen(a), kMinDirectionLimit, &u)) return -1;
-  *out = detail::to_double(u);
-  return 1;
+  return unit_or_preset(widen(b) - widen(a), kMinDirectionLimit, out);
 }
 
 int compute_triangle_normal(const Point3fData* triangle, Point3fData* out) {
