@@ -1,0 +1,363 @@
+#include "kernel/tetra_faces.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <new>
+#include <numeric>
+
+#include "kernel/keyed_search.h"
+#include "kernel/keyed_sort.h"
+
+namespace qv {
+namespace {
+
+using NodeSet = std::array<int32_t, 3>;
+
+int32_t face_node(const int32_t* tetras, int32_t face, int k) {
+  return tetras[4 * static_cast<int64_t>(face / 4) + kTetraFaces[face % 4][k]];
+}
+
+// The sum of the face's node numbers as a 32-bit int (wrapping, so that
+// out-of-range input cannot make it undefined).
+int32_t face_key(const int32_t* tetras, int32_t face) {
+  uint32_t sum = 0;
+  for (int k = 0; k < 3; ++k) sum += static_cast<uint32_t>(face_node(tetras, face, k));
+  return static_cast<int32_t>(sum);
+}
+
+NodeSet node_set(const int32_t* tetras, int32_t face) {
+  NodeSet set = {face_node(tetras, face, 0), face_node(tetras, face, 1), face_node(tetras, face, 2)};
+  std::sort(set.begin(), set.end());
+  return set;
+}
+
+// The faces of the selected tetras (all when mask is null), their keys
+// sorted by the keyed sort with the face numbers as companions. False when
+// memory fails or there are too many faces for an int count.
+bool sort_faces(int tetra_count, const int32_t* tetras, const uint8_t* mask,
+                std::vector<int32_t>& keys, std::vector<int32_t>& faces) {
+  if (tetra_count > INT_MAX / 4) return false;
+  for (int32_t t = 0; t < tetra_count; ++t) {
+    if (mask && !mask[t]) continue;
+    for (int32_t f = 4 * t; f < 4 * t + 4; ++f) {
+      keys.push_back(face_key(tetras, f));
+      faces.push_back(f);
+    }
+  }
+  if (keys.empty()) return true;
+  return sort_int_keys(keys.data(), faces.data(), static_cast<int>(keys.size())) == 1;
+}
+
+// The end of the run of keys equal to keys[start].
+std::size_t run_end(const std::vector<int32_t>& keys, std::size_t start) {
+  std::size_t end = start + 1;
+  while (end < keys.size() && keys[end] == keys[start]) ++end;
+  return end;
+}
+
+// Writes the nodes of `face` in face-table orientation.
+void append_triangle(std::vector<int32_t>& out, const int32_t* tetras, int32_t face) {
+  for (int k = 0; k < 3; ++k) out.push_back(face_node(tetras, face, k));
+}
+
+bool nodes_below(int node_count, int tetra_count, const int32_t* tetras) {
+  for (int64_t k = 0; k < 4 * static_cast<int64_t>(tetra_count); ++k)
+    if (tetras[k] < 0 || tetras[k] >= node_count) return false;
+  return true;
+}
+
+// Face-connected components, as split_tetra_components states them: a
+// first-in first-out walk that pairs one open face of the head tetra at a
+// time with the first unmatched face of the same node set.
+int32_t walk_components(int tetra_count, const int32_t* tetras, const std::vector<int32_t>& keys,
+                        const std::vector<int32_t>& faces, std::vector<int32_t>& component) {
+  enum : uint8_t { kNew, kListed, kDone };
+  constexpr uint8_t kAllFaces = 0xF;
+  std::vector<uint8_t> mask(tetra_count, 0);
+  std::vector<uint8_t> state(tetra_count, kNew);
+  std::vector<int32_t> queue;  // listed tetras; `head` is the first still in it
+  queue.reserve(tetra_count);
+  std::size_t head = 0;
+  int32_t current = 0;
+  int32_t next_start = 0;  // no tetra below it can start a component any more
+  queue.push_back(0);
+  state[0] = kListed;
+  const int n = static_cast<int>(keys.size());
+  while (head < queue.size()) {
+    const int32_t t = queue[head];
+    if (mask[t] != kAllFaces) {
+      int f = 0;
+      while (mask[t] & (1 << f)) ++f;
+      const int32_t face = 4 * t + f;
+      const int32_t key = face_key(tetras, face);
+      int pos = find_int_key(key, keys.data(), n);
+      while (pos > 0 && keys[pos - 1] == key) --pos;
+      const NodeSet set = node_set(tetras, face);
+      for (; pos >= 0 && pos < n && keys[pos] == key; ++pos) {
+        const int32_t other = faces[pos];
+        const int32_t u = other / 4;
+        const uint8_t bit = static_cast<uint8_t>(1 << (other % 4));
+        if (u == t || state[u] == kDone || (mask[u] & bit)) continue;
+        if (node_set(tetras, other) != set) continue;
+        mask[u] |= bit;
+        if (mask[u] == kAllFaces) {
+          state[u] = kDone;
+        } else if (state[u] == kNew) {
+          state[u] = kListed;
+          queue.push_back(u);
+        }
+        break;
+      }
+      mask[t] |= static_cast<uint8_t>(1 << f);
+      continue;
+    }
+    component[t] = current;
+    state[t] = kDone;
+    ++head;
+    if (head == queue.size()) {
+      ++current;
+      while (next_start < tetra_count &&
+             (mask[next_start] == kAllFaces || state[next_start] != kNew))
+        ++next_start;
+      if (next_start == tetra_count) break;
+      state[next_start] = kListed;
+      queue.push_back(next_start);
+    }
+  }
+  return current;
+}
+
+}  // namespace
+
+int split_tetra_components(int tetra_count, const int32_t* tetras, int32_t& component_count,
+                           std::vector<int32_t>& regrouped, std::vector<int32_t>& components) {
+  component_count = 0;
+  regrouped.clear();
+  components.clear();
+  if (tetra_count <= 0) return 1;
+  try {
+    std::vector<int32_t> keys, faces;
+    if (!sort_faces(tetra_count, tetras, nullptr, keys, faces)) return -1;
+    std::vector<int32_t> component(tetra_count, 0);
+    const int32_t count = walk_components(tetra_count, tetras, keys, faces, component);
+    // Counting sort by component, keeping the input order within each.
+    std::vector<int64_t> start(static_cast<std::size_t>(count) + 1, 0);
+    for (int32_t c : component) ++start[c + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<int32_t> out_tetras(4 * static_cast<std::size_t>(tetra_count));
+    std::vector<int32_t> out_components(tetra_count);
+    for (int32_t t = 0; t < tetra_count; ++t) {
+      const int64_t at = start[component[t]]++;
+      std::copy(tetras + 4 * static_cast<int64_t>(t), tetras + 4 * static_cast<int64_t>(t) + 4,
+                out_tetras.begin() + 4 * at);
+      out_components[at] = component[t];
+    }
+    regrouped = std::move(out_tetras);
+    components = std::move(out_components);
+    component_count = count;
+    return 1;
+  } catch (const std::bad_alloc&) {
+    regrouped.clear();
+    components.clear();
+    return -1;
+  }
+}
+
+int label_node_components(int node_count, int tetra_count, const int32_t* tetras,
+                          int32_t& component_count, std::vector<int32_t>& labels) {
+  component_count = 0;
+  labels.clear();
+  if (node_count < 0 || tetra_count <= 0) return 1;
+  if (!nodes_below(node_count, tetra_count, tetras)) return -1;
+  try {
+    // Union-find over the nodes gives the same components as sweeping the
+    // tetras; numbering them by their lowest tetra gives the same labels.
+    std::vector<int32_t> parent(node_count);
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](int32_t n) {
+      while (parent[n] != n) n = parent[n] = parent[parent[n]];
+      return n;
+    };
+    for (int64_t t = 0; t < tetra_count; ++t) {
+      int32_t a = root(tetras[4 * t]);
+      for (int k = 1; k < 4; ++k) {
+        int32_t b = root(tetras[4 * t + k]);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+        a = std::min(a, b);
+      }
+    }
+    std::vector<int32_t> number(node_count, 0);
+    std::vector<int32_t> result(node_count, 0);
+    int32_t count = 0;
+    for (int64_t t = 0; t < tetra_count; ++t) {
+      int32_t r = root(tetras[4 * t]);
+      if (number[r] == 0) number[r] = ++count;
+    }
+    for (int64_t k = 0; k < 4 * static_cast<int64_t>(tetra_count); ++k)
+      result[tetras[k]] = number[root(tetras[k])];
+    labels = std::move(result);
+    component_count = count;
+    return 1;
+  } catch (const std::bad_alloc&) {
+    labels.clear();
+    return -1;
+  }
+}
+
+int extract_group_boundaries(int tetra_count, const int32_t* tetras, const int32_t* groups,
+                             int32_t& triangle_count, std::vector<int32_t>& triangles,
+                             std::vector<int32_t>& pairs) {
+  triangle_count = 0;
+  triangles.clear();
+  pairs.clear();
+  if (tetra_count <= 0) return 1;
+  try {
+    std::vector<int32_t> keys, faces;
+    if (!sort_faces(tetra_count, tetras, nullptr, keys, faces)) return -1;
+    // Per sorted position: 0 unpaired, 1 an interface, 2 an inner face; and
+    // the group on the other side.
+    std::vector<uint8_t> mark(keys.size(), 0);
+    std::vector<int32_t> other(keys.size(), -1);
+    for (std::size_t i = 0; i < keys.size();) {
+      const std::size_t end = run_end(keys, i);
+      for (std::size_t a = i; a < end; ++a) {
+        const NodeSet set = node_set(tetras, faces[a]);
+        for (std::size_t b = a + 1; b < end; ++b) {
+          if (mark[b] != 0 || node_set(tetras, faces[b]) != set) continue;
+          const int32_t ga = groups[faces[a] / 4];
+          const int32_t gb = groups[faces[b] / 4];
+          mark[a] = mark[b] = (ga == gb) ? 2 : 1;
+          other[a] = gb;
+          other[b] = ga;
+          break;
+        }
+      }
+      i = end;
+    }
+    std::vector<int32_t> out_triangles, out_pairs;
+    for (std::size_t p = 0; p < keys.size(); ++p) {
+      if (mark[p] == 2) continue;
+      append_triangle(out_triangles, tetras, faces[p]);
+      out_pairs.push_back(groups[faces[p] / 4]);
+      out_pairs.push_back(other[p]);
+    }
+    triangles = std::move(out_triangles);
+    pairs = std::move(out_pairs);
+    triangle_count = static_cast<int32_t>(pairs.size() / 2);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    triangles.clear();
+    pairs.clear();
+    return -1;
+  }
+}
+
+int mark_surface_nodes(int node_count, int tetra_count, const int32_t* tetras, uint8_t* marks) {
+  if (node_count <= 0 || tetra_count <= 0) return -1;
+  if (!nodes_below(node_count, tetra_count, tetras)) return -1;
+  std::fill(marks, marks + node_count, 0);
+  try {
+    std::vector<int32_t> keys, faces;
+    if (!sort_faces(tetra_count, tetras, nullptr, keys, faces)) return -1;
+    std::vector<uint8_t> matched(keys.size(), 0);
+    for (std::size_t i = 0; i < keys.size();) {
+      const std::size_t end = run_end(keys, i);
+      for (std::size_t a = i; a < end; ++a) {
+        const NodeSet set = node_set(tetras, faces[a]);
+        for (std::size_t b = a + 1; b < end; ++b) {
+          if (matched[b] || node_set(tetras, faces[b]) != set) continue;
+          matched[a] = matched[b] = 1;
+        }
+      }
+      i = end;
+    }
+    for (std::size_t p = 0; p < keys.size(); ++p)
+      if (!matched[p])
+        for (int k = 0; k < 3; ++k) marks[face_node(tetras, faces[p], k)] = 1;
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
+int extract_free_faces(int node_count, int tetra_count, const int32_t* tetras, const uint8_t* mask,
+                       int32_t& face_count, std::vector<int32_t>& owners,
+                       std::vector<int32_t>& triangles) {
+  (void)node_count;  // faces are compared by node numbers alone
+  face_count = 0;
+  owners.clear();
+  triangles.clear();
+  if (tetra_count <= 0) return 1;
+  try {
+    std::vector<int32_t> keys, faces;
+    if (!sort_faces(tetra_count, tetras, mask, keys, faces)) return -1;
+    if (keys.empty()) return -1;  // the mask selects nothing
+    std::vector<uint8_t> matched(keys.size(), 0);
+    for (std::size_t i = 0; i < keys.size();) {
+      const std::size_t end = run_end(keys, i);
+      for (std::size_t a = i; a < end; ++a) {
+        const NodeSet set = node_set(tetras, faces[a]);
+        for (std::size_t b = a + 1; b < end; ++b) {
+          if ((matched[a] && matched[b]) || node_set(tetras, faces[b]) != set) continue;
+          matched[a] = matched[b] = 1;
+        }
+      }
+      i = end;
+    }
+    std::vector<int32_t> free_faces;
+    for (std::size_t p = 0; p < keys.size(); ++p)
+      if (!matched[p]) free_faces.push_back(faces[p]);
+    std::sort(free_faces.begin(), free_faces.end());  // face numbers: tetra, then face order
+    std::vector<int32_t> out_owners, out_triangles;
+    for (int32_t face : free_faces) {
+      out_owners.push_back(face / 4);
+      append_triangle(out_triangles, tetras, face);
+    }
+    owners = std::move(out_owners);
+    triangles = std::move(out_triangles);
+    face_count = static_cast<int32_t>(owners.size());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    owners.clear();
+    triangles.clear();
+    return -1;
+  }
+}
+
+int collect_mapped_faces(int node_count, int tetra_count, int map_count, const int32_t* tetras,
+                         const int32_t* map, int32_t& face_count, std::vector<int32_t>& records) {
+  face_count = 0;
+  records.clear();
+  if (node_count <= 0 || tetra_count <= 0 || map_count <= 0) return 1;
+  if (!nodes_below(node_count, tetra_count, tetras)) return -1;
+  try {
+    std::vector<int32_t> value(node_count, 0);
+    std::vector<uint8_t> mapped(node_count, 0);
+    for (int64_t k = 0; k < map_count; ++k) {
+      const int32_t node = map[2 * k];
+      if (node < 0 || node >= node_count) continue;
+      value[node] = map[2 * k + 1];
+      mapped[node] = 1;
+    }
+    std::vector<int32_t> out;
+    for (int64_t t = 0; t < tetra_count; ++t) {
+      for (const auto& positions : kTetraFaces) {
+        const int32_t a = tetras[4 * t + positions[0]];
+        const int32_t b = tetras[4 * t + positions[1]];
+        const int32_t c = tetras[4 * t + positions[2]];
+        if (!mapped[a] || !mapped[b] || !mapped[c]) continue;
+        out.insert(out.end(), {a, b, c, value[a], value[b], value[c]});
+      }
+    }
+    out.shrink_to_fit();
+    records = std::move(out);
+    face_count = static_cast<int32_t>(records.size() / 6);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    records.clear();
+    return -1;
+  }
+}
+
+}  // namespace qv
