@@ -89,14 +89,18 @@ void write_block(BinaryWriter& file, const PropData& data, Block block) {
 inline constexpr auto kHead = [](auto& p, auto&& fn) { head_arrays(p, fn); };
 inline constexpr auto kTail = [](auto& p, auto&& fn) { tail_arrays(p, fn); };
 
+// True when no count that sizes an array or a table is negative.
+bool counts_usable(const PropData& h) {
+  return h.solid_count >= 0 && h.shell_count >= 0 && h.set_a_count >= 0 && h.set_b_count >= 0 &&
+         h.surface_pair_count >= 0 && h.table_count >= 0;
+}
+
 // True when every count is usable and every array a positive count asks for
 // is there, so a writer never reads through a null pointer. Checked before a
 // file is opened: a record that cannot be written whole is never half
 // written.
 bool holds_its_arrays(const PropData& data) {
-  if (data.solid_count < 0 || data.shell_count < 0 || data.set_a_count < 0 || data.set_b_count < 0 ||
-      data.surface_pair_count < 0)
-    return false;
+  if (!counts_usable(data)) return false;
   bool complete = true;
   auto check = [&complete](const auto* items, int64_t count) {
     if (count > 0 && !items) complete = false;
@@ -114,12 +118,10 @@ int64_t head_bytes(const PropData& h) {
 
 int64_t tail_bytes(const PropData& h) { return kTailBytes * (int64_t{h.solid_count} + h.shell_count); }
 
-// Reads the magic and the seven counts (`table_count` only when
-// `with_tables`) and checks them: magic, S at least 1, no negative count,
-// and element arrays and tables that the rest of the file can hold.
-bool read_header(BinaryReader& file, PropData& h, bool with_tables) {
+// Reads the magic and the counts of either header (`table_count` only when
+// `with_tables`, else 0). True when they were there and none is negative.
+bool read_counts(BinaryReader& file, PropData& h, bool with_tables) {
   file.bytes(h.magic, sizeof h.magic);
-  if (!file.ok() || std::memcmp(h.magic, kPropMagic, 6) != 0) return false;
   h.solid_count = file.i32();
   h.count_c = file.i32();
   h.shell_count = file.i32();
@@ -127,8 +129,13 @@ bool read_header(BinaryReader& file, PropData& h, bool with_tables) {
   h.set_b_count = file.i32();
   h.surface_pair_count = file.i32();
   h.table_count = with_tables ? file.i32() : 0;
-  if (!file.ok() || h.solid_count < 1 || h.shell_count < 0 || h.set_a_count < 0 || h.set_b_count < 0 ||
-      h.surface_pair_count < 0 || h.table_count < 0)
+  return file.ok() && counts_usable(h);
+}
+
+// Reads and checks a current header: magic, S at least 1, no negative count,
+// and element arrays and tables that the rest of the file can hold.
+bool read_header(BinaryReader& file, PropData& h) {
+  if (!read_counts(file, h, true) || std::memcmp(h.magic, kPropMagic, 6) != 0 || h.solid_count < 1)
     return false;
   return file.fits(head_bytes(h) + tail_bytes(h) + kTableMinBytes * h.table_count, 1);
 }
@@ -179,7 +186,7 @@ int read_prop_file(const std::string& path, PropData& data) {
   data = PropData{};
   BinaryReader file(resolve_path(path));
   if (!file.is_open()) return 0;
-  bool ok = read_header(file, data, true);
+  bool ok = read_header(file, data);
   if (ok) {
     read_block(file, data, kHead);
     ok = file.ok() && alloc_prop_tables(data.table_count, data.tables) == 1 &&
@@ -199,7 +206,7 @@ int read_prop_materials(const std::string& path, PropMaterialData& materials) {
   BinaryReader file(resolve_path(path));
   if (!file.is_open()) return 0;
   PropData h;
-  if (!read_header(file, h, true)) return -1;
+  if (!read_header(file, h)) return -1;
   file.skip(head_bytes(h));
   if (skip_prop_tables(h.table_count, file) != 1) return -1;
   file.skip(tail_bytes(h));
@@ -225,16 +232,7 @@ int rewrite_prop_file(const std::string& old_path, const std::string& new_path, 
   BinaryReader file(resolve_path(old_path));
   if (!file.is_open()) return 0;
   PropData old;
-  file.skip(sizeof old.magic);  // the legacy magic is not checked
-  old.solid_count = file.i32();
-  old.count_c = file.i32();
-  old.shell_count = file.i32();
-  old.set_a_count = file.i32();
-  old.set_b_count = file.i32();
-  old.surface_pair_count = file.i32();
-  if (!file.ok() || old.solid_count < 0 || old.shell_count < 0 || old.set_a_count < 0 ||
-      old.set_b_count < 0 || old.surface_pair_count < 0)
-    return -1;
+  if (!read_counts(file, old, false)) return -1;  // the legacy magic is not checked
   file.skip(kLegacySolidBytes * old.solid_count + kLegacyShellBytes * old.shell_count +
             kSetABytes * old.set_a_count + kSetBBytes * old.set_b_count +
             kPairBytes * old.surface_pair_count);

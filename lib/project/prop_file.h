@@ -90,14 +90,17 @@ int read_prop_file(const std::string& path, PropData& data);
 
 // Reads the material section of a ".prop" into `materials` (cleared first),
 // seeking over parts 2-6 by their counts.
-// Result: 1 read; 0 the file cannot be opened; -1 otherwise (the law tables
-// are then released).
+// Result: 1 read; 0 the file cannot be opened; -1 the header checks of
+// read_prop_file fail, a count the file cannot hold, a short read or no
+// memory (the law tables are then released).
 int read_prop_materials(const std::string& path, PropMaterialData& materials);
 
 // Writes a whole ".prop" (parts 1-7, no legacy records) with the record's
 // own magic, as an atomic replace.
-// Result: 1 written; 0 the file cannot be created; -1 a write failed or the
-// record's counts do not match its arrays (the old file is then kept).
+// Result: 1 written; 0 the file cannot be created; -1 a write failed, or a
+// negative count or a missing array, table name, table pairs or law table
+// that a positive count asks for (checked before the file is touched; the
+// old file is kept either way).
 int write_prop_file(const std::string& path, const PropData& data, const PropMaterialData& materials);
 
 // Converts a file of the oldest legacy variant: reads its six-count header,
