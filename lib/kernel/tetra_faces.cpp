@@ -6,7 +6,6 @@
 #include <new>
 #include <numeric>
 
-#include "kernel/keyed_search.h"
 #include "kernel/keyed_sort.h"
 
 namespace qv {
@@ -56,6 +55,23 @@ std::size_t run_end(const std::vector<int32_t>& keys, std::size_t start) {
   return end;
 }
 
+// Offers match(a, b) every pair of sorted positions a < b of equal key whose
+// faces have the same node set, a in key order, b ascending; match returns
+// true to stop looking for further partners of a.
+template <typename Match>
+void match_equal_faces(const int32_t* tetras, const std::vector<int32_t>& keys,
+                       const std::vector<int32_t>& faces, Match match) {
+  for (std::size_t i = 0; i < keys.size();) {
+    const std::size_t end = run_end(keys, i);
+    for (std::size_t a = i; a < end; ++a) {
+      const NodeSet set = node_set(tetras, faces[a]);
+      for (std::size_t b = a + 1; b < end; ++b)
+        if (node_set(tetras, faces[b]) == set && match(a, b)) break;
+    }
+    i = end;
+  }
+}
+
 // Writes the nodes of `face` in face-table orientation.
 void append_triangle(std::vector<int32_t>& out, const int32_t* tetras, int32_t face) {
   for (int k = 0; k < 3; ++k) out.push_back(face_node(tetras, face, k));
@@ -78,6 +94,8 @@ int32_t walk_components(int tetra_count, const int32_t* tetras, const std::vecto
   std::vector<uint8_t> state(tetra_count, kNew);
   std::vector<int32_t> queue;  // listed tetras; `head` is the first still in it
   queue.reserve(tetra_count);
+  std::vector<int32_t> position(keys.size());  // sorted position of each face number
+  for (std::size_t p = 0; p < faces.size(); ++p) position[faces[p]] = static_cast<int32_t>(p);
   std::size_t head = 0;
   int32_t current = 0;
   int32_t next_start = 0;  // no tetra below it can start a component any more
@@ -90,8 +108,11 @@ int32_t walk_components(int tetra_count, const int32_t* tetras, const std::vecto
       int f = 0;
       while (mask[t] & (1 << f)) ++f;
       const int32_t face = 4 * t + f;
-      const int32_t key = face_key(tetras, face);
-      int pos = find_int_key(key, keys.data(), n);
+      // The first sorted position of the face's key: the same position as
+      // a bisection for the key stepped back over equal keys, found through
+      // the face's own position instead (no search over the whole array).
+      const int32_t key = keys[position[face]];
+      int pos = position[face];
       while (pos > 0 && keys[pos - 1] == key) --pos;
       const NodeSet set = node_set(tetras, face);
       for (; pos >= 0 && pos < n && keys[pos] == key; ++pos) {
@@ -219,22 +240,15 @@ int extract_group_boundaries(int tetra_count, const int32_t* tetras, const int32
     // the group on the other side.
     std::vector<uint8_t> mark(keys.size(), 0);
     std::vector<int32_t> other(keys.size(), -1);
-    for (std::size_t i = 0; i < keys.size();) {
-      const std::size_t end = run_end(keys, i);
-      for (std::size_t a = i; a < end; ++a) {
-        const NodeSet set = node_set(tetras, faces[a]);
-        for (std::size_t b = a + 1; b < end; ++b) {
-          if (mark[b] != 0 || node_set(tetras, faces[b]) != set) continue;
-          const int32_t ga = groups[faces[a] / 4];
-          const int32_t gb = groups[faces[b] / 4];
-          mark[a] = mark[b] = (ga == gb) ? 2 : 1;
-          other[a] = gb;
-          other[b] = ga;
-          break;
-        }
-      }
-      i = end;
-    }
+    match_equal_faces(tetras, keys, faces, [&](std::size_t a, std::size_t b) {
+      if (mark[b] != 0) return false;  // already paired: look further
+      const int32_t ga = groups[faces[a] / 4];
+      const int32_t gb = groups[faces[b] / 4];
+      mark[a] = mark[b] = (ga == gb) ? 2 : 1;
+      other[a] = gb;
+      other[b] = ga;
+      return true;
+    });
     std::vector<int32_t> out_triangles, out_pairs;
     for (std::size_t p = 0; p < keys.size(); ++p) {
       if (mark[p] == 2) continue;
@@ -261,17 +275,10 @@ int mark_surface_nodes(int node_count, int tetra_count, const int32_t* tetras, u
     std::vector<int32_t> keys, faces;
     if (!sort_faces(tetra_count, tetras, nullptr, keys, faces)) return -1;
     std::vector<uint8_t> matched(keys.size(), 0);
-    for (std::size_t i = 0; i < keys.size();) {
-      const std::size_t end = run_end(keys, i);
-      for (std::size_t a = i; a < end; ++a) {
-        const NodeSet set = node_set(tetras, faces[a]);
-        for (std::size_t b = a + 1; b < end; ++b) {
-          if (matched[b] || node_set(tetras, faces[b]) != set) continue;
-          matched[a] = matched[b] = 1;
-        }
-      }
-      i = end;
-    }
+    match_equal_faces(tetras, keys, faces, [&](std::size_t a, std::size_t b) {
+      if (!matched[b]) matched[a] = matched[b] = 1;
+      return false;
+    });
     for (std::size_t p = 0; p < keys.size(); ++p)
       if (!matched[p])
         for (int k = 0; k < 3; ++k) marks[face_node(tetras, faces[p], k)] = 1;
@@ -294,17 +301,10 @@ int extract_free_faces(int node_count, int tetra_count, const int32_t* tetras, c
     if (!sort_faces(tetra_count, tetras, mask, keys, faces)) return -1;
     if (keys.empty()) return -1;  // the mask selects nothing
     std::vector<uint8_t> matched(keys.size(), 0);
-    for (std::size_t i = 0; i < keys.size();) {
-      const std::size_t end = run_end(keys, i);
-      for (std::size_t a = i; a < end; ++a) {
-        const NodeSet set = node_set(tetras, faces[a]);
-        for (std::size_t b = a + 1; b < end; ++b) {
-          if ((matched[a] && matched[b]) || node_set(tetras, faces[b]) != set) continue;
-          matched[a] = matched[b] = 1;
-        }
-      }
-      i = end;
-    }
+    match_equal_faces(tetras, keys, faces, [&](std::size_t a, std::size_t b) {
+      if (!(matched[a] && matched[b])) matched[a] = matched[b] = 1;
+      return false;
+    });
     std::vector<int32_t> free_faces;
     for (std::size_t p = 0; p < keys.size(); ++p)
       if (!matched[p]) free_faces.push_back(faces[p]);

@@ -23,6 +23,9 @@ struct RegionSettings {
   std::vector<int32_t> box_flags = std::vector<int32_t>(14, 0);
 };
 
+// Default settings; script_data keeps views of them, so they must outlive it.
+const RegionSettings kDefaults;
+
 IcemScriptData script_data(const std::string& path, int32_t version,
                            const std::vector<int32_t>& regions, const RegionSettings& s) {
   IcemScriptData d;
@@ -337,7 +340,7 @@ TEST(IcemScript, VersionSwitches) {
 TEST(IcemScript, PairsFollowListPositions) {
   TempFolder dir;
   std::vector<int32_t> regions = {0, 3, 7};
-  IcemScriptData d = script_data(dir.file("replay.tcl"), 0, regions, RegionSettings());
+  IcemScriptData d = script_data(dir.file("replay.tcl"), 0, regions, kDefaults);
   ASSERT_EQ(write_icem_script(d), 1);
   std::string script = read_bytes(d.script_path);
   std::size_t a = script.find("{MOVED_ORFN1/0 MOVED_ORFN2/0}");
@@ -359,7 +362,7 @@ TEST(IcemScript, RefusesFoldersThatTclWouldInterpret) {
     TempFolder dir;
     std::vector<int32_t> regions = {1};
     for (int32_t version : {0, 2}) {
-      IcemScriptData d = script_data(dir.file("replay.tcl"), version, regions, RegionSettings());
+      IcemScriptData d = script_data(dir.file("replay.tcl"), version, regions, kDefaults);
       d.install_folder = folder;
       EXPECT_EQ(write_icem_script(d), -1) << folder;
       EXPECT_TRUE(dir.names().empty()) << folder;
@@ -382,11 +385,11 @@ TEST(IcemScript, RefusesRegionsWithoutSettings) {
 TEST(IcemScript, FailedCreateOrWriteLeavesNoScript) {
   TempFolder dir;
   std::vector<int32_t> regions = {1, 2};
-  IcemScriptData d = script_data(dir.file("missing/replay.tcl"), 2, regions, RegionSettings());
+  IcemScriptData d = script_data(dir.file("missing/replay.tcl"), 2, regions, kDefaults);
   EXPECT_EQ(write_icem_script(d), -1);
 
   std::vector<Point3fData> points(2000, Point3fData{1, 2, 3});
-  d = script_data(dir.file("replay.tcl"), 2, regions, RegionSettings());
+  d = script_data(dir.file("replay.tcl"), 2, regions, kDefaults);
   d.points = points;
   {
     test::FileSizeLimit limit(4096);
