@@ -1,0 +1,296 @@
+// Submissions with their uploads, and result downloads into the project.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "project/set_file.h"
+#include "relayjob/wire_messages.h"
+#include "wire_fixture.h"
+
+namespace qv::relayjob {
+namespace {
+
+using qv::test::read_bytes;
+using standin::client_frame;
+using standin::FinishedEntry;
+using standin::frame;
+using standin::ScriptedReply;
+using test::elapsed_ms;
+using test::WireTest;
+using Names = std::vector<std::string>;
+
+class Upload : public WireTest {
+ protected:
+  std::string project() const { return folder_.file("p.sys"); }
+  std::string input() const { return folder_.file("EXEC.BINP"); }
+};
+
+TEST_F(Upload, LevelsSendTheRestartFilesInOrder) {
+  folder_.write("EXEC.BINP", "input");
+  folder_.write("p.RST", "restart");  // found whatever its case
+  folder_.write("p.sol", "sol");
+  folder_.write("p.shl", "shl");
+  for (int32_t level : {1, 2, 3}) ASSERT_TRUE(connection_.send_submission({project(), input(), level})) << level;
+  ASSERT_TRUE(server_.wait_until([&] { return server_.uploads().size() == 3; }, 2000));
+  std::vector<standin::Upload> uploads = server_.uploads();
+  EXPECT_EQ(uploads[0].files, (Names{"input"}));
+  EXPECT_EQ(uploads[1].files, (Names{"input", "restart"}));
+  EXPECT_EQ(uploads[2].files, (Names{"input", "restart", "sol", "shl"}));
+  EXPECT_EQ(uploads[2].command, "##$$SVCOMM_ADDSCHE 3");
+  EXPECT_EQ(uploads[2].path, project());
+  EXPECT_EQ(server_.schedule().size(), 3u);
+  EXPECT_EQ(server_.schedule()[0].host, connection_.own_address());
+}
+
+TEST_F(Upload, FileThatCannotBeSentIsFoundBeforeTheFirstByte) {
+  folder_.write("EXEC.BINP", "input");
+  folder_.write("p.sol", "sol");
+  std::filesystem::create_directory(folder_.file("p.shl"));  // a folder, not a file
+  struct Case {
+    int32_t level;
+    std::string_view shown;
+  };
+  for (const Case& c : {Case{2, msg::kReadRst}, Case{3, msg::kReadRst}}) {
+    view_.messages.clear();
+    EXPECT_FALSE(connection_.send_submission({project(), input(), c.level}));
+    EXPECT_EQ(view_.messages, Names{std::string(c.shown)});
+  }
+  folder_.write("p.rst", "restart");
+  view_.messages.clear();
+  EXPECT_FALSE(connection_.send_submission({project(), input(), 3}));
+  EXPECT_EQ(view_.messages, Names{std::string(msg::kReadShl)});
+  EXPECT_FALSE(connection_.send_submission({project(), folder_.file("missing"), 1}));
+  EXPECT_EQ(view_.messages.back(), msg::kReadBinp);
+  EXPECT_FALSE(connection_.send_submission({std::string(600, 'p'), input(), 1}));
+  EXPECT_TRUE(connection_.connected());
+  EXPECT_EQ(server_.bytes_received(), 0);
+}
+
+TEST_F(Upload, FileSizesAtTheEdges) {
+  // 0 bytes: refused, nothing sent. 4096: one whole piece.
+  EXPECT_EQ(connection_.command_send_file(folder_.write("zero", "")), 1);
+  EXPECT_EQ(server_.bytes_received(), 0);
+  std::string piece(4096, 'k');
+  EXPECT_EQ(connection_.command_send_file(folder_.write("piece", piece)), 0);
+  ASSERT_TRUE(server_.wait_until([&] { return server_.bytes_received() == 4100; }, 2000));
+  EXPECT_EQ(server_.transcript(), client_frame(piece));
+  // 2 GiB cannot be counted in the int32 of an upload (a sparse file).
+  std::string huge = folder_.file("huge");
+  std::filesystem::resize_file(folder_.write("huge", ""), int64_t{1} << 31);
+  EXPECT_EQ(connection_.command_send_file(huge), 1);
+  EXPECT_EQ(connection_.command_send_file(folder_.file("missing")), 1);
+  EXPECT_TRUE(connection_.connected());
+}
+
+class StalledUpload : public WireTest {
+ protected:
+  StalledUpload() : WireTest(test::fast_limits(), 4096) {}
+};
+
+TEST_F(StalledUpload, PeerThatStopsReadingFailsTheSubmissionAndDropsTheConnection) {
+  server_.stall_after_bytes(1000);
+  std::string input = folder_.write("EXEC.BINP", std::string(32 << 20, 'b'));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(connection_.send_submission({folder_.file("p.sys"), input, 1}));
+  EXPECT_LT(elapsed_ms(start), 10 * limits_.timeouts.send_ms + 2000);
+  EXPECT_EQ(view_.messages, Names{std::string(msg::kSendBinp)});
+  EXPECT_FALSE(connection_.connected());
+}
+
+// command_send_addsche: the level comes from the project's settings and its
+// restart file.
+class Submission : public Upload {
+ protected:
+  void write_settings(int32_t restart_input, int32_t solver_kind, int32_t flag) {
+    SetData data = new_project_set_data();
+    data.restart_input = restart_input;
+    data.solver_kind = solver_kind;
+    data.solver_flags[1] = flag;
+    ASSERT_EQ(write_set_file(folder_.file("p.set"), data), 1);
+  }
+  void write_restart(const char* magic) {
+    std::string bytes(4, '\0');
+    bytes += magic;
+    bytes.resize(16, '\0');
+    folder_.write("p.rst", bytes);
+  }
+  // The level of the last submission the server received.
+  std::string last_command() const { return server_.uploads().back().command; }
+};
+
+TEST_F(Submission, LevelFollowsSettingsAndRestartVersion) {
+  folder_.write("EXEC.BINP", "input");
+  folder_.write("p.sol", "sol");
+  folder_.write("p.shl", "shl");
+  write_settings(0, 0, 0);
+  ASSERT_TRUE(connection_.command_send_addsche(project(), input()));
+  write_settings(1, 0, 1);
+  write_restart("R1S6.2");
+  ASSERT_TRUE(connection_.command_send_addsche(project(), input()));
+  write_settings(1, 1, 1);
+  write_restart("R2S6.2");
+  ASSERT_TRUE(connection_.command_send_addsche(project(), input()));
+  write_settings(1, 1, 0);
+  ASSERT_TRUE(connection_.command_send_addsche(project(), input()));
+  ASSERT_TRUE(server_.wait_until([&] { return server_.uploads().size() == 4; }, 2000));
+  std::vector<standin::Upload> uploads = server_.uploads();
+  EXPECT_EQ(uploads[0].command, "##$$SVCOMM_ADDSCHE 1");
+  EXPECT_EQ(uploads[1].command, "##$$SVCOMM_ADDSCHE 2");
+  EXPECT_EQ(uploads[2].command, "##$$SVCOMM_ADDSCHE 3");
+  EXPECT_EQ(uploads[3].command, "##$$SVCOMM_ADDSCHE 2");
+  EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(Submission, RefusalsSendNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::string shown;  // "" none
+  };
+  const Case cases[] = {
+      {"no solver input", [] {}, std::string(msg::kReadBinp)},
+      {"empty solver input", [&] { folder_.write("EXEC.BINP", ""); }, std::string(msg::kReadBinp)},
+      {"no settings", [&] { folder_.write("EXEC.BINP", "in"); }, ""},
+      {"restart asked, no file", [&] { write_settings(1, 0, 0); }, ""},
+      {"restart unreadable", [&] { folder_.write("p.rst", "short"); }, std::string(msg::kRestartVersionUnknown)},
+      {"version 2 for kind 0", [&] { write_restart("R2S6.2"); }, std::string(msg::kRestartVersionMismatch)},
+      {"version 1 for kind 1",
+       [&] {
+         write_settings(1, 1, 0);
+         write_restart("R1S6.2");
+       },
+       std::string(msg::kRestartVersionMismatch)},
+  };
+  for (const Case& c : cases) {
+    view_.messages.clear();
+    c.prepare();
+    EXPECT_FALSE(connection_.command_send_addsche(project(), input())) << c.name;
+    EXPECT_EQ(view_.messages, c.shown.empty() ? Names{} : Names{c.shown}) << c.name;
+  }
+  EXPECT_EQ(server_.bytes_received(), 0);
+  EXPECT_TRUE(connection_.connected());
+}
+
+class Download : public WireTest {
+ protected:
+  FinishedEntry job(int32_t id, int32_t kind) {
+    return {"127.0.0.1", id, 0, kind, "p.sys",
+            {{".Bdsp", "D"}, {".Bstr", "S"}, {".rst", "R"}, {".sol", "O"}, {".shl", "H"}, {".log", "log text"}},
+            {}};
+  }
+  std::string project() const { return folder_.file("p.sys"); }
+};
+
+TEST_F(Download, EachKindWritesItsFilesBesideTheProject) {
+  const Names expected[] = {
+      {"p.log"},
+      {"p.Bdsp", "p.Bstr", "p.log"},
+      {"p.Bdsp", "p.Bstr", "p.log", "p.rst"},
+      {"p.Bdsp", "p.Bstr", "p.log", "p.rst", "p.shl", "p.sol"},
+  };
+  for (int32_t kind = 0; kind <= 3; ++kind) {
+    qv::test::TempFolder folder;
+    server_.add_finished(job(kind + 10, kind));
+    ASSERT_TRUE(connection_.command_send_getstk(kind + 10, folder.file("p.sys"), kind)) << kind;
+    EXPECT_EQ(folder.names(), expected[kind]) << kind;
+    EXPECT_EQ(read_bytes(folder.file("p.log")), "log text");
+  }
+  EXPECT_TRUE(connection_.connected());
+}
+
+TEST_F(Download, ExistingResultsAreReplacedUnderTheirOwnSpelling) {
+  folder_.write("p.BDSP", "old");
+  folder_.write("p.log", "old log");
+  server_.add_finished(job(1, 1));
+  ASSERT_TRUE(connection_.command_send_getstk(1, project(), 1));
+  EXPECT_EQ(folder_.names(), (Names{"p.BDSP", "p.Bstr", "p.log"}));
+  EXPECT_EQ(read_bytes(folder_.file("p.BDSP")), "D");
+  EXPECT_EQ(read_bytes(folder_.file("p.log")), "log text");
+}
+
+TEST_F(Download, EmptyLogIsAnEmptyFileButAnEmptyResultFails) {
+  FinishedEntry empty_log = job(1, 0);
+  empty_log.results[".log"] = "";
+  server_.add_finished(empty_log);
+  ASSERT_TRUE(connection_.command_send_getstk(1, project(), 0));
+  EXPECT_EQ(read_bytes(folder_.file("p.log")), "");
+
+  folder_.write("p.log", "kept");
+  FinishedEntry empty_bdsp = job(2, 1);
+  empty_bdsp.results[".Bdsp"] = "";
+  server_.add_finished(empty_bdsp);
+  EXPECT_FALSE(connection_.command_send_getstk(2, project(), 1));
+  EXPECT_EQ(view_.messages, Names{std::string(msg::kReceiveBdsp)});
+  EXPECT_EQ(folder_.names(), Names{"p.log"});
+  EXPECT_EQ(read_bytes(folder_.file("p.log")), "kept");
+  EXPECT_FALSE(connection_.connected());
+}
+
+TEST_F(Download, FailureAtAnyStageLeavesEarlierResultsIntact) {
+  const std::string whole = frame("D") + frame("S") + frame("R") + frame("log");
+  const std::string_view shown[] = {msg::kReceiveBdsp, msg::kReceiveBstr, msg::kReceiveRst, msg::kReceiveLog};
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    folder_.write("p.Bdsp", "old D");
+    folder_.write("p.log", "old log");
+    view_.messages.clear();
+    reply_with("##$$SVCOMM_GETSTK", whole.substr(0, cut), ScriptedReply::Then::close);
+    EXPECT_FALSE(connection_.command_send_getstk(3, project(), 2)) << cut;
+    std::size_t stage = cut < 9 ? 0 : cut < 18 ? 1 : cut < 27 ? 2 : 3;
+    EXPECT_EQ(view_.messages, Names{std::string(shown[stage])}) << cut;
+    EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.log"})) << cut;
+    EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), "old D");
+    EXPECT_FALSE(connection_.connected());
+    connect();
+  }
+}
+
+TEST_F(Download, BytesBeyondTheLastFileFailTheFetch) {
+  reply_with("##$$SVCOMM_GETSTK", frame("log") + frame("extra"));
+  EXPECT_FALSE(connection_.command_send_getstk(3, project(), 0));
+  EXPECT_TRUE(folder_.names().empty());
+  EXPECT_FALSE(connection_.connected());
+}
+
+TEST_F(Download, LargeResultArrivesWhole) {
+  FinishedEntry big = job(4, 1);
+  big.generated_results[".Bdsp"] = (10 << 20) + 3;
+  server_.add_finished(big);
+  ASSERT_TRUE(connection_.command_send_getstk(4, project(), 1));
+  std::string bytes = read_bytes(folder_.file("p.Bdsp"));
+  ASSERT_EQ(bytes.size(), (10u << 20) + 3);
+  for (std::size_t i = 0; i < bytes.size(); i += 4099) ASSERT_EQ(bytes[i], standin::pattern_byte(i)) << i;
+  EXPECT_EQ(bytes.back(), standin::pattern_byte(static_cast<int64_t>(bytes.size()) - 1));
+}
+
+TEST_F(Download, ResultLargerThanTheCapIsRefused) {
+  WireLimits limits = test::fast_limits();
+  limits.max_file_message = 1000;
+  test::RecordingView view;
+  RelayConnection capped(view, limits);
+  connection_.disconnect();
+  capped.set_server("127.0.0.1", server_.port());
+  capped.connect_server();
+  ASSERT_TRUE(capped.connected());
+  reply_with("##$$SVCOMM_GETSTK", frame(std::string(1001, 'x')) + frame("S") + frame("log"));
+  EXPECT_FALSE(capped.command_send_getstk(5, project(), 1));
+  EXPECT_EQ(view.messages, Names{std::string(msg::kReceiveBdsp)});
+  EXPECT_TRUE(folder_.names().empty());
+}
+
+TEST_F(Download, UploadedFilesRoundTrip) {
+  std::string content(3 << 20, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 2654435761u >> 13);
+  std::string input = folder_.write("EXEC.BINP", content);
+  server_.auto_finish(0, 1);
+  ASSERT_TRUE(connection_.send_submission({project(), input, 1}));
+  ASSERT_TRUE(server_.wait_until([&] { return server_.finished().size() == 1; }, 2000));
+  ASSERT_EQ(server_.uploads()[0].files[0], content);
+  ASSERT_TRUE(connection_.command_send_infstk());
+  EXPECT_EQ(view_.finished[0], "No.1 --- from 127.0.0.1 1 0 1");
+  EXPECT_EQ(view_.finished[1], project());
+  ASSERT_TRUE(connection_.command_send_getstk(1, project(), 1));
+  EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), "result .Bdsp of job 1");
+}
+
+}  // namespace
+}  // namespace qv::relayjob

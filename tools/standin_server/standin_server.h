@@ -1,0 +1,175 @@
+// A stand-in for the remote analysis server, for tests and for trying the
+// client by hand. It listens on 127.0.0.1 on a free port, serves one client
+// connection at a time on its own thread, and answers every command the
+// client sends from a shared state that tests set and read: the schedule,
+// the finished jobs with their result files, the running job's progress
+// lines, and a transcript of every byte received. Scripted replies replace
+// the normal answer to a command with any bytes, sent in pieces with pauses,
+// and hostile modes make it stop reading or close at chosen points.
+//
+// Test equipment: not part of any program.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qv::standin {
+
+struct ScheduleEntry {
+  std::string host;
+  int32_t id = 0;
+  std::string path;
+};
+
+struct FinishedEntry {
+  std::string host;
+  int32_t id = 0;
+  int32_t end_code = 0;
+  int32_t kind = 0;
+  std::string path;
+  // Result files by extension (".Bdsp", ".Bstr", ".rst", ".sol", ".shl",
+  // ".log"); a missing one is sent as an empty message.
+  std::map<std::string, std::string> results;
+  // Result files generated while they are sent: `size` bytes of
+  // pattern_byte(i). Used for large transfers without holding them.
+  std::map<std::string, int64_t> generated_results;
+};
+
+// One received submission.
+struct Upload {
+  std::string command;  // "##$$SVCOMM_ADDSCHE <level>"
+  std::string path;
+  std::vector<int64_t> sizes;       // of each uploaded file
+  std::vector<std::string> files;   // contents, when kept
+  std::vector<uint64_t> checksums;  // FNV-1a 64 of each file
+};
+
+// An answer sent in place of the normal reply to the next command that
+// begins with `command` (any command when empty).
+struct ScriptedReply {
+  enum class Then {
+    serve,  // go on serving the connection
+    close,  // close the connection
+    stall,  // stop reading and stay silent until the server stops
+  };
+  std::string command;
+  std::string bytes;
+  std::size_t piece = 0;  // send in pieces of this many bytes (0: all at once)
+  int pause_ms = 0;       // pause before each piece
+  Then then = Then::serve;
+};
+
+// The byte at offset i of a generated result file.
+inline char pattern_byte(int64_t i) { return static_cast<char>((i * 131 + i / 4093) & 0xFF); }
+
+// FNV-1a 64 of bytes, continued from `hash`.
+uint64_t fnv1a(const char* data, std::size_t count, uint64_t hash = 0xcbf29ce484222325ULL);
+
+// A server message: int64 little-endian count, then the bytes.
+std::string frame(const std::string& text);
+// Only the 8-byte count of a server message.
+std::string frame_count(int64_t count);
+// A client message: int32 little-endian count, then the bytes.
+std::string client_frame(const std::string& text);
+
+class StandinServer {
+ public:
+  // Listens on 127.0.0.1 (port 0: a free one). `receive_buffer` > 0 makes
+  // the socket's receive buffer that small, so a peer that is not read from
+  // fills it soon.
+  explicit StandinServer(int port = 0, int receive_buffer = 0);
+  ~StandinServer();
+  StandinServer(const StandinServer&) = delete;
+  StandinServer& operator=(const StandinServer&) = delete;
+
+  // False when the socket could not be opened.
+  bool is_listening() const { return listen_fd_ >= 0; }
+  int port() const { return port_; }
+
+  // Scripting.
+  void add_schedule(ScheduleEntry entry);
+  void add_finished(FinishedEntry entry);
+  void set_progress_lines(std::vector<std::string> lines);
+  void script(ScriptedReply reply);
+  // Stops reading (and stays silent) once this many bytes of a connection
+  // were received; -1 never.
+  void stall_after_bytes(int64_t bytes);
+  // Keeps the contents of uploaded files (default true).
+  void keep_upload_contents(bool keep);
+  // Moves each submission to the finished list at once, with the end code
+  // and kind given and small result files.
+  void auto_finish(int32_t end_code, int32_t kind);
+
+  // Reading.
+  std::string transcript() const;           // every byte received (upload contents when kept)
+  std::vector<std::string> messages() const;  // every client message (upload contents when kept)
+  std::vector<ScheduleEntry> schedule() const;
+  std::vector<FinishedEntry> finished() const;
+  std::vector<Upload> uploads() const;
+  int connections() const;      // connections accepted so far
+  int closed_connections() const;  // connections ended so far
+  int64_t bytes_received() const;
+  int64_t bytes_sent() const;
+
+  // Waits until `condition` holds, at most `timeout_ms`; the condition may
+  // call the getters above. True when it held.
+  bool wait_until(const std::function<bool()>& condition, int timeout_ms) const;
+
+ private:
+  void run();
+  void serve(int fd, const std::string& peer);
+  // Reads exactly `count` bytes (false on end, failure, stop or stall).
+  bool read_exact(int fd, char* out, std::size_t count);
+  // Reads one client message; `keep` false only counts and hashes it.
+  bool read_message(int fd, std::string& out, bool keep, int64_t& size, uint64_t& checksum);
+  bool send_all(int fd, const char* data, std::size_t count);
+  bool send_text(int fd, const std::string& text);
+  bool send_generated(int fd, int64_t size);
+  // Sends a scripted reply; false when the connection is to end.
+  bool play(int fd, const ScriptedReply& reply);
+  // Waits until the server stops (a stalled connection).
+  void park();
+  bool pause(int ms);
+  bool handle(int fd, const std::string& peer, const std::string& command);
+  void record(const char* data, std::size_t count);
+  // Marks a change of the state and wakes every waiter.
+  void bump() const;
+
+  int listen_fd_ = -1;
+  int wake_fds_[2] = {-1, -1};
+  int port_ = 0;
+  std::thread thread_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  mutable uint64_t version_ = 0;  // bumped on every change
+  bool stopping_ = false;
+  std::vector<ScheduleEntry> schedule_;
+  std::vector<FinishedEntry> finished_;
+  std::vector<std::string> progress_;
+  std::deque<ScriptedReply> scripts_;
+  std::vector<Upload> uploads_;
+  std::string transcript_;
+  std::vector<std::string> messages_;
+  int64_t stall_after_ = -1;
+  int64_t connection_bytes_ = 0;
+  int64_t total_bytes_ = 0;
+  int64_t sent_bytes_ = 0;
+  bool keep_uploads_ = true;
+  bool auto_finish_ = false;
+  int32_t auto_code_ = 0;
+  int32_t auto_kind_ = 0;
+  int32_t next_id_ = 1;
+  int connections_ = 0;
+  int closed_ = 0;
+  bool recording_ = true;
+};
+
+}  // namespace qv::standin
