@@ -1,0 +1,29 @@
+// jobdeck: runs a queue of projects locally, one step after another, through
+// the suite's outside mesher, converter and solver programs.
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+#include "jobdeck/main_form.h"
+#include "platform/files.h"
+#include "platform/single_instance.h"
+
+int main(int argc, char** argv) {
+  // One batch runner at a time: a second start ends at once, silently.
+  auto instance = qv::SingleInstanceLock::acquire("QV_BATCH");
+  if (!instance) return 1;
+
+  QApplication app(argc, argv);
+  app.setApplicationName(QString::fromUtf8(jobdeck::kJapaneseTitle));
+  try {
+    jobdeck::TMainForm form(qv::running_program_folder());
+    form.show();
+    app.exec();
+  } catch (const std::exception& error) {
+    QMessageBox::critical(nullptr, app.applicationName(), QString::fromUtf8(error.what()));
+  } catch (...) {
+    QMessageBox::critical(nullptr, app.applicationName(), QString());
+  }
+  return 0;
+}

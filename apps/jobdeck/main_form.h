@@ -1,0 +1,123 @@
+// The batch runner's main form: the project choice, the queue with its
+// order buttons, the result log and the run buttons. The form only reads
+// its controls, calls the runner's operations (jobdeck_core) and shows
+// their outcome; the state it works on is the RunnerState it derives from.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "common/dialogs.h"
+#include "jobdeck/child_starts.h"
+#include "jobdeck/runner_state.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace jobdeck {
+
+// Window captions of the program.
+inline constexpr char kJapaneseTitle[] = "QUORVEL バッチ処理";
+inline constexpr char kEnglishTitle[] = "QUORVEL Batch Runner";
+
+class TMainForm : public QWidget, public RunnerState {
+  Q_OBJECT
+
+ public:
+  // A form for the program in `program_folder`. Dialogs go through
+  // `dialogs` (null: the Qt dialogs, centred on the form).
+  explicit TMainForm(const std::string& program_folder, qv::Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Refreshes the labels, the list and the button states from the state.
+  void update_controls();
+  // English captions and message twins (only when the language is English).
+  void localize_captions();
+
+  // Removes queue entry `index` (its records with it).
+  void remove_queue_entry(int32_t index);
+  // Moves a result file over its target; 1 moved, else 0.
+  int move_file_replacing(const std::string& source, const std::string& target);
+
+  // The starts of the three step children for the head entry. True when the
+  // child runs (child_process set, start line logged, state line shown);
+  // false after their message.
+  bool run_own_mesher();
+  bool run_icem_mesher();
+  bool run_solver(bool rerun);
+
+  // Solver-input preparation for the head entry.
+  bool write_solver_binary_input(int32_t rerun_override);
+  bool convert_solver_input();
+
+  void read_icem_settings();
+  void delete_old_child_logs();
+
+  // What the project chooser is opened with.
+  qv::FileChoiceRequest InfileDialog;
+
+  // Controls, named as their objectName.
+  QGroupBox* ProjectGrp;
+  QFrame* InfileGrp;
+  QToolButton* InBtn;
+  QLabel* InfileName;
+  QLabel* InfileInfo;
+  QPushButton* AddBtn;
+  QPushButton* DelBtn;
+  QPushButton* PrmBtn;
+  QLabel* SeqLab;
+  QPushButton* UpBtn;
+  QPushButton* DownBtn;
+  QLabel* ProjectLab;
+  QListWidget* ProjectList;
+  QGroupBox* LogGrp;
+  QPlainTextEdit* LogStr;
+  QLabel* CurrLogStr;
+  QProgressBar* LogProcess;
+  QCheckBox* SoundOn;
+  QPushButton* ExecuteBtn;
+  QPushButton* InteruptBtn;
+  QPushButton* CloseBtn;
+  QTimer* SyncTimer;
+
+ public slots:
+  void FormShow();
+  void InBtnClick();
+  void AddBtnClick();
+  void DelBtnClick();
+  void PrmBtnClick();
+  void UpBtnClick();
+  void DownBtnClick();
+  void ProjectListClick();
+  void ExecuteBtnClick();
+  void InteruptBtnClick();
+  void SoundOnClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Decides a close: false refuses it. Releases the queue when it goes on.
+  bool FormClose();
+  void build_controls();
+  void connect_handlers();
+  bool run_child(const ChildLaunch& launch);
+  void set_state_line(const std::string& text, bool alert);
+
+  std::unique_ptr<qv::Dialogs> own_dialogs_;
+  qv::Dialogs& dialogs_;
+  bool shown_ = false;
+};
+
+}  // namespace jobdeck

@@ -1,0 +1,59 @@
+#include "jobdeck/messages.h"
+
+#include "common/end_codes.h"
+#include "common/localize.h"
+
+namespace jobdeck {
+namespace {
+
+struct MessagePair {
+  std::string_view japanese;
+  std::string_view english;
+};
+
+// The blanks inside the two framed lines are ideographic spaces, in both
+// languages.
+constexpr MessagePair kMessages[] = {
+    {kInputNameText, "Input Project Name :"},
+    {kCanAddText, "++++　You can add it to projects list　++++"},
+    {kCannotAddLineText, "----　This project cannot be add to projects list　----"},
+    {kStopRunningQuestion, "Process is running. Do you stop it?"},
+    {kNoSysFileText, "Project file(.sys) is not exist."},
+    {kCannotAddText, "This project cannot be add."},
+    {kReadFailedText, "Failed to read this project file."},
+    {kOldVersionText, "This project file(.sys) is not latest version. Failed to read."},
+    {kAlreadyQueuedText, "Same project is exist in list."},
+    {kWrongComponentsText, "Project file component is incorrect."},
+    {kKillingStateText, "State : Killing execution process."},
+    {kPathTooLongText, "The path is too long."},
+    {kMeshingStateText, "State : Meshing is running"},
+    {kAnalysisStateText, "State : Analysis is running"},
+    {kAnalysisRerunStateText,
+     "State : Analysis is running (recalculate because of failed to calculate on early step of fracture "
+     "beginning)"},
+    {kMeshingEndStateText, "State : Meshing finish."},
+    {kRebuildFailedText, "Project files reconstruction failed."},
+    {kAnalysisEndStateText, "State : Analysis finish."},
+    {kTidyFailedText, "Failed to delete file after analysis."},
+    {kAfterRunFailedText, "Failed to process after completion of analysis."},
+    {kMesherRunFailedText, "Meshing failed."},
+    {kMesherInput1FailedText, "Mesher input file(1) generation failed."},
+    {kMesherInput2FailedText, "Mesher input file(2) generation failed."},
+    {kSolverInput1FailedText, "Solver input file(1) generation failed."},
+    {kSolverInput2FailedText, "Solver input file(2) generation failed."},
+    {kSolverRunFailedText, "Solver execution failed."},
+    {kProcessFailedText, "Process creation failed."},
+    {kSetReadFailedText, "Failed to read project file(.set)."},
+    {kPipeFailedText, "PIPE creation failed."},
+    {kHandleReceiveFailedText, "Handle receiving failed."},
+    {kHandleCloseFailedText, "Handle closing failed."},
+};
+
+}  // namespace
+
+void add_jobdeck_messages(qv::Localize& localize) {
+  for (const MessagePair& pair : kMessages) localize.AddMessage(pair.japanese, pair.english);
+  qv::add_batch_end_code_messages(localize);
+}
+
+}  // namespace jobdeck

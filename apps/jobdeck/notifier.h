@@ -1,0 +1,19 @@
+// Shows the batch runner's messages: the translation of a Japanese key in a
+// plain message box.
+#pragma once
+
+#include <string_view>
+
+#include "common/dialogs.h"
+#include "common/localize.h"
+
+namespace jobdeck {
+
+struct Notifier {
+  qv::Dialogs& dialogs;
+  const qv::Localize& localize;
+
+  void show(std::string_view key) const { dialogs.message_box(localize.Translate(key)); }
+};
+
+}  // namespace jobdeck

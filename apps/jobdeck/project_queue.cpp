@@ -1,0 +1,147 @@
+#include "jobdeck/project_queue.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "common/component_names.h"
+#include "common/paths.h"
+#include "jobdeck/messages.h"
+#include "platform/files.h"
+#include "project/magics.h"
+#include "project/set_file.h"
+
+namespace jobdeck {
+namespace {
+
+constexpr int kPatternLength = 13;
+constexpr std::array<int32_t, kPatternLength> kMeshPattern = {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1};
+constexpr std::array<int32_t, kPatternLength> kAnalysisPattern = {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 0, 0, 1};
+
+bool fits(const qv::SysData& sys, const std::array<int32_t, kPatternLength>& pattern) {
+  return std::equal(pattern.begin(), pattern.end(), sys.status);
+}
+
+// The component with the longest extension must fit the path buffers too,
+// or some step would have to cut its path.
+bool component_paths_fit(const std::string& sys_path) {
+  std::string longest;
+  return qv::replace_extension(sys_path, qv::kExtMesh, longest) == 1;
+}
+
+// Reads the header; shows the read and the version message where they
+// apply. True when it read and is current.
+bool read_current_header(const std::string& path, qv::SysData& sys, const Notifier& notifier) {
+  sys = qv::SysData{};
+  bool ok = true;
+  if (qv::read_sys_file(path, sys) != 1) {
+    notifier.show(kReadFailedText);
+    ok = false;
+  }
+  if (!is_current_header(sys)) {
+    notifier.show(kOldVersionText);
+    ok = false;
+  }
+  return ok;
+}
+
+void swap_entries(RunnerState& s, int32_t a, int32_t b) {
+  std::swap(s.queue_paths[a], s.queue_paths[b]);
+  std::swap(s.queue_types[a], s.queue_types[b]);
+  std::swap(s.queue_entries[a], s.queue_entries[b]);
+}
+
+}  // namespace
+
+std::string_view job_type_of(const qv::SysData& sys, MeshRoute route) {
+  if (fits(sys, kMeshPattern)) return route == MeshRoute::icem ? kJobIcem : kJobOwnMesher;
+  if (fits(sys, kAnalysisPattern)) return kJobAnalysis;
+  return {};
+}
+
+bool is_current_header(const qv::SysData& sys) { return std::strncmp(sys.magic, qv::kSysMagic, 6) == 0; }
+
+ProjectChoice choose_project(RunnerState& s, const std::string& chosen, const Notifier& notifier) {
+  s.input_path.clear();
+  s.can_add = false;
+  std::string sys_path;
+  if (qv::replace_extension(chosen, qv::kExtSys, sys_path) != 1 || !component_paths_fit(sys_path)) {
+    notifier.show(kPathTooLongText);
+    return {true, chosen};
+  }
+  if (!qv::is_regular_file(qv::resolve_path(sys_path))) {
+    notifier.show(kNoSysFileText);
+    return {true, sys_path};
+  }
+  s.input_path = sys_path;
+  s.can_add = true;
+  qv::SysData sys;
+  if (!read_current_header(s.input_path, sys, notifier)) s.can_add = false;
+  if (job_type_of(sys, s.mesh_route).empty()) s.can_add = false;
+  std::string set_path;
+  qv::SetData set{};
+  if (qv::replace_extension(chosen, qv::kExtSet, set_path) != 1 || qv::read_set_file(set_path, set) != 1)
+    s.can_add = false;
+  else if (set.ready_flag != 1)
+    s.can_add = false;
+  return {false, sys_path};
+}
+
+bool add_chosen_project(RunnerState& s, const Notifier& notifier) {
+  if (std::find(s.queue_paths.begin(), s.queue_paths.end(), s.input_path) != s.queue_paths.end()) {
+    notifier.show(kAlreadyQueuedText);
+    return false;
+  }
+  qv::SysData sys{};
+  if (qv::read_sys_file(s.input_path, sys) != 1) {
+    notifier.show(kReadFailedText);
+    return false;
+  }
+  if (!is_current_header(sys)) {
+    notifier.show(kOldVersionText);
+    return false;
+  }
+  std::string_view type = job_type_of(sys, s.mesh_route);
+  if (type.empty()) {
+    notifier.show(kWrongComponentsText);
+    return false;
+  }
+  s.queue_paths.push_back(s.input_path);
+  s.queue_types.emplace_back(type);
+  s.queue_entries.push_back(std::make_unique<qv::CQvfilesData>());
+  ++s.queue_count;
+  s.input_path.clear();
+  s.can_add = false;
+  return true;
+}
+
+void remove_queue_entry(RunnerState& s, int32_t index) {
+  if (index < 0 || index >= s.queue_count) return;
+  s.queue_paths.erase(s.queue_paths.begin() + index);
+  s.queue_types.erase(s.queue_types.begin() + index);
+  s.queue_entries.erase(s.queue_entries.begin() + index);
+  --s.queue_count;
+}
+
+bool delete_selected_entry(RunnerState& s) {
+  if (s.selection < 0 || s.selection >= s.queue_count || (s.running && s.selection == 0)) return false;
+  remove_queue_entry(s, s.selection);
+  return true;
+}
+
+bool move_selected_entry_up(RunnerState& s) {
+  if (s.selection < 1 || s.selection >= s.queue_count || (s.running && s.selection == 1)) return false;
+  swap_entries(s, s.selection, s.selection - 1);
+  --s.selection;
+  return true;
+}
+
+bool move_selected_entry_down(RunnerState& s) {
+  if (s.selection < 0 || s.selection >= s.queue_count - 1 || (s.running && s.selection == 0)) return false;
+  swap_entries(s, s.selection, s.selection + 1);
+  ++s.selection;
+  return true;
+}
+
+}  // namespace jobdeck

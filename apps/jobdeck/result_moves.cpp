@@ -1,0 +1,11 @@
+#include "jobdeck/result_moves.h"
+
+#include "common/file_ops.h"
+
+namespace jobdeck {
+
+int move_file_replacing(const std::string& source, const std::string& target) {
+  return qv::move_file(source, target) == 1 ? 1 : 0;
+}
+
+}  // namespace jobdeck

@@ -1,0 +1,330 @@
+// The batch runner's main form, offscreen: its start, captions in both
+// languages, the can-add tests of a chosen project and the queue edits with
+// their guards while a step runs.
+#include "jobdeck/main_form.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "common/outside_programs.h"
+#include "jobdeck/messages.h"
+#include "runner_fixture.h"
+#include "support/qt_app.h"
+#include "support/scripted_dialogs.h"
+
+namespace jobdeck::test {
+namespace {
+
+using qv::test::ScriptedDialogs;
+
+std::string text_of(const QLabel* label) { return label->text().toStdString(); }
+
+class Form : public ::testing::Test {
+ protected:
+  // A shown form of the program in the fixture's root, in `language`.
+  TMainForm& open(const std::string& language = "C", const std::string& pref = "default") {
+    qv::test::qt_application();
+    fixture = std::make_unique<RunnerFixture>(language, pref);
+    form = std::make_unique<TMainForm>(fixture->program_folder, &dialogs);
+    form->show();
+    QCoreApplication::processEvents();
+    return *form;
+  }
+
+  // Chooses `path` with the project button.
+  void choose(const std::string& path) {
+    dialogs.chosen_files.push_back({path});
+    form->InBtn->click();
+  }
+
+  // Chooses and adds a project; true when the queue grew.
+  bool add(const std::string& path) {
+    choose(path);
+    int before = form->queue_count;
+    form->AddBtn->click();
+    return form->queue_count == before + 1;
+  }
+
+  std::string project(const std::string& name, const int32_t (&status)[13], const char* magic = "SYS100",
+                      int32_t ready = 1) {
+    return fixture->project(fixture->root + "/projects ü", name, status, magic, ready);
+  }
+
+  void select(int row) { form->ProjectList->setCurrentRow(row); }
+
+  void TearDown() override {
+    if (form) {
+      form->running = false;
+      form->close();
+    }
+  }
+
+  ScriptedDialogs dialogs;
+  std::unique_ptr<RunnerFixture> fixture;
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(Form, StartsIdleWithEveryControlNamed) {
+  TMainForm& f = open("japanese");
+  for (const char* name : {"ProjectGrp", "InfileGrp", "InBtn", "InfileName", "InfileInfo", "AddBtn", "DelBtn",
+                           "PrmBtn", "SeqLab", "UpBtn", "DownBtn", "ProjectLab", "ProjectList", "LogGrp", "LogStr",
+                           "CurrLogStr", "LogProcess", "SoundOn", "ExecuteBtn", "InteruptBtn", "CloseBtn"})
+    EXPECT_TRUE(f.findChild<QWidget*>(name)) << name;
+  EXPECT_EQ(f.size(), QSize(489, 550));
+  EXPECT_FALSE(f.SyncTimer->isActive());
+  EXPECT_EQ(f.SyncTimer->interval(), 5000);
+  EXPECT_EQ(f.LogProcess->value(), 100);
+  EXPECT_TRUE(f.SoundOn->isChecked());
+  EXPECT_FALSE(f.PrmBtn->isVisible());
+  EXPECT_TRUE(f.InBtn->isEnabled());
+  for (QWidget* off : std::initializer_list<QWidget*>{f.AddBtn, f.DelBtn, f.UpBtn, f.DownBtn, f.ExecuteBtn,
+                                                       f.InteruptBtn})
+    EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
+  EXPECT_TRUE(f.CloseBtn->isEnabled());
+  EXPECT_EQ(text_of(f.InfileName), "入力プロジェクト名 :");
+  EXPECT_EQ(f.selection, -1);
+  EXPECT_EQ(f.InfileDialog.filter, "QVプロジェクトファイル(*.sys)|*.sys");
+  EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(Form, CaptionsInBothLanguages) {
+  struct Caption {
+    const char* name;
+    const char* japanese;
+    const char* english;
+  };
+  const Caption captions[] = {
+      {"ProjectGrp", "プロジェクト指定", "Set Projects"}, {"AddBtn", "↓　追加", "Add"},
+      {"DelBtn", "× 削除", "Delete"},                  {"PrmBtn", "設定", "Config"},
+      {"SeqLab", "処理順", "Sequence"},                {"UpBtn", "↑", "Up"},
+      {"DownBtn", "↓", "Down"},                        {"ProjectLab", "処理実行プロジェクトリスト", "Run Projects"},
+      {"LogGrp", "実行結果ログ", "Result Log"},        {"SoundOn", "音で知らせる", "Sound"},
+      {"CurrLogStr", "状態 :", "State:"},              {"ExecuteBtn", "処理実行", "Run"},
+      {"InteruptBtn", "強制中止", "Stop"},             {"CloseBtn", "閉じる", "Close"},
+  };
+  for (const char* language : {"japanese", "C"}) {
+    TMainForm& f = open(language);
+    const bool english = std::string(language) == "C";
+    for (const Caption& c : captions) {
+      QObject* control = f.findChild<QObject*>(c.name);
+      ASSERT_TRUE(control) << c.name;
+      QString caption = control->property("text").isValid() ? control->property("text").toString()
+                                                             : control->property("title").toString();
+      EXPECT_EQ(caption.toStdString(), english ? c.english : c.japanese) << c.name;
+    }
+    EXPECT_EQ(f.windowTitle().toStdString(), english ? kEnglishTitle : kJapaneseTitle);
+    EXPECT_EQ(text_of(f.InfileName), english ? "Input Project Name :" : "入力プロジェクト名 :");
+    EXPECT_EQ(f.InfileDialog.filter, english ? "QV project file(*.sys)|*.sys" : "QVプロジェクトファイル(*.sys)|*.sys");
+    form->close();
+    form.reset();
+  }
+}
+
+TEST_F(Form, ABadLanguageFileClosesTheForm) {
+  struct Case {
+    const char* what;
+    const char* language;  // nullptr: no file
+    const char* message;
+  };
+  const Case cases[] = {{"missing file", nullptr, "Could not open avsenv file."},
+                        {"unknown language", "klingon", "Incorrect language setting."}};
+  for (const Case& c : cases) {
+    dialogs.calls.clear();
+    open(c.language ? c.language : "C");
+    if (!c.language) {
+      form.reset();
+      std::filesystem::remove(fixture->root + "/avsenv");
+      form = std::make_unique<TMainForm>(fixture->program_folder, &dialogs);
+      form->show();
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible()) << c.what;
+    ASSERT_EQ(dialogs.calls.size(), 1u) << c.what;
+    EXPECT_EQ(dialogs.calls[0].text, c.message) << c.what;
+    EXPECT_EQ(dialogs.calls[0].kind, qv::DialogKind::Error) << c.what;
+  }
+}
+
+TEST_F(Form, CanAddTests) {
+  open("japanese");
+  const std::string ok_line = "☆☆　プロジェクトリストに追加できます　☆☆";
+  const std::string refused_line = "■■　追加できないプロジェクトです　■■";
+  const std::string read_message(kReadFailedText), version_message(kOldVersionText);
+  int32_t with_results[13] = {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 0, 1};
+  struct Case {
+    const char* what;
+    std::string chosen;
+    bool can_add;
+    std::string info;
+    std::vector<std::string> messages;
+    std::string input_path;  // "" for the ".sys" of `chosen`
+  };
+  const std::string folder = fixture->root + "/projects ü/";
+  const Case cases[] = {
+      {"mesh project", project("mesh", kMeshStatus), true, ok_line, {}, ""},
+      {"analysis project", project("analysis", kAnalysisStatus), true, ok_line, {}, ""},
+      {"its .set chosen", folder + "mesh.set", true, ok_line, {}, ""},
+      {"older header version", project("old", kMeshStatus, "SYS9.0"), false, refused_line, {version_message}, ""},
+      {"results present", project("results", with_results), false, refused_line, {}, ""},
+      {"not ready", project("unready", kAnalysisStatus, "SYS100", 0), false, refused_line, {}, ""},
+      {"unreadable header", (RunnerFixture::write(folder + "broken.sys", "XYZ"), folder + "broken.sys"), false,
+       refused_line, {read_message, version_message}, ""},
+      {"missing .sys", (RunnerFixture::write(folder + "lonely.set", "x"), folder + "lonely.set"), false,
+       "追加できないプロジェクトです", {std::string(kNoSysFileText)}, "-"},
+      {"path over the buffers", "/" + std::string(520, 'p') + ".sys", false, "追加できないプロジェクトです",
+       {std::string(kPathTooLongText)}, "-"},
+  };
+  for (const Case& c : cases) {
+    dialogs.calls.clear();
+    choose(c.chosen);
+    std::string sys = c.chosen.substr(0, c.chosen.rfind('.')) + ".sys";
+    EXPECT_EQ(form->can_add, c.can_add) << c.what;
+    EXPECT_EQ(form->AddBtn->isEnabled(), c.can_add) << c.what;
+    EXPECT_EQ(text_of(form->InfileInfo), c.info) << c.what;
+    EXPECT_EQ(dialogs.texts(), c.messages) << c.what;
+    EXPECT_EQ(form->input_path, c.input_path == "-" ? "" : sys) << c.what;
+    EXPECT_EQ(text_of(form->InfileName), "入力プロジェクト名 :" + sys) << c.what;
+  }
+  // A cancelled chooser changes nothing.
+  dialogs.chosen_files.push_back({});
+  form->InBtn->click();
+  EXPECT_TRUE(form->input_path.empty());
+}
+
+TEST_F(Form, QueueEditsAndTheirGuards) {
+  open("C", "BATCHTEMP_DIR\n/tmp\n");  // no ICEM folder: the own mesher
+  const std::string a = project("a", kMeshStatus), b = project("b", kAnalysisStatus), c = project("c", kMeshStatus);
+  ASSERT_TRUE(add(a));
+  EXPECT_TRUE(form->input_path.empty());
+  EXPECT_FALSE(form->AddBtn->isEnabled());
+  EXPECT_TRUE(form->ExecuteBtn->isEnabled());
+  ASSERT_TRUE(add(b));
+  form->mesh_route = MeshRoute::icem;  // decides the type when a project is added
+  ASSERT_TRUE(add(c));
+  form->mesh_route = MeshRoute::own_mesher;
+  EXPECT_EQ(form->queue_types, (std::vector<std::string>{"type_1", "type_3", "type_2"}));
+  EXPECT_EQ(form->queue_entries.size(), 3u);
+  EXPECT_FALSE(form->queue_entries[1]->IsLoaded());
+
+  dialogs.calls.clear();
+  EXPECT_FALSE(add(a));
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Same project is exist in list."});
+
+  select(2);
+  EXPECT_EQ(form->selection, 2);
+  EXPECT_FALSE(form->DownBtn->isEnabled());
+  form->UpBtn->click();
+  EXPECT_EQ(form->queue_paths, (std::vector<std::string>{a, c, b}));
+  EXPECT_EQ(form->queue_types, (std::vector<std::string>{"type_1", "type_2", "type_3"}));
+  EXPECT_EQ(form->selection, 1);
+  EXPECT_EQ(form->ProjectList->currentRow(), 1);
+
+  // While the head runs it is neither deleted nor moved, nor passed.
+  form->running = true;
+  form->update_controls();
+  EXPECT_FALSE(form->ExecuteBtn->isEnabled());
+  EXPECT_TRUE(form->InteruptBtn->isEnabled());
+  EXPECT_FALSE(form->CloseBtn->isEnabled());
+  form->UpBtn->click();
+  select(0);
+  form->DelBtn->click();
+  form->DownBtn->click();
+  EXPECT_EQ(form->queue_paths, (std::vector<std::string>{a, c, b}));
+  select(1);
+  form->DownBtn->click();
+  EXPECT_EQ(form->queue_paths, (std::vector<std::string>{a, b, c}));
+  form->running = false;
+
+  // Deleting the last entry leaves the selection past the end.
+  select(2);
+  form->DelBtn->click();
+  EXPECT_EQ(form->queue_count, 2);
+  EXPECT_EQ(form->queue_entries.size(), 2u);
+  EXPECT_EQ(form->selection, 2);
+  EXPECT_FALSE(form->DelBtn->isEnabled());
+  EXPECT_TRUE(form->UpBtn->isEnabled());
+  form->UpBtn->click();
+  EXPECT_EQ(form->queue_paths, (std::vector<std::string>{a, b}));
+  EXPECT_EQ(form->selection, 2);
+}
+
+TEST_F(Form, ParametersLoadOnlyAnalysisEntries) {
+  open();
+  const std::string mesh = project("m", kMeshStatus), analysis = project("an", kAnalysisStatus);
+  ASSERT_TRUE(add(mesh));
+  ASSERT_TRUE(add(analysis));
+  dialogs.calls.clear();
+  select(0);
+  form->PrmBtnClick();
+  EXPECT_TRUE(dialogs.calls.empty());
+  select(1);
+  form->PrmBtnClick();  // its model files are missing
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Failed to read this project file."});
+  EXPECT_FALSE(form->queue_entries[1]->IsLoaded());
+  EXPECT_EQ(form->queue_count, 2);
+}
+
+TEST_F(Form, StopSoundAndRun) {
+  open();
+  form->SoundOn->click();
+  EXPECT_FALSE(form->sound_on);
+  form->SoundOn->click();
+  EXPECT_TRUE(form->sound_on);
+
+  form->InteruptBtnClick();
+  EXPECT_TRUE(form->stop_requested);
+  EXPECT_EQ(text_of(form->CurrLogStr), "State : Killing execution process.");
+
+  // Run starts nothing yet and claims nothing.
+  ASSERT_TRUE(add(project("r", kMeshStatus)));
+  form->project_counter = 4;
+  form->ExecuteBtn->click();
+  EXPECT_EQ(form->project_counter, 0);
+  EXPECT_FALSE(form->running);
+  EXPECT_FALSE(form->child_process);
+  EXPECT_FALSE(form->SyncTimer->isActive());
+  EXPECT_TRUE(form->LogStr->toPlainText().isEmpty());
+}
+
+TEST_F(Form, ClosingWhileRunningAsksFirst) {
+  open();
+  ASSERT_TRUE(add(project("h", kMeshStatus)));
+  qv::standin::write_scenario(fixture->program_folder, qv::kMesherProgram, "hang\n");
+  ASSERT_TRUE(form->run_own_mesher());
+  form->running = true;
+  form->update_controls();
+  ASSERT_TRUE(form->child_process);
+  EXPECT_EQ(form->LogStr->toPlainText().toStdString(), "NO.1 " + form->queue_paths[0]);
+  EXPECT_EQ(text_of(form->CurrLogStr), "State : Meshing is running");
+
+  dialogs.answers.push_back(qv::kResultNo);
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->child_process->running());
+  EXPECT_EQ(form->queue_count, 1);
+  ASSERT_EQ(dialogs.calls.back().what, ScriptedDialogs::What::MessageDialog);
+  EXPECT_EQ(dialogs.calls.back().text, "Process is running. Do you stop it?");
+
+  dialogs.answers.push_back(qv::kResultYes);
+  const pid_t pid = form->child_process->pid();
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->child_process->running());
+  EXPECT_NE(::kill(pid, 0), 0);
+  EXPECT_TRUE(form->queue_entries.empty());
+}
+
+}  // namespace
+}  // namespace jobdeck::test
