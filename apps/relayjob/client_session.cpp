@@ -1,0 +1,168 @@
+#include "relayjob/client_session.h"
+
+#include "common/end_codes.h"
+#include "common/file_ops.h"
+#include "project/sys_file.h"
+#include "relayjob/client_messages.h"
+#include "relayjob/end_status.h"
+#include "relayjob/result_path.h"
+#include "relayjob/wire_lines.h"
+
+namespace qv::relayjob {
+
+std::vector<FinishedJob> parse_finished_lines(const std::vector<std::string>& lines) {
+  std::vector<FinishedJob> jobs;
+  for (std::size_t i = 0; i + 2 < lines.size(); i += 3) {
+    if (!begins_with(lines[i], "No.")) break;
+    FieldScanner fields(lines[i]);
+    FinishedJob job;
+    if (!fields.skip_word() || !fields.skip_word() || !fields.skip_word() || !fields.word(job.host, kMaxPathChars) ||
+        !fields.integer(job.id) || !fields.integer(job.end_code) || !fields.integer(job.result_kind))
+      break;
+    job.path = lines[i + 1];
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+ClientSession::ClientSession(WireView& display, WireLimits limits, SleepFunction sleep)
+    : display_(display), connection_(*this, limits), sleep_(std::move(sleep)) {}
+
+void ClientSession::show_schedule(const ScheduleLines& schedule) {
+  schedule_ = schedule;
+  display_.show_schedule(schedule);
+}
+
+void ClientSession::show_finished(const std::vector<std::string>& lines) {
+  finished_ = parse_finished_lines(lines);
+  display_.show_finished(lines);
+}
+
+std::string_view ClientSession::read_lists() {
+  std::string_view failed;
+  if (!connection_.command_send_infsche())
+    failed = msg::kSendInfscheFailed;
+  else if (!connection_.command_send_infstk())
+    failed = msg::kSendInfstkFailed;
+  if (!failed.empty()) connection_.disconnect();
+  return failed;
+}
+
+bool ClientSession::write_solver_input(int32_t index, const std::string& output_path) {
+  QueueEntry& entry = queue_.entry(index);
+  if (!entry.records->IsLoaded() && entry.records->Load(entry.path) != 1) return false;
+  for (int attempt = 1; attempt <= kSolverInputAttempts; ++attempt) {
+    if (entry.records->WriteSolverInput(output_path, entry.path, 0) == 1) return true;
+    if (attempt < kSolverInputAttempts) sleep_(kSolverInputPauseMs);
+  }
+  return false;
+}
+
+SubmitOutcome ClientSession::submit_queue(const std::string& solver_input_path) {
+  SubmitOutcome outcome = SubmitOutcome::submitted;
+  for (int32_t i = 0; i < queue_.count() && outcome == SubmitOutcome::submitted; ++i) {
+    if (!write_solver_input(i, solver_input_path)) {
+      outcome = SubmitOutcome::solver_input_failed;
+      break;
+    }
+    const std::string& path = queue_.entry(i).path;
+    bool sent = false;
+    for (int attempt = 1; attempt <= kSubmitAttempts && !sent; ++attempt) {
+      sent = connection_.command_send_addsche(path, solver_input_path);
+      // A send that broke off mid-stream closed the connection: no retry
+      // can succeed, so the submission ends without waiting them out.
+      if (!sent && !connection_.connected()) break;
+      if (!sent) sleep_(kSubmitPauseMs);
+    }
+    if (sent) {
+      submitted_.insert(path);
+    } else {
+      connection_.disconnect();
+      outcome = SubmitOutcome::send_failed;
+    }
+  }
+  queue_.clear();
+  delete_file(solver_input_path);
+  return outcome;
+}
+
+PollResult ClientSession::poll() {
+  PollResult result;
+  if (!connection_.command_send_nowsche())
+    result.failed_command = msg::kSendNowscheFailed;
+  else if (!connection_.command_send_infsche())
+    result.failed_command = msg::kSendInfscheFailed;
+  else if (!connection_.command_send_infstk())
+    result.failed_command = msg::kSendInfstkFailed;
+  if (!result.failed_command.empty()) {
+    connection_.disconnect();
+    return result;
+  }
+  for (const FinishedJob& job : finished_) {
+    if (job.host != connection_.own_address()) continue;
+    if (!result_path_acceptable(job.path, submitted_)) {
+      // Results never land beside a path this client cannot vouch for; the
+      // refusal is logged once per job.
+      if (refused_ids_.insert(job.id).second)
+        result.log_lines.push_back(translate(msg::kResultPathRefused) + " (No." + std::to_string(job.id) + ")");
+      continue;
+    }
+    std::vector<std::string> lines;
+    if (fetch(job, lines)) result.log_lines.insert(result.log_lines.end(), lines.begin(), lines.end());
+    break;
+  }
+  return result;
+}
+
+bool ClientSession::fetch(const FinishedJob& job, std::vector<std::string>& log_lines) {
+  std::string_view note;
+  if (job.end_code <= kEndCodeFirstStepA) {
+    if (!connection_.command_send_getstk(job.id, job.path, job.result_kind)) return false;
+    note = msg::kProjectNotChanged;
+  } else if (job.result_kind >= 1) {
+    if (!connection_.command_send_getstk(job.id, job.path, job.result_kind)) return false;
+    if (mark_project_solved(job.path) != 1) return false;
+    note = msg::kProjectChanged;
+  } else if (job.end_code < 0) {
+    if (!connection_.command_send_getstk(job.id, job.path, job.result_kind)) return false;
+    note = msg::kProjectNotChanged;
+  } else {
+    return false;
+  }
+  log_lines.push_back(translate(msg::kProjectNameHead) + " " + job.path);
+  log_lines.push_back(end_status_text(*this, job.end_code, job.result_kind) + " " + translate(note));
+  log_lines.push_back("");
+  return true;
+}
+
+bool ClientSession::stop_all() {
+  if (connection_.command_send_delsche()) return true;
+  connection_.disconnect();
+  return false;
+}
+
+std::optional<ScheduleHead> ClientSession::schedule_job_at(int32_t index) const {
+  const std::vector<std::string>& lines = schedule_.lines;
+  if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return std::nullopt;
+  const std::string& line = lines[static_cast<std::size_t>(index - index % 2)];
+  FieldScanner fields(line);
+  ScheduleHead head;
+  if (!begins_with(line, "No.") || !fields.skip_word() || !fields.literal("---") || !fields.literal("from") ||
+      !fields.word(head.host, kMaxPathChars) || !fields.integer(head.id))
+    return std::nullopt;
+  return head;
+}
+
+bool ClientSession::stop_job(int32_t id) {
+  if (connection_.command_send_delproj(id)) return true;
+  connection_.disconnect();
+  return false;
+}
+
+void ClientSession::farewell() {
+  connection_.command_send_delsche();
+  connection_.command_send_end();
+  connection_.disconnect();
+}
+
+}  // namespace qv::relayjob

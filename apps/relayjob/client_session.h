@@ -1,0 +1,138 @@
+// What the remote client does with the server once connected, without any
+// GUI: reading the lists after a connect, submitting the local queue (solver
+// input with its retries, schedule request with its retries), one poll with
+// the fetch of the first own finished job, the stop requests and the
+// farewell. The form brackets each call (lamp, busy flag, timer) and shows
+// the texts it gets back.
+//
+// The session stands between the connection and the form's view: it keeps
+// the schedule lines and the finished jobs as the connection parsed them,
+// so nothing is ever read back from what the form displays.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "relayjob/project_queue.h"
+#include "relayjob/relay_connection.h"
+#include "relayjob/wire_lines.h"
+
+namespace qv::relayjob {
+
+// Pauses between retries; tests pass one that returns at once.
+using SleepFunction = std::function<void(int milliseconds)>;
+
+// Pauses and attempt counts of a submission.
+inline constexpr int kSolverInputAttempts = 3;
+inline constexpr int kSolverInputPauseMs = 1000;
+inline constexpr int kSubmitAttempts = 10;
+inline constexpr int kSubmitPauseMs = 2000;
+
+// One finished job of the server's list.
+struct FinishedJob {
+  std::string host;
+  int32_t id = 0;
+  int32_t end_code = 0;
+  int32_t result_kind = 0;
+  std::string path;
+};
+
+// The finished jobs of the lines the connection shows: three lines an entry,
+// the first made by the connection as "No.<n> --- from <host> <id> <code>
+// <kind>", then the path and the outcome text.
+std::vector<FinishedJob> parse_finished_lines(const std::vector<std::string>& lines);
+
+enum class SubmitOutcome {
+  submitted,            // every entry went out
+  solver_input_failed,  // an entry's solver input could not be written
+  send_failed,          // an entry could not be sent; the connection is closed
+};
+
+struct PollResult {
+  // Set when a list command failed (the text key); the connection is closed.
+  std::string_view failed_command;
+  // Lines for the result log.
+  std::vector<std::string> log_lines;
+};
+
+class ClientSession : public WireView {
+ public:
+  ClientSession(WireView& display, WireLimits limits, SleepFunction sleep);
+
+  RelayConnection& connection() { return connection_; }
+  ProjectQueue& queue() { return queue_; }
+  const std::vector<FinishedJob>& finished() const { return finished_; }
+  const std::vector<std::string>& schedule_lines() const { return schedule_.lines; }
+  // Project paths submitted since the session began.
+  const std::set<std::string>& submitted() const { return submitted_; }
+
+  // After a connect: the schedule, then the finished jobs. Empty on success;
+  // else the failed command's text key, and the connection is closed.
+  std::string_view read_lists();
+
+  // Writes the solver input of queue entry `index` to `output_path`, loading
+  // the entry's records first when needed: up to kSolverInputAttempts
+  // attempts, kSolverInputPauseMs apart. True when written.
+  bool write_solver_input(int32_t index, const std::string& output_path);
+
+  // Submits every queue entry in turn through `solver_input_path`, each send
+  // tried up to kSubmitAttempts times with kSubmitPauseMs after each failure;
+  // a send that dropped the connection ends the retries at once. The queue
+  // is empty and the solver input file gone afterwards, whatever the
+  // outcome; on send_failed the connection is closed.
+  SubmitOutcome submit_queue(const std::string& solver_input_path);
+
+  // One poll: the progress, schedule and finished lists, then the first own
+  // finished job: its results fetched when it has any to give (or failed),
+  // the project marked solved when usable results came, and the outcome
+  // lines. An own job whose path is refused (result_path_acceptable) is
+  // passed over with one log line; an own job that finished with end code 0
+  // or above and no results is never fetched and holds back the own jobs
+  // behind it.
+  PollResult poll();
+
+  // The stop-all request. False when it failed (the connection is closed).
+  bool stop_all();
+
+  // The host and job id of schedule line `index` (a path line stands for the
+  // entry line above it); nullopt for no line or a line without the entry
+  // form "No.<n> --- from <host> <id>".
+  std::optional<ScheduleHead> schedule_job_at(int32_t index) const;
+
+  // The stop request for job `id`. False when it failed (the connection is
+  // closed).
+  bool stop_job(int32_t id);
+
+  // The close while connected: drop this client's schedule and end the
+  // conversation (results not looked at), then close the connection.
+  void farewell();
+
+  // WireView: passed on to the form's view after the session took its copy.
+  std::string translate(std::string_view key) const override { return display_.translate(key); }
+  void show_message(const std::string& text) override { display_.show_message(text); }
+  void show_schedule(const ScheduleLines& schedule) override;
+  void show_finished(const std::vector<std::string>& lines) override;
+  void show_progress(const std::string& state, std::optional<int32_t> percent) override {
+    display_.show_progress(state, percent);
+  }
+
+ private:
+  // The fetch of one own job and its log lines; false when the poll is to
+  // end without lines.
+  bool fetch(const FinishedJob& job, std::vector<std::string>& log_lines);
+
+  WireView& display_;
+  RelayConnection connection_;
+  SleepFunction sleep_;
+  ProjectQueue queue_;
+  ScheduleLines schedule_;
+  std::vector<FinishedJob> finished_;
+  std::set<std::string> submitted_;
+  std::set<int32_t> refused_ids_;
+};
+
+}  // namespace qv::relayjob

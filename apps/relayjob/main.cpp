@@ -1,0 +1,40 @@
+// The remote batch client: one instance at a time, then the main form.
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+#include "forms/qt_dialogs.h"
+#include "platform/files.h"
+#include "platform/single_instance.h"
+#include "relayjob/main_form.h"
+
+namespace {
+
+// Name of the lock that keeps a second copy of the client from starting.
+constexpr char kInstanceName[] = "QV_RBATCH";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::unique_ptr<qv::SingleInstanceLock> lock = qv::SingleInstanceLock::acquire(kInstanceName);
+  if (!lock) return 1;
+  QApplication app(argc, argv);
+  try {
+    qv::QtDialogs dialogs;
+    relayjob::FormOptions options;
+    options.program_folder = qv::running_program_folder();
+    options.dialogs = &dialogs;
+    relayjob::TMainForm form(options);
+    if (!form.started()) return 0;
+    app.setApplicationDisplayName(form.windowTitle());
+    form.show();
+    app.exec();
+    return 0;
+  } catch (const std::exception& error) {
+    QMessageBox::critical(nullptr, QString(), QString::fromUtf8(error.what()));
+  } catch (...) {
+    QMessageBox::critical(nullptr, QString(), QString());
+  }
+  return 0;
+}

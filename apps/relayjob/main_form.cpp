@@ -1,0 +1,357 @@
+#include "relayjob/main_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "common/component_names.h"
+#include "common/dialogs.h"
+#include "common/file_ops.h"
+#include "common/paths.h"
+#include "platform/system.h"
+#include "relayjob/client_messages.h"
+#include "relayjob/client_settings.h"
+
+namespace relayjob {
+namespace {
+
+namespace msg = qv::relayjob::msg;
+using qv::relayjob::ClientSettings;
+using qv::relayjob::SubmitOutcome;
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+TMainForm::TMainForm(FormOptions options, QWidget* parent)
+    : QWidget(parent),
+      options_(std::move(options)),
+      dialogs_(*options_.dialogs),
+      folders_(qv::relayjob::make_client_folders(options_.program_folder)),
+      session_(*this, options_.limits, options_.sleep ? options_.sleep : qv::sleep_ms) {
+  build_controls();
+  qv::relayjob::delete_solver_logs(folders_.work_folder);
+  if (!qv::check_language_file(localize_, folders_.language_file_path, dialogs_)) return;
+  localize_captions();
+  ClientSettings settings;
+  if (qv::relayjob::read_client_settings(folders_.settings_file_path, settings) == 1)
+    qv::relayjob::apply_preferences(folders_);
+  server_host_ = settings.host;
+  server_port_ = settings.port;
+  started_ = true;
+
+  connect(ServerStr, &QLineEdit::textChanged, this, &TMainForm::ServerStrChange);
+  connect(PortStr, &QLineEdit::textChanged, this, &TMainForm::PortStrChange);
+  PortStr->installEventFilter(this);
+  connect(ConnectBtn, &QPushButton::clicked, this, &TMainForm::ConnectBtnClick);
+  connect(SetBtn, &QCheckBox::clicked, this, &TMainForm::SetBtnClick);
+  connect(InBtn, &QToolButton::clicked, this, &TMainForm::InBtnClick);
+  connect(AddBtn, &QPushButton::clicked, this, &TMainForm::AddBtnClick);
+  connect(DelBtn, &QPushButton::clicked, this, &TMainForm::DelBtnClick);
+  connect(UpBtn, &QPushButton::clicked, this, &TMainForm::UpBtnClick);
+  connect(DownBtn, &QPushButton::clicked, this, &TMainForm::DownBtnClick);
+  connect(ProjectList, &QListWidget::clicked, this, &TMainForm::ProjectListClick);
+  connect(SolvScheduleList, &QListWidget::clicked, this, &TMainForm::SolvScheduleListClick);
+  connect(InteruptBtn, &QPushButton::clicked, this, &TMainForm::InteruptBtnClick);
+  connect(InteruptProjBtn, &QPushButton::clicked, this, &TMainForm::InteruptProjBtnClick);
+  connect(ExecuteBtn, &QPushButton::clicked, this, &TMainForm::ExecuteBtnClick);
+  connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
+  connect(SyncTimer, &QTimer::timeout, this, &TMainForm::SyncTimerTimer);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::show_message(const std::string& text) { dialogs_.message_box(text); }
+
+void TMainForm::show_text(std::string_view key) { show_message(translate(key)); }
+
+void TMainForm::show_schedule(const qv::relayjob::ScheduleLines& schedule) {
+  const int32_t old_count = SolvScheduleList->count();
+  const int32_t old_index = SolvScheduleList->currentRow();
+  SolvScheduleList->clear();
+  for (const std::string& line : schedule.lines) SolvScheduleList->addItem(q(line));
+  const int32_t new_count = SolvScheduleList->count();
+  const int32_t row = schedule.read_whole ? qv::relayjob::schedule_selection_after(old_count, old_index, new_count) : -1;
+  SolvScheduleList->setCurrentRow(row);
+  InteruptBtn->setEnabled(new_count > 1);
+  InteruptProjBtn->setEnabled(new_count > 1 && row > 0);
+}
+
+void TMainForm::show_finished(const std::vector<std::string>& lines) {
+  QStringList text;
+  for (const std::string& line : lines) text << q(line);
+  SolvAfterStr->setPlainText(text.join('\n'));
+}
+
+void TMainForm::show_progress(const std::string& state, std::optional<int32_t> percent) {
+  CurrLogStr->setText(q(state));
+  if (percent) LogProcess->setValue(*percent);
+  CurrLogStr->repaint();
+  LogProcess->repaint();
+}
+
+void TMainForm::set_lamp(bool lit) {
+  QPalette palette = CommunBar->palette();
+  palette.setColor(QPalette::Window, lit ? QColor(0, 255, 0) : QColor(Qt::black));
+  CommunBar->setPalette(palette);
+  repaint();
+}
+
+void TMainForm::begin_exchange() {
+  SyncTimer->stop();
+  set_lamp(true);
+  busy_ = true;
+}
+
+void TMainForm::end_exchange(bool poll_on) {
+  set_lamp(false);
+  busy_ = false;
+  if (poll_on && session_.connection().connected()) SyncTimer->start();
+  // A close asked for while a message box of the exchange was open runs now.
+  if (close_pending_) {
+    close_pending_ = false;
+    QTimer::singleShot(0, this, &QWidget::close);
+  }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FormShow();
+}
+
+void TMainForm::FormShow() {
+  ServerStr->setText(q(server_host_));
+  PortStr->setText(QString::number(server_port_));
+  LogStr->clear();
+  SolvScheduleList->clear();
+  SolvAfterStr->clear();
+  update_controls();
+}
+
+void TMainForm::ServerStrChange() { server_host_ = ServerStr->text().toStdString(); }
+
+void TMainForm::PortStrChange() {
+  server_port_ = qv::relayjob::port_from_text(PortStr->text().toStdString(), server_port_);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PortStr && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Keys without text (arrows, Delete, Home...) move or edit as usual.
+    if (key->key() == Qt::Key_Delete || key->text().isEmpty()) return false;
+    char32_t code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13 : key->text().toUcs4().value(0);
+    return !PortStrKeyPress(code);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TMainForm::PortStrKeyPress(char32_t key) {
+  int32_t verdict = qv::relayjob::filter_port_key(key);
+  if (verdict == 1) PortStr->setText(QString::number(server_port_));
+  return verdict != -1;
+}
+
+void TMainForm::SetBtnClick() { save_settings_ = SetBtn->isChecked(); }
+
+void TMainForm::ConnectBtnClick() {
+  qv::relayjob::RelayConnection& connection = session_.connection();
+  std::string_view refusal = qv::relayjob::server_refusal({server_host_, server_port_});
+  if (!refusal.empty()) {
+    show_text(refusal);
+    return;
+  }
+  connection.set_server(server_host_, server_port_);
+  connection.connect_server();
+  if (!connection.connected()) {
+    update_controls();
+    return;
+  }
+  begin_exchange();
+  std::string_view failed = session_.read_lists();
+  end_exchange(failed.empty());
+  update_controls();
+  if (!failed.empty()) show_text(failed);
+}
+
+void TMainForm::InBtnClick() {
+  std::string chosen = dialogs_.open_file({"", infile_filter_, "", "*.sys"});
+  if (chosen.empty()) return;
+  input_path_.clear();
+  can_add_ = false;
+  InfileInfo->clear();
+  std::string sys_path;
+  if (qv::replace_extension(chosen, qv::kExtSys, sys_path) != 1) {
+    update_controls();
+    show_text(msg::kPathTooLong);
+    return;
+  }
+  input_path_ = sys_path;
+  InfileName->setText(q(translate(msg::kInputName) + input_path_));
+  if (qv::file_exists(input_path_) != 1) {
+    show_text(msg::kNoSysFile);
+    input_path_.clear();
+    update_controls();
+    InfileInfo->setText(q(translate(msg::kCannotAdd)));
+    return;
+  }
+  qv::relayjob::CanAddResult result = qv::relayjob::can_add_project(input_path_);
+  for (std::string_view message : result.messages) show_text(message);
+  can_add_ = result.can_add;
+  update_controls();
+}
+
+void TMainForm::AddBtnClick() {
+  // Only a project that passed the can-add tests joins, and only while
+  // connected: the queue never holds an untested or empty path.
+  if (!session_.connection().connected() || !can_add_ || input_path_.empty()) return;
+  if (session_.queue().contains(input_path_)) {
+    show_text(msg::kAlreadyQueued);
+    return;
+  }
+  session_.queue().add(input_path_);
+  input_path_.clear();
+  can_add_ = false;
+  update_controls();
+}
+
+void TMainForm::DelBtnClick() {
+  if (selection_ < 0 || selection_ >= session_.queue().count()) return;
+  session_.queue().remove(selection_);
+  update_controls();
+}
+
+void TMainForm::UpBtnClick() {
+  if (selection_ < 1 || selection_ >= session_.queue().count()) return;
+  session_.queue().swap_with_next(selection_ - 1);
+  --selection_;
+  update_controls();
+}
+
+void TMainForm::DownBtnClick() {
+  if (selection_ < 0 || selection_ >= session_.queue().count() - 1) return;
+  session_.queue().swap_with_next(selection_);
+  ++selection_;
+  update_controls();
+}
+
+void TMainForm::ProjectListClick() {
+  selection_ = ProjectList->currentRow();
+  update_controls();
+}
+
+void TMainForm::SolvScheduleListClick() {
+  const int32_t count = SolvScheduleList->count();
+  const int32_t index = SolvScheduleList->currentRow();
+  InteruptProjBtn->setEnabled(count > 1 && index < count);
+}
+
+void TMainForm::InteruptBtnClick() {
+  begin_exchange();
+  bool sent = session_.stop_all();
+  end_exchange(sent);
+  update_controls();
+  if (!sent) show_text(msg::kSendDelscheFailed);
+}
+
+void TMainForm::InteruptProjBtnClick() {
+  std::optional<qv::relayjob::ScheduleHead> job = session_.schedule_job_at(SolvScheduleList->currentRow());
+  if (!job) return;
+  if (job->host != session_.connection().own_address()) {
+    show_text(msg::kOtherClientJob);
+    return;
+  }
+  begin_exchange();
+  bool sent = session_.stop_job(job->id);
+  if (!sent) show_text(msg::kSendDelprojFailed);
+  end_exchange(sent);
+  update_controls();
+}
+
+void TMainForm::ExecuteBtnClick() {
+  if (!session_.connection().connected() || session_.queue().count() == 0) return;
+  begin_exchange();
+  SubmitOutcome outcome = session_.submit_queue(folders_.solver_input_path);
+  end_exchange(outcome == SubmitOutcome::submitted);
+  update_controls();
+  if (outcome == SubmitOutcome::solver_input_failed) show_text(msg::kSolverInputFailed);
+  if (outcome == SubmitOutcome::send_failed) show_text(msg::kSendAddscheFailed);
+}
+
+void TMainForm::SyncTimerTimer() {
+  begin_exchange();
+  qv::relayjob::PollResult result = session_.poll();
+  for (const std::string& line : result.log_lines) LogStr->appendPlainText(q(line));
+  const bool still_connected = session_.connection().connected();
+  end_exchange(result.failed_command.empty());
+  if (!result.log_lines.empty() || !still_connected) update_controls();
+  if (!result.failed_command.empty()) show_text(result.failed_command);
+}
+
+void TMainForm::update_controls() {
+  const bool connected = session_.connection().connected();
+  const int32_t count = session_.queue().count();
+  ServerStr->setEnabled(!connected);
+  PortStr->setEnabled(!connected);
+  ConnectBtn->setEnabled(!connected);
+  ConnectStr->setText(q(translate(connected ? msg::kConnected : msg::kNotConnected)));
+  InBtn->setEnabled(connected);
+  InfileName->setText(q(translate(msg::kInputName) + input_path_));
+  if (can_add_)
+    InfileInfo->setText(q(translate(msg::kCanAddLine)));
+  else if (input_path_.size() < 2)
+    InfileInfo->clear();
+  else
+    InfileInfo->setText(q(translate(msg::kCannotAddLine)));
+  ProjectList->clear();
+  for (int32_t i = 0; i < count; ++i) ProjectList->addItem(q(session_.queue().entry(i).path));
+  if (count > 0 && selection_ >= 0) ProjectList->setCurrentRow(selection_);
+  AddBtn->setEnabled(connected && can_add_);
+  DelBtn->setEnabled(connected && selection_ >= 0 && selection_ < count);
+  PrmBtn->setEnabled(connected && selection_ >= 0 && selection_ < count);
+  UpBtn->setEnabled(connected && selection_ > 0);
+  DownBtn->setEnabled(connected && selection_ >= 0 && selection_ < count - 1);
+  ExecuteBtn->setEnabled(connected && count > 0);
+  const int32_t lines = SolvScheduleList->count();
+  InteruptBtn->setEnabled(lines > 1);
+  InteruptProjBtn->setEnabled(lines > 1 && SolvScheduleList->currentRow() > 0);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    // A message box of an exchange let this close in: it waits for the
+    // exchange to end instead of for a flag that cannot clear meanwhile.
+    close_pending_ = true;
+    EndStr->setText(q(translate(msg::kClosing)));
+    event->ignore();
+    return;
+  }
+  EndStr->clear();
+  if (FormClose())
+    event->accept();
+  else
+    event->ignore();
+}
+
+bool TMainForm::FormClose() {
+  const bool connected = session_.connection().connected();
+  std::string_view question =
+      connected && SolvScheduleList->count() >= 2 ? msg::kDiscardScheduleQuestion : msg::kFinishQuestion;
+  if (localize_.ShowMessageDialog(dialogs_, question, qv::DialogKind::Information,
+                                  {qv::DialogButton::Yes, qv::DialogButton::No}) != qv::kResultYes)
+    return false;
+  SyncTimer->stop();
+  if (connected) session_.farewell();
+  if (save_settings_) qv::relayjob::write_client_settings(folders_.settings_file_path, {server_host_, server_port_});
+  session_.queue().clear();
+  return true;
+}
+
+}  // namespace relayjob

@@ -1,0 +1,63 @@
+#include "relayjob/project_queue.h"
+
+#include <array>
+#include <cstring>
+
+#include "common/component_names.h"
+#include "common/paths.h"
+#include "project/set_file.h"
+#include "project/sys_file.h"
+#include "relayjob/client_messages.h"
+
+namespace qv::relayjob {
+namespace {
+
+// The first 13 component-status values of a project whose model is finished
+// and which holds no results yet.
+constexpr std::array<int32_t, 13> kReadyStatus = {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 0, 0, 1};
+
+}  // namespace
+
+CanAddResult can_add_project(const std::string& sys_path) {
+  CanAddResult result;
+  result.can_add = true;
+  SysData header{};
+  if (read_sys_file(sys_path, header) != 1) {
+    result.messages.push_back(msg::kSysReadFailed);
+    result.can_add = false;
+  } else if (std::memcmp(header.magic, "SYS100", 6) != 0) {
+    result.messages.push_back(msg::kSysOldVersion);
+    result.can_add = false;
+  }
+  for (std::size_t i = 0; i < kReadyStatus.size(); ++i)
+    if (header.status[i] != kReadyStatus[i]) result.can_add = false;
+  std::string set_path;
+  auto settings = std::make_unique<SetData>();
+  if (replace_extension(sys_path, kExtSet, set_path) != 1 || read_set_file(set_path, *settings) != 1)
+    result.can_add = false;
+  else if (settings->ready_flag != 1)
+    result.can_add = false;
+  return result;
+}
+
+bool ProjectQueue::contains(const std::string& path) const {
+  for (const QueueEntry& entry : entries_)
+    if (entry.path == path) return true;
+  return false;
+}
+
+void ProjectQueue::add(const std::string& path) {
+  entries_.push_back({path, std::make_unique<CQvfilesData>()});
+}
+
+void ProjectQueue::remove(int32_t index) {
+  if (index < 0 || index >= count()) return;
+  entries_.erase(entries_.begin() + index);
+}
+
+void ProjectQueue::swap_with_next(int32_t index) {
+  if (index < 0 || index + 1 >= count()) return;
+  std::swap(entries_[static_cast<std::size_t>(index)], entries_[static_cast<std::size_t>(index) + 1]);
+}
+
+}  // namespace qv::relayjob
