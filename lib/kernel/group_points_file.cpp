@@ -4,7 +4,7 @@
 #include <new>
 
 #include "kernel/c_format.h"
-#include "kernel/file_output.h"
+#include "platform/atomic_file.h"
 #include "platform/last_error.h"
 #include "platform/line_reader.h"
 
@@ -63,7 +63,7 @@ int write_group_points_file(const std::string& path, int32_t count,
     set_last_error("fewer points than the count to write");
     return -1;
   }
-  return write_new_file(path, [&](std::FILE* stream) {
+  return write_file_atomically(path, [&](std::FILE* stream) {
     TextOut out(stream);
     out.print("%s\n%d\n", {kMagic, count});
     for (const Point3fData& p : points.first(static_cast<std::size_t>(count)))

@@ -1,6 +1,6 @@
 #include "kernel/icem_script.h"
 
-#include "kernel/file_output.h"
+#include "platform/atomic_file.h"
 #include "platform/last_error.h"
 
 namespace qv {
@@ -102,7 +102,7 @@ int write_icem_script(const IcemScriptData& data) {
     set_last_error("a region number has no mesh settings");
     return -1;
   }
-  int result = write_new_file(data.script_path, [&](std::FILE* stream) {
+  int result = write_file_atomically(data.script_path, [&](std::FILE* stream) {
     TextOut out(stream);
     return write_sections(out, data, intersect_all) && out.ok();
   });

@@ -2,7 +2,7 @@
 
 #include "kernel/c_format.h"
 #include "kernel/measures.h"
-#include "kernel/file_output.h"
+#include "platform/atomic_file.h"
 #include "platform/binary_io.h"
 #include "platform/last_error.h"
 
@@ -49,7 +49,7 @@ Facet facet(std::span<const Point3fData> points, std::span<const int32_t> triang
 
 int write_binary_stl_file(const StlData& data) {
   if (check_surface(data.path, data.triangle_count, data.points, data.triangles) != 1) return -1;
-  return write_new_file(data.path, [&](std::FILE* stream) {
+  return write_file_atomically(data.path, [&](std::FILE* stream) {
     BinaryWriter out(stream);
     out.magic(kSolidName, kHeaderBytes);
     out.i32(data.triangle_count);
@@ -70,7 +70,7 @@ int write_binary_stl_file(const StlData& data) {
 int write_ascii_stl_file(const std::string& path, int32_t triangle_count,
                          std::span<const Point3fData> points, std::span<const int32_t> triangles) {
   if (check_surface(path, triangle_count, points, triangles) != 1) return -1;
-  return write_new_file(path, [&](std::FILE* stream) {
+  return write_file_atomically(path, [&](std::FILE* stream) {
     TextOut out(stream);
     out.print("solid %s\n", {kSolidName});
     for (int32_t t = 0; t < triangle_count && out.ok(); ++t) {

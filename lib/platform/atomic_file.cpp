@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <vector>
 
 #include "platform/files.h"
@@ -69,14 +70,23 @@ bool AtomicFile::commit() {
   return false;
 }
 
-bool replace_file(const std::string& target, const std::function<bool(std::FILE*)>& fill) {
-  AtomicFile file(target);
-  if (!file.is_open()) return false;
-  if (!fill(file.stream())) {
-    set_last_error("cannot write " + target);
-    return false;
+int write_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill) {
+  try {
+    AtomicFile file(target);
+    if (!file.is_open()) return 0;
+    if (!fill(file.stream())) {
+      set_last_error("cannot write " + target);
+      return -1;
+    }
+    return file.commit() ? 1 : -1;
+  } catch (const std::bad_alloc&) {
+    set_last_error("out of memory writing " + target);
+    return -1;
   }
-  return file.commit();
+}
+
+bool replace_file(const std::string& target, const std::function<bool(std::FILE*)>& fill) {
+  return write_file_atomically(target, fill) == 1;
 }
 
 }  // namespace qv

@@ -34,8 +34,13 @@ class AtomicFile {
   std::FILE* stream_ = nullptr;
 };
 
-// Writes `target` atomically through `fill`, which returns false on any
-// failed write. True when the new file is in place.
+// Writes `target` atomically through `fill(std::FILE*)`, which returns false
+// when a write failed. 1 the new file is in place; 0 the file cannot be
+// created; -1 a write, the close or the final rename failed, or memory ran
+// out. On 0 and -1 the old file is as it was and no temporary file remains.
+int write_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill);
+
+// write_file_atomically reduced to: is the new file in place?
 bool replace_file(const std::string& target, const std::function<bool(std::FILE*)>& fill);
 
 }  // namespace qv

@@ -6,12 +6,10 @@
 #pragma once
 
 #include <string>
-#include <type_traits>
 
 #include "platform/atomic_file.h"
 #include "platform/binary_io.h"
 #include "platform/files.h"
-#include "platform/last_error.h"
 
 namespace qv {
 
@@ -21,15 +19,11 @@ namespace qv {
 // no temporary file remains.
 template <typename Fill>
 int write_component_file(const std::string& path, Fill&& fill) {
-  AtomicFile file(resolve_path(path));
-  if (!file.is_open()) return 0;
-  BinaryWriter writer(file.stream());
-  fill(writer);
-  if (!writer.ok()) {
-    set_last_error_from_errno("cannot write " + path);
-    return -1;
-  }
-  return file.commit() ? 1 : -1;
+  return write_file_atomically(resolve_path(path), [&](std::FILE* stream) {
+    BinaryWriter writer(stream);
+    fill(writer);
+    return writer.ok();
+  });
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "project/component_io.h"
 #include "project/magics.h"
+#include "platform/last_error.h"
 
 namespace qv {
 namespace {

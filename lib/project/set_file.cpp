@@ -7,6 +7,7 @@
 #include "project/component_io.h"
 #include "project/magics.h"
 #include "project/set_layout.h"
+#include "platform/last_error.h"
 
 namespace qv {
 

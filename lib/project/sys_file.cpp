@@ -12,6 +12,7 @@
 #include "project/geom_file.h"
 #include "project/magics.h"
 #include "project/set_file.h"
+#include "platform/last_error.h"
 
 namespace qv {
 namespace {
