@@ -31,8 +31,8 @@ inline void write_header(const std::string& sys_path, const int32_t (&status)[13
 // The bytes of a restart file of `version` (1 or 2) with a tag of its own.
 inline std::string restart_bytes(int version, const std::string& tag) {
   qv::test::FixtureBuilder b;
+  b.i32(7);                                      // record length
   b.magic(version == 2 ? "R2S6.2" : "R1S6.2");  // magic
-  b.i32(7);                                      // first value
   b.bytes(tag);                                  // body
   return b.str();
 }
