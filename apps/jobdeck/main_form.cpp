@@ -64,6 +64,7 @@ TMainForm::TMainForm(const std::string& program_folder, qv::Dialogs* dialogs, QW
   InfileDialog.filter = "QVプロジェクトファイル(*.sys)|*.sys";
   build_controls();
   connect_handlers();
+  ParameterUI = std::make_unique<qv::TParameterUI>(dialogs_, this);
   setWindowTitle(QString::fromUtf8(kJapaneseTitle));
   setFixedSize(kClientWidth, kClientHeight);
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
@@ -256,8 +257,8 @@ void TMainForm::PrmBtnClick() {
     Notifier{dialogs_, localize}.show(kReadFailedText);
     return;
   }
-  // The solver-parameter form edits the loaded records here once it exists;
-  // until then the button stays hidden and loading is all it does.
+  ParameterUI->SetProject(queue_paths, queue_paths[selection], &records);
+  ParameterUI->Execute();
   update_controls();
 }
 

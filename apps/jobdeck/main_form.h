@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/dialogs.h"
+#include "forms/ParamUI.h"
 #include "jobdeck/child_starts.h"
 #include "jobdeck/runner_state.h"
 
@@ -65,6 +66,9 @@ class TMainForm : public QWidget, public RunnerState {
 
   // What the project chooser is opened with.
   qv::FileChoiceRequest InfileDialog;
+
+  // The solver-parameter form, made once with the main form.
+  std::unique_ptr<qv::TParameterUI> ParameterUI;
 
   // Controls, named as their objectName.
   QGroupBox* ProjectGrp;

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 
 #include "common/outside_programs.h"
 #include "jobdeck/messages.h"
+#include "project/exe_fixture.h"
 #include "runner_fixture.h"
 #include "support/qt_app.h"
 #include "support/scripted_dialogs.h"
@@ -274,6 +276,28 @@ TEST_F(Form, ParametersLoadOnlyAnalysisEntries) {
   EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Failed to read this project file."});
   EXPECT_FALSE(form->queue_entries[1]->IsLoaded());
   EXPECT_EQ(form->queue_count, 2);
+}
+
+TEST_F(Form, ParametersOpenTheSolverParameterFormOnTheEntrysRecords) {
+  open();
+  qv::test::TempFolder dir;
+  const std::string path = qv::test::write_mini_project(dir);
+  form->queue_paths.push_back(path);
+  form->queue_types.push_back(std::string(kJobAnalysis));
+  form->queue_entries.push_back(std::make_unique<qv::CQvfilesData>());
+  form->queue_count = 1;
+  form->selection = 0;
+
+  QString shown_title;
+  qv::test::on_next_modal([&](QWidget* modal) {
+    shown_title = modal->windowTitle();
+    static_cast<QDialog*>(modal)->reject();
+  });
+  form->PrmBtnClick();
+  EXPECT_TRUE(form->queue_entries[0]->IsLoaded());
+  EXPECT_EQ(shown_title, form->ParameterUI->windowTitle());
+  EXPECT_FALSE(shown_title.isEmpty());
+  EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().front();
 }
 
 TEST_F(Form, StopSoundAndRun) {
