@@ -49,8 +49,8 @@ std::string_view ClientSession::read_lists() {
 }
 
 bool ClientSession::write_solver_input(int32_t index, const std::string& output_path) {
+  if (!queue_.load(index)) return false;
   QueueEntry& entry = queue_.entry(index);
-  if (!entry.records->IsLoaded() && entry.records->Load(entry.path) != 1) return false;
   for (int attempt = 1; attempt <= kSolverInputAttempts; ++attempt) {
     if (entry.records->WriteSolverInput(output_path, entry.path, 0) == 1) return true;
     if (attempt < kSolverInputAttempts) sleep_(kSolverInputPauseMs);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "common/component_names.h"
+#include "forms/ParamUI.h"
 #include "common/dialogs.h"
 #include "common/file_ops.h"
 #include "common/paths.h"
@@ -38,6 +39,7 @@ TMainForm::TMainForm(FormOptions options, QWidget* parent)
       folders_(qv::relayjob::make_client_folders(options_.program_folder)),
       session_(*this, options_.limits, options_.sleep ? options_.sleep : qv::sleep_ms) {
   build_controls();
+  param_form_ = new qv::TParameterUI(dialogs_, this);
   qv::relayjob::delete_solver_logs(folders_.work_folder);
   if (!qv::check_language_file(localize_, folders_.language_file_path, dialogs_)) return;
   localize_captions();
@@ -58,6 +60,7 @@ TMainForm::TMainForm(FormOptions options, QWidget* parent)
   connect(DelBtn, &QPushButton::clicked, this, &TMainForm::DelBtnClick);
   connect(UpBtn, &QPushButton::clicked, this, &TMainForm::UpBtnClick);
   connect(DownBtn, &QPushButton::clicked, this, &TMainForm::DownBtnClick);
+  connect(PrmBtn, &QPushButton::clicked, this, &TMainForm::PrmBtnClick);
   connect(ProjectList, &QListWidget::clicked, this, &TMainForm::ProjectListClick);
   connect(SolvScheduleList, &QListWidget::clicked, this, &TMainForm::SolvScheduleListClick);
   connect(InteruptBtn, &QPushButton::clicked, this, &TMainForm::InteruptBtnClick);
@@ -239,6 +242,18 @@ void TMainForm::DownBtnClick() {
   if (selection_ < 0 || selection_ >= session_.queue().count() - 1) return;
   session_.queue().swap_with_next(selection_);
   ++selection_;
+  update_controls();
+}
+
+void TMainForm::PrmBtnClick() {
+  qv::relayjob::ProjectQueue& queue = session_.queue();
+  if (selection_ < 0 || selection_ >= queue.count()) return;
+  if (!queue.load(selection_)) {
+    show_text(msg::kProjectLoadFailed);
+    return;
+  }
+  param_form_->SetProject(queue.paths(), queue.entry(selection_).path, queue.entry(selection_).records.get());
+  param_form_->Execute();
   update_controls();
 }
 

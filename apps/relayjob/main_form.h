@@ -28,6 +28,7 @@ class QToolButton;
 
 namespace qv {
 class Dialogs;
+class TParameterUI;
 }
 
 namespace relayjob {
@@ -81,6 +82,7 @@ class TMainForm : public QWidget, public qv::relayjob::WireView {
   void DelBtnClick();
   void UpBtnClick();
   void DownBtnClick();
+  void PrmBtnClick();
   void ProjectListClick();
   void SolvScheduleListClick();
   void InteruptBtnClick();
@@ -162,6 +164,7 @@ class TMainForm : public QWidget, public qv::relayjob::WireView {
   QLabel* EndStr;
   QPushButton* CloseBtn;
   QTimer* SyncTimer;
+  qv::TParameterUI* param_form_;
 };
 
 }  // namespace relayjob

@@ -40,6 +40,17 @@ CanAddResult can_add_project(const std::string& sys_path) {
   return result;
 }
 
+std::vector<std::string> ProjectQueue::paths() const {
+  std::vector<std::string> result;
+  for (const QueueEntry& entry : entries_) result.push_back(entry.path);
+  return result;
+}
+
+bool ProjectQueue::load(int32_t index) {
+  QueueEntry& queued = entry(index);
+  return queued.records->IsLoaded() || queued.records->Load(queued.path) == 1;
+}
+
 bool ProjectQueue::contains(const std::string& path) const {
   for (const QueueEntry& entry : entries_)
     if (entry.path == path) return true;

@@ -38,6 +38,12 @@ class ProjectQueue {
   const QueueEntry& entry(int32_t index) const { return entries_[static_cast<std::size_t>(index)]; }
   QueueEntry& entry(int32_t index) { return entries_[static_cast<std::size_t>(index)]; }
 
+  // The queued paths, head first.
+  std::vector<std::string> paths() const;
+
+  // Loads entry `index`'s records unless they are loaded. True when loaded.
+  bool load(int32_t index);
+
   // True when a queued path equals `path` exactly (letter case counts).
   bool contains(const std::string& path) const;
 

@@ -277,5 +277,33 @@ TEST_F(RelayFormTest, QueueButtonsFollowTheSelection) {
   EXPECT_EQ(form_->session().queue().entry(1).path, pa);
 }
 
+TEST_F(RelayFormTest, ParametersOfTheSelectedEntry) {
+  qv::test::TempFolder good, broken;
+  const std::string pg = write_ready_project(good), pb = write_ready_project(broken);
+  make_form();
+  connect_form();
+  add_project(pg);
+  add_project(pb);
+  form_->PrmBtnClick();  // nothing selected: nothing happens
+  EXPECT_TRUE(dialogs_.texts().empty());
+
+  click_row("ProjectList", 0);
+  EXPECT_TRUE(button("PrmBtn")->isEnabled());
+  QString shown;
+  qv::test::on_next_modal([&](QWidget* modal) {
+    shown = modal->metaObject()->className();
+    modal->close();
+  });
+  form_->PrmBtnClick();
+  EXPECT_EQ(shown, "qv::TParameterUI");
+  EXPECT_TRUE(form_->session().queue().entry(0).records->IsLoaded());
+
+  std::filesystem::remove(broken.file("mini.prop"));
+  click_row("ProjectList", 1);
+  form_->PrmBtnClick();
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"Failed to read project file."});
+  EXPECT_FALSE(form_->session().queue().entry(1).records->IsLoaded());
+}
+
 }  // namespace
 }  // namespace qv::relayjob::test
