@@ -50,6 +50,11 @@ std::string bdsp_fixture(int version, std::vector<int32_t> present, const std::v
   return b.str();
 }
 
+// `file` with its magic replaced by another.
+std::string with_magic(const char* magic, const std::string& file) {
+  return FixtureBuilder().magic(magic).str() + file.substr(8);
+}
+
 const std::vector<int32_t> kAllPresent = {1, 1, 1, 1, 1};
 
 TEST(BdspFile, ProbeCountAndReadAgreeOnBothVersions) {
@@ -141,8 +146,8 @@ TEST(BdspFile, StepCounts) {
       {"negative count of an absent kind is ignored",
        bdsp_fixture(2, {1, 0, 1, 1, 1}, {{}, negative}), 1, 2},
       {"count larger than the file", bdsp_fixture(2, kAllPresent, {{}, huge}), 1, 1},
-      {"other magic", "BDS7.0\0\0" + two_v2.substr(8), -1, 0},
-      {"stress file magic", "BST8.0\0\0" + two_v2.substr(8), -1, 0},
+      {"other magic", with_magic("BDS7.0", two_v2), -1, 0},
+      {"stress file magic", with_magic("BST8.0", two_v2), -1, 0},
   };
   for (const Case& c : cases) {
     TempFolder dir;
@@ -178,7 +183,7 @@ TEST(BdspFile, RefusedReads) {
       {"negative count of a present kind", bdsp_fixture(2, kAllPresent, {negative}), 0},
       {"negative count before step k", bdsp_fixture(2, kAllPresent, {negative, {}}), 1},
       {"count larger than the file", bdsp_fixture(2, kAllPresent, {huge}), 0},
-      {"other magic", "BDX8.0\0\0" + two.substr(8), 0},
+      {"other magic", with_magic("BDX8.0", two), 0},
   };
   for (const Case& c : cases) {
     TempFolder dir;
@@ -192,7 +197,7 @@ TEST(BdspFile, RefusedReads) {
 
 TEST(BdspFile, OtherMagicRefusedByEveryEntryPoint) {
   TempFolder dir;
-  std::string path = dir.write("a.Bdsp", "BSO6.2\0\0" + bdsp_fixture(1, kAllPresent, {{}}).substr(8));
+  std::string path = dir.write("a.Bdsp", FixtureBuilder().magic("BSO6.2").str() + bdsp_fixture(1, kAllPresent, {{}}).substr(8));
   int32_t version = 9;
   int32_t count = 9;
   BdspStep step;
