@@ -1,0 +1,59 @@
+// The relayjob program itself: one instance at a time.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/child_process.h"
+#include "platform/single_instance.h"
+#include "platform/system.h"
+#include "support/temp_folder.h"
+
+namespace qv::relayjob::test {
+namespace {
+
+constexpr char kInstanceName[] = "QV_RBATCH";
+
+// Gives this test and the programs it starts a lock folder of their own.
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = ::getenv("XDG_RUNTIME_DIR");
+    saved_ = old ? old : "";
+    had_ = old != nullptr;
+    ::setenv("XDG_RUNTIME_DIR", locks_.path().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  void TearDown() override {
+    if (had_)
+      ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  qv::test::TempFolder locks_;
+  std::string saved_;
+  bool had_ = false;
+};
+
+TEST_F(Program, ASecondInstanceEndsAtOnce) {
+  auto held = SingleInstanceLock::acquire(kInstanceName);
+  ASSERT_TRUE(held);
+  auto second = ChildProcess::start({QV_RELAYJOB_BINARY}, "");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->wait(10), 1);
+}
+
+TEST_F(Program, TheFirstInstanceHoldsTheLock) {
+  auto first = ChildProcess::start({QV_RELAYJOB_BINARY}, "");
+  ASSERT_TRUE(first);
+  bool locked = false;
+  for (int i = 0; i < 500 && !locked && first->running(); ++i) {
+    sleep_ms(10);
+    locked = !SingleInstanceLock::acquire(kInstanceName);
+  }
+  EXPECT_TRUE(locked);
+  first->stop();
+  EXPECT_TRUE(SingleInstanceLock::acquire(kInstanceName));
+}
+
+}  // namespace
+}  // namespace qv::relayjob::test
