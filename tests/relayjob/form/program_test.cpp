@@ -13,7 +13,7 @@ namespace {
 constexpr char kInstanceName[] = "QV_RBATCH";
 
 // Gives this test and the programs it starts a lock folder of their own.
-class Program : public ::testing::Test {
+class RelayjobProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* old = ::getenv("XDG_RUNTIME_DIR");
@@ -34,7 +34,7 @@ class Program : public ::testing::Test {
   bool had_ = false;
 };
 
-TEST_F(Program, ASecondInstanceEndsAtOnce) {
+TEST_F(RelayjobProgram, ASecondInstanceEndsAtOnce) {
   auto held = SingleInstanceLock::acquire(kInstanceName);
   ASSERT_TRUE(held);
   auto second = ChildProcess::start({QV_RELAYJOB_BINARY}, "");
@@ -42,7 +42,7 @@ TEST_F(Program, ASecondInstanceEndsAtOnce) {
   EXPECT_EQ(second->wait(10), 1);
 }
 
-TEST_F(Program, TheFirstInstanceHoldsTheLock) {
+TEST_F(RelayjobProgram, TheFirstInstanceHoldsTheLock) {
   auto first = ChildProcess::start({QV_RELAYJOB_BINARY}, "");
   ASSERT_TRUE(first);
   bool locked = false;

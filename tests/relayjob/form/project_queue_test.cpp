@@ -54,7 +54,7 @@ TEST(CanAddProject, Table) {
   EXPECT_EQ(missing.messages, std::vector<std::string_view>{msg::kSysReadFailed});
 }
 
-TEST(ProjectQueue, AddRemoveAndSwapKeepPathsWithTheirRecords) {
+TEST(RelayjobQueue, AddRemoveAndSwapKeepPathsWithTheirRecords) {
   ProjectQueue queue;
   for (const char* path : {"/a.sys", "/b.sys", "/c.sys"}) queue.add(path);
   const CQvfilesData* b_records = queue.entry(1).records.get();
