@@ -43,11 +43,12 @@ class RelayFormTest : public ::testing::Test {
     }
   }
 
-  // Makes and shows the form.
-  ::relayjob::TMainForm& make_form() {
+  // Makes and shows the form, with the fixture's dialogs unless others are
+  // given.
+  ::relayjob::TMainForm& make_form(Dialogs* dialogs = nullptr) {
     ::relayjob::FormOptions options;
     options.program_folder = root_.program_folder();
-    options.dialogs = &dialogs_;
+    options.dialogs = dialogs ? dialogs : &dialogs_;
     options.limits = fast_limits();
     options.sleep = [this](int ms) { sleeps_.push_back(ms); };
     form_ = std::make_unique<::relayjob::TMainForm>(options);
@@ -70,6 +71,26 @@ class RelayFormTest : public ::testing::Test {
     control<QLineEdit>("PortStr")->setText(QString::number(server_.port()));
     button("ConnectBtn")->click();
     ASSERT_TRUE(form_->session().connection().connected()) << ::testing::PrintToString(dialogs_.texts());
+  }
+
+  // A new project that passes the can-add tests, in a folder of its own
+  // that lives as long as the test.
+  std::string new_project(int restart_level = 1) {
+    project_folders_.push_back(std::make_unique<qv::test::TempFolder>());
+    return write_ready_project(*project_folders_.back(), restart_level);
+  }
+  const qv::test::TempFolder& project_folder(std::size_t index) { return *project_folders_.at(index); }
+
+  // Makes the form, connects and queues `count` new projects; their paths.
+  std::vector<std::string> connect_with_queue(int count) {
+    make_form();
+    connect_form();
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+      paths.push_back(new_project());
+      add_project(paths.back());
+    }
+    return paths;
   }
 
   // Chooses `project` with the project button and adds it.
@@ -99,6 +120,7 @@ class RelayFormTest : public ::testing::Test {
   qv::test::ScriptedDialogs dialogs_;
   standin::StandinServer server_;
   std::vector<int> sleeps_;
+  std::vector<std::unique_ptr<qv::test::TempFolder>> project_folders_;
   std::unique_ptr<::relayjob::TMainForm> form_;
 };
 

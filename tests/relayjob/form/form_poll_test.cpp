@@ -76,7 +76,9 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
       const bool expected = std::find(row.files.begin(), row.files.end(), ext) != row.files.end();
       const std::string path = dir.file(std::string("mini") + ext);
       EXPECT_EQ(std::filesystem::exists(path), expected) << ext;
-      if (expected) EXPECT_EQ(read_bytes(path), std::string("result") + ext + " " + std::to_string(id)) << ext;
+      if (expected) {
+        EXPECT_EQ(read_bytes(path), std::string("result") + ext + " " + std::to_string(id)) << ext;
+      }
     }
     EXPECT_EQ(marked_solved(project), row.marked);
     if (row.outcome.empty()) {

@@ -225,13 +225,8 @@ TEST_F(RelayFormTest, NothingIsAddedWhileNotConnected) {
 }
 
 TEST_F(RelayFormTest, QueueButtonsFollowTheSelection) {
-  qv::test::TempFolder a, b, c;
-  const std::string pa = write_ready_project(a), pb = write_ready_project(b), pc = write_ready_project(c);
-  make_form();
-  connect_form();
-  add_project(pa);
-  add_project(pb);
-  add_project(pc);
+  const std::vector<std::string> queued = connect_with_queue(3);
+  const std::string &pa = queued[0], &pb = queued[1], &pc = queued[2];
   QListWidget* list = control<QListWidget>("ProjectList");
   auto paths = [&] {
     std::vector<std::string> result;

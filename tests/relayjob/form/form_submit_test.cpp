@@ -54,18 +54,12 @@ TEST_F(RelayFormTest, ExecuteSubmitsEachProjectWithItsLevelAndFiles) {
 }
 
 TEST_F(RelayFormTest, SolverInputFailureEmptiesTheQueueAndLeavesThePollOff) {
-  TempFolder a, b, c;
-  const std::string pa = write_ready_project(a), pb = write_ready_project(b), pc = write_ready_project(c);
-  make_form();
-  connect_form();
-  add_project(pa);
-  add_project(pb);
-  add_project(pc);
-  std::filesystem::remove(b.file("mini.geom"));  // b's records can no longer load
+  const std::vector<std::string> queued = connect_with_queue(3);
+  std::filesystem::remove(project_folder(1).file("mini.geom"));  // b's records can no longer load
   button("ExecuteBtn")->click();
   EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"Failed to generate solver input file."});
   ASSERT_EQ(server_.uploads().size(), 1u);
-  EXPECT_EQ(server_.uploads()[0].path, pa);
+  EXPECT_EQ(server_.uploads()[0].path, queued[0]);
   EXPECT_EQ(form_->session().queue().count(), 0);
   EXPECT_TRUE(form_->session().connection().connected());
   EXPECT_FALSE(timer_active());
@@ -128,14 +122,7 @@ TEST_F(RelayFormTest, CloseDuringAnExchangeWaitsForItsEnd) {
   const std::string pa = write_ready_project(a, 3);
   a.write("mini.rst", restart_bytes(1, "wrong version"));
   ClosingDialogs closing;
-  ::relayjob::FormOptions options;
-  options.program_folder = root_.program_folder();
-  options.dialogs = &closing;
-  options.limits = fast_limits();
-  options.sleep = [this](int ms) { sleeps_.push_back(ms); };
-  form_ = std::make_unique<::relayjob::TMainForm>(options);
-  form_->show();
-  closing.form = form_.get();
+  closing.form = &make_form(&closing);
   control<QLineEdit>("ServerStr")->setText("127.0.0.1");
   control<QLineEdit>("PortStr")->setText(QString::number(server_.port()));
   button("ConnectBtn")->click();

@@ -5,7 +5,7 @@
 #include "platform/child_process.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
-#include "support/temp_folder.h"
+#include "support/lock_folder.h"
 
 namespace qv::relayjob::test {
 namespace {
@@ -15,23 +15,9 @@ constexpr char kInstanceName[] = "QV_RBATCH";
 // Gives this test and the programs it starts a lock folder of their own.
 class RelayjobProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = ::getenv("XDG_RUNTIME_DIR");
-    saved_ = old ? old : "";
-    had_ = old != nullptr;
-    ::setenv("XDG_RUNTIME_DIR", locks_.path().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  void TearDown() override {
-    if (had_)
-      ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
-  }
+  void SetUp() override { ::setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 
-  qv::test::TempFolder locks_;
-  std::string saved_;
-  bool had_ = false;
+  qv::test::LockFolder locks_;
 };
 
 TEST_F(RelayjobProgram, ASecondInstanceEndsAtOnce) {
