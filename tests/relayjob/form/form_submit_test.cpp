@@ -108,12 +108,14 @@ class ClosingDialogs : public qv::test::ScriptedDialogs {
     ScriptedDialogs::message_box(text, kind);
     if (form && form->busy() && !closed_once) {
       closed_once = true;
+      lamp = form->findChild<QWidget*>("CommunBar")->palette().color(QPalette::Window);
       form->close();
       end_text = form->findChild<QLabel*>("EndStr")->text().toStdString();
     }
   }
   ::relayjob::TMainForm* form = nullptr;
   bool closed_once = false;
+  QColor lamp;  // the connection lamp while the exchange ran
   std::string end_text;
 };
 
@@ -134,6 +136,8 @@ TEST_F(RelayFormTest, CloseDuringAnExchangeWaitsForItsEnd) {
   // The close waited: every attempt ran, then the close asked its question.
   EXPECT_TRUE(closing.closed_once);
   EXPECT_EQ(closing.end_text, "Termination process in progress");
+  EXPECT_EQ(closing.lamp, QColor(0, 255, 0));
+  EXPECT_EQ(control<QWidget>("CommunBar")->palette().color(QPalette::Window), QColor(Qt::black));
   EXPECT_EQ(sleeps_.size(), 10u);
   EXPECT_TRUE(form_->isVisible());
   QApplication::processEvents();
