@@ -17,8 +17,9 @@ using test::FixtureBuilder;
 using test::TempFolder;
 
 // One step of a fixture: its counts as written (a present kind gets that
-// many records, at most eight, so a count can claim more than the file
-// holds) and its node records' ids.
+// many records, at most one per node id for kind 1 and eight for the
+// others, so a count can claim more than the file holds) and its node
+// records' ids.
 struct StepSpec {
   int32_t id_a = 7;
   std::vector<int32_t> counts = {3, 1, 0, 0, 0};  // N1-N5
@@ -41,7 +42,8 @@ std::string bdsp_fixture(int version, std::vector<int32_t> present, const std::v
     if (version == 1) b.i32s({0, 0});  // two unused step values
     for (int k = 0; k < kinds; ++k) {
       if (!present[k]) continue;
-      for (int r = 0; r < std::min(s.counts[k], 8); ++r) {
+      const int32_t written = k == 0 ? static_cast<int32_t>(s.node_ids.size()) : 8;
+      for (int r = 0; r < std::min(s.counts[k], written); ++r) {
         b.i32(k == 0 ? s.node_ids[r] : 50 + r);  // id
         b.f32s({record_value(k + 1, r, 0), record_value(k + 1, r, 1), record_value(k + 1, r, 2)});
       }
