@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "platform/files.h"
 #include "platform/last_error.h"
 #include "project/record_arrays.h"
 #include "project/result_steps.h"
@@ -145,10 +144,9 @@ int probe_bdsp_version(const std::string& path, int32_t& version) {
 
 int count_bdsp_steps(const std::string& path, int32_t& count) {
   count = 0;
-  BinaryReader in(resolve_path(path));
-  if (!in.is_open()) return 0;
-  const int32_t version = read_result_magic(in, kBdspMagicV1, kBdspMagicV2);
-  return version == 0 ? -1 : count_version(in, version, count);
+  return run_on_result_file(path, kBdspMagicV1, kBdspMagicV2, [&](BinaryReader& in, int version) {
+    return count_version(in, version, count);
+  });
 }
 
 int count_bdsp_steps_v1(BinaryReader& in, int32_t& count) { return count_version(in, 1, count); }
@@ -156,11 +154,9 @@ int count_bdsp_steps_v2(BinaryReader& in, int32_t& count) { return count_version
 
 int read_bdsp_step(const std::string& path, int32_t k, BdspStep& step) {
   preset_step(step);
-  BinaryReader in(resolve_path(path));
-  if (!in.is_open()) return 0;
-  const int32_t version = read_result_magic(in, kBdspMagicV1, kBdspMagicV2);
-  if (version == 0) return -1;
-  return read_step_guarded(in, version, k, step);
+  return run_on_result_file(path, kBdspMagicV1, kBdspMagicV2, [&](BinaryReader& in, int version) {
+    return read_step_guarded(in, version, k, step);
+  });
 }
 
 int read_bdsp_step_v1(BinaryReader& in, int32_t k, BdspStep& step) {

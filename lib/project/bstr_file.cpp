@@ -5,7 +5,6 @@
 
 #include "common/component_names.h"
 #include "common/paths.h"
-#include "platform/files.h"
 #include "platform/last_error.h"
 #include "project/bstr_records.h"
 #include "project/record_arrays.h"
@@ -221,10 +220,9 @@ int probe_bstr_version(const std::string& path, int32_t& version) {
 
 int count_bstr_steps(const std::string& path, int32_t& count) {
   count = 0;
-  BinaryReader in(resolve_path(path));
-  if (!in.is_open()) return 0;
-  const int32_t version = read_result_magic(in, kBstrMagicV1, kBstrMagicV2);
-  return version == 0 ? -1 : count_version(in, version, count);
+  return run_on_result_file(path, kBstrMagicV1, kBstrMagicV2, [&](BinaryReader& in, int version) {
+    return count_version(in, version, count);
+  });
 }
 
 int count_bstr_steps_v1(BinaryReader& in, int32_t& count) { return count_version(in, 1, count); }
@@ -235,11 +233,9 @@ int list_bstr_steps(const std::string& path, const std::string& settings_path, B
                     int32_t& step_count, std::vector<uint32_t>& ids_a, std::vector<uint32_t>& ids_b) {
   StepListing out{list, solid_count, form2_count, shell_count, step_count, ids_a, ids_b};
   out.preset();
-  BinaryReader in(resolve_path(path));
-  if (!in.is_open()) return 0;
-  const int32_t version = read_result_magic(in, kBstrMagicV1, kBstrMagicV2);
-  if (version == 0) return -1;
-  return list_guarded(in, version, settings_path, out);
+  return run_on_result_file(path, kBstrMagicV1, kBstrMagicV2, [&](BinaryReader& in, int version) {
+    return list_guarded(in, version, settings_path, out);
+  });
 }
 
 int list_bstr_steps_v1(BinaryReader& in, BstrListData& list, int32_t& solid_count,
@@ -264,11 +260,9 @@ int read_bstr_step(const std::string& path, int32_t k, BstrStep& step, BstrExtra
     set_last_error("no property file name for " + path);
     return -1;
   }
-  BinaryReader in(resolve_path(path));
-  if (!in.is_open()) return 0;
-  const int32_t version = read_result_magic(in, kBstrMagicV1, kBstrMagicV2);
-  if (version == 0) return -1;
-  return read_step_guarded(in, version, prop_path, k, step, extra);
+  return run_on_result_file(path, kBstrMagicV1, kBstrMagicV2, [&](BinaryReader& in, int version) {
+    return read_step_guarded(in, version, prop_path, k, step, extra);
+  });
 }
 
 int read_bstr_step_v1(BinaryReader& in, const std::string& prop_path, int32_t k, BstrStep& step,

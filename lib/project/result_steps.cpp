@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/files.h"
 
 namespace qv {
 namespace {
@@ -27,10 +26,10 @@ int32_t read_result_magic(BinaryReader& in, const char* magic1, const char* magi
 int probe_result_file(const std::string& path, const char* magic1, const char* magic2,
                       int32_t& version) {
   version = 0;
-  BinaryReader in(resolve_path(path));
-  if (!in.is_open()) return 0;
-  version = read_result_magic(in, magic1, magic2);
-  return version != 0 ? 1 : -1;
+  return run_on_result_file(path, magic1, magic2, [&](BinaryReader&, int found) {
+    version = found;
+    return 1;
+  });
 }
 
 bool next_complete_step(BinaryReader& in, const ResultStepLayout& layout, ResultStepHeader& header) {

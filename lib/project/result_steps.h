@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/binary_io.h"
+#include "platform/files.h"
 
 namespace qv {
 
@@ -38,6 +39,18 @@ int32_t read_result_magic(BinaryReader& in, const char* magic1, const char* magi
 // header or another magic (version 0).
 int probe_result_file(const std::string& path, const char* magic1, const char* magic2,
                       int32_t& version);
+
+// Opens `path` (found without regard to case), reads its magic and runs
+// `run(reader, version)` with the reader after the magic. Result: 0 the file
+// cannot be opened; -1 a short header or another magic; else what `run`
+// returns.
+template <typename Run>
+int run_on_result_file(const std::string& path, const char* magic1, const char* magic2, Run&& run) {
+  BinaryReader in(resolve_path(path));
+  if (!in.is_open()) return 0;
+  const int32_t version = read_result_magic(in, magic1, magic2);
+  return version == 0 ? -1 : run(in, version);
+}
 
 // Reads the next step header and steps over the step's data. True when the
 // step is complete; false (the reader failed) when its header or data is
