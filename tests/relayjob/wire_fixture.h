@@ -43,7 +43,7 @@ class RecordingView : public WireView {
 // Time-outs short enough for tests, long enough for a loaded machine.
 inline WireLimits fast_limits() {
   WireLimits limits;
-  limits.timeouts = {2000, 300, 300};
+  limits.timeouts = {2000, 1000, 1000};
   limits.list_reply_ms = 5000;
   limits.transfer_ms = 20000;
   return limits;

@@ -107,8 +107,10 @@ TEST_P(Pieces, MessagesArriveInWholePiecesOfTheMaxAndTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Delivery, Pieces, ::testing::Values(0, 1, 4097));
 
-TEST_P(Pieces, TenMebibyteFileMessageArrivesWhole) {
-  if (GetParam() == 1) GTEST_SKIP() << "byte-wise delivery of 10 MiB is covered by the small sizes";
+// Byte-wise delivery of 10 MiB would take minutes; the small sizes cover it.
+class BigPieces : public Pieces {};
+
+TEST_P(BigPieces, TenMebibyteFileMessageArrivesWhole) {
   std::string big(10 << 20, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = standin::pattern_byte(static_cast<int64_t>(i));
   answer(frame(big) + frame("next"));
@@ -118,6 +120,8 @@ TEST_P(Pieces, TenMebibyteFileMessageArrivesWhole) {
   pieces.clear();
   EXPECT_EQ(read_message(kTextPieceBytes, pieces), "next");
 }
+
+INSTANTIATE_TEST_SUITE_P(Delivery, BigPieces, ::testing::Values(0, 4097, 65536));
 
 TEST_P(Pieces, NegativeOrOversizedCountIsAProtocolError) {
   answer(frame_count(-1) + "abc");

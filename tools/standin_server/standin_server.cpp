@@ -37,10 +37,14 @@ std::string little_endian(uint64_t value, int bytes) {
 }  // namespace
 
 uint64_t fnv1a(const char* data, std::size_t count, uint64_t hash) {
-  for (std::size_t i = 0; i < count; ++i) {
-    hash ^= static_cast<unsigned char>(data[i]);
-    hash *= 0x100000001b3ULL;
+  // Eight bytes a step keeps the stand-in faster than the link it serves.
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    hash = (hash ^ word) * 0x100000001b3ULL;
   }
+  for (; i < count; ++i) hash = (hash ^ static_cast<unsigned char>(data[i])) * 0x100000001b3ULL;
   return hash;
 }
 

@@ -48,7 +48,7 @@ struct Upload {
   std::string path;
   std::vector<int64_t> sizes;       // of each uploaded file
   std::vector<std::string> files;   // contents, when kept
-  std::vector<uint64_t> checksums;  // FNV-1a 64 of each file
+  std::vector<uint64_t> checksums;  // fnv1a of each file
 };
 
 // An answer sent in place of the normal reply to the next command that
@@ -67,9 +67,10 @@ struct ScriptedReply {
 };
 
 // The byte at offset i of a generated result file.
-inline char pattern_byte(int64_t i) { return static_cast<char>((i * 131 + i / 4093) & 0xFF); }
+inline char pattern_byte(int64_t i) { return static_cast<char>((i * 131 + (i >> 12)) & 0xFF); }
 
-// FNV-1a 64 of bytes, continued from `hash`.
+// An FNV-1a style 64-bit checksum of bytes (eight at a time), continued
+// from `hash`. Chunks of a multiple of 8 bytes give the same result as one call.
 uint64_t fnv1a(const char* data, std::size_t count, uint64_t hash = 0xcbf29ce484222325ULL);
 
 // A server message: int64 little-endian count, then the bytes.
