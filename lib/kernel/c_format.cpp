@@ -7,7 +7,7 @@
 namespace qv {
 namespace {
 
-struct Spec {
+struct Directive {
   bool zero_pad = false;
   int width = 0;
   int precision = -1;
@@ -15,36 +15,36 @@ struct Spec {
 };
 
 // Parses the conversion that starts after a '%' at `pos`; leaves `pos` after it.
-Spec parse_spec(std::string_view format, std::size_t& pos) {
-  Spec spec;
+Directive parse_directive(std::string_view format, std::size_t& pos) {
+  Directive directive;
   while (pos < format.size() && format[pos] == '0') {
-    spec.zero_pad = true;
+    directive.zero_pad = true;
     ++pos;
   }
   while (pos < format.size() && format[pos] >= '0' && format[pos] <= '9')
-    spec.width = spec.width * 10 + (format[pos++] - '0');
+    directive.width = directive.width * 10 + (format[pos++] - '0');
   if (pos < format.size() && format[pos] == '.') {
-    spec.precision = 0;
+    directive.precision = 0;
     ++pos;
     while (pos < format.size() && format[pos] >= '0' && format[pos] <= '9')
-      spec.precision = spec.precision * 10 + (format[pos++] - '0');
+      directive.precision = directive.precision * 10 + (format[pos++] - '0');
   }
   while (pos < format.size() && format[pos] == 'l') ++pos;
-  if (pos < format.size()) spec.conversion = format[pos++];
-  return spec;
+  if (pos < format.size()) directive.conversion = format[pos++];
+  return directive;
 }
 
-// Pads `digits` to the spec's width: zeros after the sign with the '0' flag
+// Pads `digits` to the directive's width: zeros after the sign with the '0' flag
 // (finite numbers only, as printf does), spaces in front otherwise.
-void append_padded(std::string& out, std::string_view digits, const Spec& spec, bool numeric) {
+void append_padded(std::string& out, std::string_view digits, const Directive& directive, bool numeric) {
   std::size_t length = digits.size();
-  std::size_t width = static_cast<std::size_t>(spec.width);
+  std::size_t width = static_cast<std::size_t>(directive.width);
   if (length >= width) {
     out.append(digits);
     return;
   }
   std::size_t fill = width - length;
-  if (spec.zero_pad && numeric) {
+  if (directive.zero_pad && numeric) {
     std::size_t sign = (!digits.empty() && digits[0] == '-') ? 1 : 0;
     out.append(digits.substr(0, sign));
     out.append(fill, '0');
@@ -55,36 +55,36 @@ void append_padded(std::string& out, std::string_view digits, const Spec& spec, 
   }
 }
 
-void append_integer(std::string& out, long long value, const Spec& spec) {
+void append_integer(std::string& out, long long value, const Directive& directive) {
   char buffer[32];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  append_padded(out, std::string_view(buffer, result.ptr - buffer), spec, true);
+  append_padded(out, std::string_view(buffer, result.ptr - buffer), directive, true);
 }
 
-void append_real(std::string& out, double value, const Spec& spec) {
+void append_real(std::string& out, double value, const Directive& directive) {
   // Enough for the largest double in fixed notation with a generous precision.
   char buffer[400];
-  int precision = spec.precision < 0 ? 6 : (spec.precision > 60 ? 60 : spec.precision);
-  auto style = spec.conversion == 'e' ? std::chars_format::scientific : std::chars_format::fixed;
+  int precision = directive.precision < 0 ? 6 : (directive.precision > 60 ? 60 : directive.precision);
+  auto style = directive.conversion == 'e' ? std::chars_format::scientific : std::chars_format::fixed;
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, style, precision);
-  append_padded(out, std::string_view(buffer, result.ptr - buffer), spec, std::isfinite(value));
+  append_padded(out, std::string_view(buffer, result.ptr - buffer), directive, std::isfinite(value));
 }
 
-void append_argument(std::string& out, const FormatArg& arg, const Spec& spec) {
-  switch (spec.conversion) {
+void append_argument(std::string& out, const FormatArg& arg, const Directive& directive) {
+  switch (directive.conversion) {
     case 'd':
       append_integer(out, arg.kind == FormatArg::Kind::real ? static_cast<long long>(arg.real)
                                                             : arg.integer,
-                     spec);
+                     directive);
       break;
     case 'f':
     case 'e':
       append_real(out, arg.kind == FormatArg::Kind::integer ? static_cast<double>(arg.integer)
                                                             : arg.real,
-                  spec);
+                  directive);
       break;
     case 's':
-      if (arg.kind == FormatArg::Kind::text) append_padded(out, arg.text, spec, false);
+      if (arg.kind == FormatArg::Kind::text) append_padded(out, arg.text, directive, false);
       break;
     default:
       break;
@@ -109,9 +109,9 @@ std::string c_format(std::string_view format, std::initializer_list<FormatArg> a
       ++pos;
       continue;
     }
-    Spec spec = parse_spec(format, pos);
+    Directive directive = parse_directive(format, pos);
     if (next == args.end()) continue;
-    append_argument(out, *next++, spec);
+    append_argument(out, *next++, directive);
   }
   return out;
 }

@@ -206,10 +206,10 @@ TEST(PropFile, SizesFollowTheLayoutForRandomCounts) {
     p.c = count(random);
     int64_t table_bytes = 0;
     for (int t = count(random) % 4; t > 0; --t) {
-      test::TableSpec spec{t, std::string(static_cast<std::size_t>(count(random)), 'n'),
+      test::TableSpec table_shape{t, std::string(static_cast<std::size_t>(count(random)), 'n'),
                            std::vector<double>(2 * static_cast<std::size_t>(count(random)), 1.5)};
-      table_bytes += 12 + static_cast<int64_t>(spec.name.size()) + 8 * static_cast<int64_t>(spec.pairs.size());
-      p.tables.push_back(spec);
+      table_bytes += 12 + static_cast<int64_t>(table_shape.name.size()) + 8 * static_cast<int64_t>(table_shape.pairs.size());
+      p.tables.push_back(table_shape);
     }
     PropRecords built, read;
     built.data = test::make_prop(p);

@@ -238,18 +238,18 @@ inline PropData make_prop(const PropShape& p) {
   for (const ElementArray& a : element_arrays()) a.make(d, item_count(p, a.count), a.code);
   if (!p.tables.empty()) d.tables = new PropTableData[p.tables.size()];
   for (std::size_t t = 0; t < p.tables.size(); ++t) {
-    const TableSpec& spec = p.tables[t];
+    const TableSpec& table_shape = p.tables[t];
     PropTableData& table = d.tables[t];
-    table.table_id = spec.id;
-    table.name_length = static_cast<int32_t>(spec.name.size());
-    if (!spec.name.empty()) {
-      table.name = new uint8_t[spec.name.size()];
-      std::memcpy(table.name, spec.name.data(), spec.name.size());
+    table.table_id = table_shape.id;
+    table.name_length = static_cast<int32_t>(table_shape.name.size());
+    if (!table_shape.name.empty()) {
+      table.name = new uint8_t[table_shape.name.size()];
+      std::memcpy(table.name, table_shape.name.data(), table_shape.name.size());
     }
-    table.pair_count = static_cast<int32_t>(spec.pairs.size() / 2);
-    if (!spec.pairs.empty()) {
-      table.pairs = new double[spec.pairs.size()];
-      std::memcpy(table.pairs, spec.pairs.data(), spec.pairs.size() * sizeof(double));
+    table.pair_count = static_cast<int32_t>(table_shape.pairs.size() / 2);
+    if (!table_shape.pairs.empty()) {
+      table.pairs = new double[table_shape.pairs.size()];
+      std::memcpy(table.pairs, table_shape.pairs.data(), table_shape.pairs.size() * sizeof(double));
     }
   }
   return d;
