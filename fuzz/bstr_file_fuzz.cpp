@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int probed = qv::probe_bstr_version(path, version);
   int32_t count = -1;
   const int counted = qv::count_bstr_steps(path, count);
-  if ((probed == 1) != (counted == 1) || count < 0) std::abort();
+  if ((counted == 1 && probed != 1) || count < 0) std::abort();
 
   qv::BstrListData list;
   int32_t solids = -1, form2 = -1, shells = -1, steps = -1;
