@@ -1,7 +1,9 @@
 #include "project/bstr_file.h"
 
+#include <initializer_list>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "common/component_names.h"
 #include "common/paths.h"
@@ -168,8 +170,9 @@ int read_step_body(BinaryReader& in, int version, const std::string& prop_path, 
   PropGuard prop;
   if (read_prop_file(prop_path, prop.data) != 1) return -1;
   if (!read_bstr_header(in, version, step.quantity_flags)) return -1;
+  const ResultStepLayout layout = bstr_layout(version, step.quantity_flags);
   ResultStepHeader found;
-  if (!seek_result_step(in, bstr_layout(version, step.quantity_flags), k, found)) return -1;
+  if (!seek_result_step(in, layout, k, found)) return -1;
   step.step_id_a = static_cast<uint32_t>(found.values[kIdA]);
   step.step_id_b = static_cast<uint32_t>(found.values[kIdB]);
   step.shell_count = found.values[kShells];
@@ -187,8 +190,8 @@ int read_step_body(BinaryReader& in, int version, const std::string& prop_path, 
     set_last_error("the stress file's quantities are not all stored");
     return -1;
   }
-  if (!in.fits(bstr_layout(version, step.quantity_flags).data_size(found, step.quantity_flags), 1))
-    return -1;
+  // The whole step must be in the file before anything is sized by it.
+  if (!in.fits(layout.data_size(found, layout.context), 1)) return -1;
   return read_step_records(in, prop.data, step, extra, found.values[kSolids]);
 }
 
