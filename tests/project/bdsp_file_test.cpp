@@ -107,10 +107,10 @@ TEST(BdspFile, ProbeCountAndReadAgreeOnBothVersions) {
 
 TEST(BdspFile, AbsentKindsTakeNoRoomAndGetNoArrays) {
   TempFolder dir;
-  StepSpec spec;
-  spec.counts = {3, 4, 0, 0, 0};  // kind 2 absent: its four records are not in the file
+  StepSpec step;
+  step.counts = {3, 4, 0, 0, 0};  // kind 2 absent: its four records are not in the file
   for (int version : {1, 2}) {
-    std::string path = dir.write("a.Bdsp", bdsp_fixture(version, {0, 0, 0, 0, 0}, {spec, spec}));
+    std::string path = dir.write("a.Bdsp", bdsp_fixture(version, {0, 0, 0, 0, 0}, {step, step}));
     int32_t count = 0;
     EXPECT_EQ(count_bdsp_steps(path, count), 1);
     EXPECT_EQ(count, 2) << "a step of header only is complete";
@@ -252,10 +252,10 @@ TEST(BdspFile, VersionReadersWorkOnAnOpenFile) {
 }
 
 TEST(BdspFile, EveryTruncationOfAOneStepFileIsRefused) {
-  StepSpec spec;
-  spec.counts = {3, 1, 1, 1, 1};
+  StepSpec step;
+  step.counts = {3, 1, 1, 1, 1};
   for (int version : {1, 2})
-    test::expect_every_prefix_refused(bdsp_fixture(version, kAllPresent, {spec}), [](const std::string& path) {
+    test::expect_every_prefix_refused(bdsp_fixture(version, kAllPresent, {step}), [](const std::string& path) {
       BdspStep step;
       return read_bdsp_step(path, 0, step);
     });
