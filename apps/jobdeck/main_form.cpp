@@ -17,10 +17,13 @@
 #include <QVBoxLayout>
 
 #include "forms/qt_dialogs.h"
+#include "jobdeck/icem_route.h"
 #include "jobdeck/mesher_settings.h"
 #include "jobdeck/messages.h"
 #include "jobdeck/project_queue.h"
 #include "jobdeck/result_moves.h"
+#include "jobdeck/run_cycle.h"
+#include "jobdeck/run_outputs.h"
 #include "jobdeck/runner_setup.h"
 #include "jobdeck/solver_input.h"
 #include "platform/system.h"
@@ -55,7 +58,8 @@ TMainForm::TMainForm(const std::string& program_folder, qv::Dialogs* dialogs, QW
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       own_dialogs_(dialogs ? nullptr : std::make_unique<qv::QtDialogs>(this)),
-      dialogs_(dialogs ? *dialogs : *own_dialogs_) {
+      dialogs_(dialogs ? *dialogs : *own_dialogs_),
+      sound_player_(std::make_unique<QtSoundPlayer>()) {
   set_up_runner_paths(*this, program_folder);
   read_icem_settings();
   delete_old_child_logs();
@@ -161,6 +165,7 @@ void TMainForm::connect_handlers() {
   connect(InteruptBtn, &QPushButton::clicked, this, &TMainForm::InteruptBtnClick);
   connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
   connect(SoundOn, &QCheckBox::clicked, this, &TMainForm::SoundOnClick);
+  connect(SyncTimer, &QTimer::timeout, this, &TMainForm::SyncTimerTimer);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -277,8 +282,9 @@ void TMainForm::ProjectListClick() {
 
 void TMainForm::ExecuteBtnClick() {
   project_counter = 0;
-  // Starting the head entry belongs to the run cycle, which is not part of
-  // this program yet: the queue is not started and nothing claims it was.
+  if (!start_project(false, 0)) return;
+  stop_requested = false;
+  update_controls();
 }
 
 void TMainForm::InteruptBtnClick() {
@@ -287,6 +293,42 @@ void TMainForm::InteruptBtnClick() {
 }
 
 void TMainForm::SoundOnClick() { sound_on = SoundOn->isChecked(); }
+
+void TMainForm::SyncTimerTimer() { sync_tick(*this, *this); }
+
+bool TMainForm::start_project(bool rerun_flag, int32_t rerun_limit) {
+  return jobdeck::start_project(*this, *this, rerun_flag, rerun_limit);
+}
+
+bool TMainForm::has_partial_results() const { return jobdeck::has_partial_results(*this); }
+
+bool TMainForm::write_result_flag(const std::string& set_path, int32_t value) {
+  return jobdeck::write_result_flag(set_path, value);
+}
+
+void TMainForm::show_message(std::string_view key) { Notifier{dialogs_, localize}.show(key); }
+
+void TMainForm::append_log(const std::string& line) { LogStr->appendPlainText(q(line)); }
+
+void TMainForm::show_state(std::string_view key) { set_state_line(localize.Translate(key), false); }
+
+void TMainForm::show_progress(int percent) {
+  LogProcess->setValue(percent);
+  LogProcess->repaint();
+}
+
+void TMainForm::set_timer(bool on) {
+  if (on)
+    SyncTimer->start();
+  else
+    SyncTimer->stop();
+}
+
+void TMainForm::play_sound(const std::string& path) { sound_player_->play(path); }
+
+std::tm TMainForm::local_time() { return qv::local_time_now(); }
+
+void TMainForm::set_sound_player(std::unique_ptr<SoundPlayer> player) { sound_player_ = std::move(player); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (FormClose())
@@ -323,9 +365,9 @@ bool TMainForm::run_child(const ChildLaunch& launch) {
   auto child = start_child(launch, Notifier{dialogs_, localize});
   if (!child) return false;
   child_process = std::move(child);
-  LogProcess->setValue(launch.start_progress);
-  LogStr->appendPlainText(q(child_started_line(project_counter + 1, queue_paths[0])));
-  set_state_line(localize.Translate(launch.state_key), false);
+  show_progress(launch.start_progress);
+  append_log(child_started_line(project_counter + 1, queue_paths[0]));
+  show_state(launch.state_key);
   return true;
 }
 
@@ -350,5 +392,13 @@ bool TMainForm::convert_solver_input() {
 void TMainForm::read_icem_settings() { jobdeck::read_icem_settings(*this); }
 
 void TMainForm::delete_old_child_logs() { jobdeck::delete_old_child_logs(work_folder); }
+
+bool TMainForm::write_icem_replay_script() { return jobdeck::write_icem_replay_script(*this); }
+
+bool TMainForm::write_stl_surfaces() { return jobdeck::write_stl_surfaces(*this); }
+
+bool TMainForm::import_fidap_mesh() { return jobdeck::import_fidap_mesh(*this); }
+
+void TMainForm::delete_icem_work_files() { jobdeck::delete_icem_work_files(*this); }
 
 }  // namespace jobdeck

@@ -12,6 +12,8 @@
 #include "common/dialogs.h"
 #include "forms/ParamUI.h"
 #include "jobdeck/child_starts.h"
+#include "jobdeck/outcome_sound.h"
+#include "jobdeck/run_host.h"
 #include "jobdeck/runner_state.h"
 
 class QCheckBox;
@@ -31,7 +33,7 @@ namespace jobdeck {
 inline constexpr char kJapaneseTitle[] = "QUORVEL バッチ処理";
 inline constexpr char kEnglishTitle[] = "QUORVEL Batch Runner";
 
-class TMainForm : public QWidget, public RunnerState {
+class TMainForm : public QWidget, public RunnerState, public RunHost {
   Q_OBJECT
 
  public:
@@ -41,7 +43,7 @@ class TMainForm : public QWidget, public RunnerState {
   ~TMainForm() override;
 
   // Refreshes the labels, the list and the button states from the state.
-  void update_controls();
+  void update_controls() override;
   // English captions and message twins (only when the language is English).
   void localize_captions();
 
@@ -53,13 +55,37 @@ class TMainForm : public QWidget, public RunnerState {
   // The starts of the three step children for the head entry. True when the
   // child runs (child_process set, start line logged, state line shown);
   // false after their message.
-  bool run_own_mesher();
-  bool run_icem_mesher();
-  bool run_solver(bool rerun);
+  bool run_own_mesher() override;
+  bool run_icem_mesher() override;
+  bool run_solver(bool rerun) override;
 
   // Solver-input preparation for the head entry.
-  bool write_solver_binary_input(int32_t rerun_override);
-  bool convert_solver_input();
+  bool write_solver_binary_input(int32_t rerun_override) override;
+  bool convert_solver_input() override;
+
+  // The ICEM route's files for the head entry.
+  bool write_icem_replay_script() override;
+  bool write_stl_surfaces() override;
+  bool import_fidap_mesh() override;
+  void delete_icem_work_files() override;
+
+  // The run cycle: starts the head entry (true when its child runs), and
+  // the two checks around a finished analysis.
+  bool start_project(bool rerun_flag, int32_t rerun_limit);
+  bool has_partial_results() const;
+  bool write_result_flag(const std::string& set_path, int32_t value);
+
+  // The run cycle's outputs on this form.
+  void show_message(std::string_view key) override;
+  void append_log(const std::string& line) override;
+  void show_state(std::string_view key) override;
+  void show_progress(int percent) override;
+  void set_timer(bool on) override;
+  void play_sound(const std::string& path) override;
+  std::tm local_time() override;
+
+  // Replaces what plays the outcome sounds (Qt Multimedia by default).
+  void set_sound_player(std::unique_ptr<SoundPlayer> player);
 
   void read_icem_settings();
   void delete_old_child_logs();
@@ -106,6 +132,7 @@ class TMainForm : public QWidget, public RunnerState {
   void ExecuteBtnClick();
   void InteruptBtnClick();
   void SoundOnClick();
+  void SyncTimerTimer();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -121,6 +148,7 @@ class TMainForm : public QWidget, public RunnerState {
 
   std::unique_ptr<qv::Dialogs> own_dialogs_;
   qv::Dialogs& dialogs_;
+  std::unique_ptr<SoundPlayer> sound_player_;
   bool shown_ = false;
 };
 

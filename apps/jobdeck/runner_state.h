@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/localize.h"
+#include "common/progress_line.h"
+#include "common/progress_line_assembler.h"
 #include "platform/child_process.h"
 #include "project/analysis_records.h"
 
@@ -82,6 +84,12 @@ struct RunnerState {
   // The running child; it owns the read end of its output pipe (the write
   // end lives in the child only).
   std::unique_ptr<qv::ChildProcess> child_process;
+  // The running child's output gathered into lines, and an outcome that
+  // ended its step before the child had exited: it is taken once the child
+  // is gone (a tick later at most).
+  qv::ProgressLineAssembler child_lines;
+  bool outcome_awaits_exit = false;
+  qv::ProgressOutcome awaited_outcome;
   bool stop_requested = false;
   qv::Localize localize;
 };

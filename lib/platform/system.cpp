@@ -22,4 +22,11 @@ std::string temp_folder() {
   return tmp && *tmp ? tmp : "/tmp";
 }
 
+std::tm local_time_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return local;
+}
+
 }  // namespace qv

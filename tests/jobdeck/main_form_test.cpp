@@ -311,15 +311,17 @@ TEST_F(Form, StopSoundAndRun) {
   EXPECT_TRUE(form->stop_requested);
   EXPECT_EQ(text_of(form->CurrLogStr), "State : Killing execution process.");
 
-  // Run starts nothing yet and claims nothing.
+  // Run numbers the queue from 1 again and clears the stop request.
+  form->mesh_route = MeshRoute::own_mesher;
   ASSERT_TRUE(add(project("r", kMeshStatus)));
+  qv::standin::write_scenario(fixture->program_folder, qv::kMesherProgram, "hang\n");
   form->project_counter = 4;
   form->ExecuteBtn->click();
   EXPECT_EQ(form->project_counter, 0);
-  EXPECT_FALSE(form->running);
-  EXPECT_FALSE(form->child_process);
-  EXPECT_FALSE(form->SyncTimer->isActive());
-  EXPECT_TRUE(form->LogStr->toPlainText().isEmpty());
+  EXPECT_TRUE(form->running);
+  EXPECT_FALSE(form->stop_requested);
+  EXPECT_TRUE(form->SyncTimer->isActive());
+  EXPECT_EQ(form->LogStr->toPlainText().toStdString(), "NO.1 " + form->queue_paths[0]);
 }
 
 TEST_F(Form, ClosingWhileRunningAsksFirst) {

@@ -1,0 +1,38 @@
+// The files around an analysis step: what a stopped solver has left, the
+// partial-result flag of the project's settings, the solver's stale outputs
+// removed before a run, and the moves of a finished run's results into the
+// project.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "jobdeck/runner_state.h"
+
+namespace jobdeck {
+
+// True when both work result files ("EXEC.Bdsp", "EXEC.Bstr") hold at
+// least one complete step.
+bool has_partial_results(const RunnerState& state);
+
+// Sets the `partial_result` field of the settings file `set_path` to
+// `value`. False when the file does not read or cannot be written.
+bool write_result_flag(const std::string& set_path, int32_t value);
+
+// Deletes, in the work folder, every file that a solver run or its
+// converter writes and the run cycle later takes (results, restart files,
+// logs, the text input), so that nothing an earlier run left behind can be
+// taken for this run's output. Missing files are no failure.
+void remove_stale_solver_outputs(const RunnerState& state);
+
+// Copies the solver's log to the project's ".log" (replacing it). True
+// when copied.
+bool copy_solver_log(const RunnerState& state, const std::string& sys_path);
+
+// Moves a finished run's results into the project: the log is copied, the
+// two result files moved, and when a restart file was made, it and those of
+// its two companions that exist. Every step is tried; the number that
+// failed (a missing result file counts, a missing companion does not).
+int collect_result_files(const RunnerState& state, const std::string& sys_path);
+
+}  // namespace jobdeck
