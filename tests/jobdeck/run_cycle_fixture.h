@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,12 +190,14 @@ class RunCycleTest : public ::testing::Test {
 
   // The result line "NO.<n> (yyyy/mm/dd hh:nn:ss) <text>" with any time.
   static bool is_result_line(const std::string& line, int number, const std::string& text) {
-    static const std::regex time(R"(\(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\) )");
-    const std::string head = "NO." + std::to_string(number) + " ";
-    if (line.rfind(head, 0) != 0) return false;
-    const std::string rest = line.substr(head.size());
-    std::smatch m;
-    return std::regex_search(rest, m, time) && m.position(0) == 0 && rest.substr(m.length(0)) == text;
+    const std::string head = "NO." + std::to_string(number) + " (";
+    const std::string shape = "dddd/dd/dd dd:dd:dd) ";
+    if (line.size() != head.size() + shape.size() + text.size() || line.rfind(head, 0) != 0) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+      const char c = line[head.size() + i];
+      if (shape[i] == 'd' ? (c < '0' || c > '9') : c != shape[i]) return false;
+    }
+    return line.compare(head.size() + shape.size(), std::string::npos, text) == 0;
   }
 
   std::string state_line() const { return form->CurrLogStr->text().toStdString(); }
