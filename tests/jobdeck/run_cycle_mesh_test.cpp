@@ -93,6 +93,23 @@ TEST_F(MeshRun, SoundOffPlaysNothing) {
   EXPECT_EQ(form->queue_count, 0);
 }
 
+TEST_F(MeshRun, TheTimerDrivesTheQueue) {
+  open();
+  queue(mesh_project("a"), kJobOwnMesher);
+  queue(mesh_project("b"), kJobOwnMesher);
+  mesher_plays("print ##$$ExJp4 end 0\n");
+  form->SyncTimer->setInterval(10);
+  form->ExecuteBtn->click();
+  for (int i = 0; i < 1000 && form->running; ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(form->running);
+  EXPECT_FALSE(form->SyncTimer->isActive());
+  EXPECT_EQ(form->queue_count, 0);
+  EXPECT_EQ(log_lines().size(), 4u);
+}
+
 TEST_F(MeshRun, StopKillsTheMesherAndHaltsWithTheEntryKept) {
   open();
   const std::string a = mesh_project("a"), b = mesh_project("b");
