@@ -2,8 +2,10 @@
 // materials, shells on the bottom face), applies the density floor and
 // writes the solver input, printing the time of each stage and the peak
 // memory next to the time of copying a file of the solver input's size.
-// Run: exe_file_bench [k ...] (default 50 100; k = 100 gives 6 million
-// tetrahedra). Target: load + write within 2x the copy.
+// Run: exe_file_bench [--shells-from-solids] [k ...] (default 50 100;
+// k = 100 gives 6 million tetrahedra). With --shells-from-solids the shells
+// lie below the floor and take their values from the adjacent solids, so the
+// floor builds its face table. Target: load + write within 2x the copy.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -81,8 +83,8 @@ void write_geom(const std::string& path, int k) {
 }
 
 // Properties: densities falling along the elements so that the floor raises
-// the lowest.
-void write_prop(const std::string& path, int64_t e, int64_t t) {
+// the lowest; shells above the floor, or below it and looking up their solid.
+void write_prop(const std::string& path, int64_t e, int64_t t, bool shells_from_solids) {
   qv::PropData p;
   std::memcpy(p.magic, "PRP100", 6);
   p.solid_count = static_cast<int32_t>(e);
@@ -101,16 +103,17 @@ void write_prop(const std::string& path, int64_t e, int64_t t) {
                       &p.shell_yield_criterion, &p.shell_prop_l, &p.shell_prop_m})
     *a = new int32_t[t]();
   for (int64_t i = 0; i < e; ++i) p.solid_density[i] = 2e-6f * float(i + 1) / float(e);
-  for (int64_t i = 0; i < t; ++i) p.shell_density[i] = 1e-6f;
+  for (int64_t i = 0; i < t; ++i) p.shell_density[i] = shells_from_solids ? 1e-12f : 1e-6f;
   qv::PropMaterialData m;
   qv::init_prop_materials(m);
   m.density_law_on[0] = m.density_law_on[1] = 1;
   m.law_type[0][0] = m.law_type[1][0] = 1;
+  if (shells_from_solids) m.shell_mode[0] = 1;
   qv::write_prop_file(path, p, m);
   qv::free_prop_data(p);
 }
 
-void write_project(const std::string& base, int k) {
+void write_project(const std::string& base, int k, bool shells_from_solids) {
   const int64_t e = 6 * int64_t{k} * k * k, t = 2 * int64_t{k} * k;
   qv::SetData set = qv::new_project_set_data();
   set.solver_kind = 1;
@@ -119,7 +122,7 @@ void write_project(const std::string& base, int k) {
   set.density_floor_ratio = 0.001;
   qv::write_set_file(base + ".set", set);
   write_geom(base + ".geom", k);
-  write_prop(base + ".prop", e, t);
+  write_prop(base + ".prop", e, t, shells_from_solids);
   qv::ForcData forc;
   qv::init_forc_data(forc);
   qv::write_forc_file(base + ".forc", forc);
@@ -129,12 +132,12 @@ void write_project(const std::string& base, int k) {
   qv::write_cond_file(base + ".cond", cond);
 }
 
-void run(int k) {
+void run(int k, bool shells_from_solids) {
   const std::string folder = "/tmp/qv_bench_exe_" + std::to_string(k);
   std::filesystem::create_directories(folder);
   const std::string project = folder + "/cube.sys", output = folder + "/EXEC.BINP";
   auto start = Clock::now();
-  write_project(folder + "/cube", k);
+  write_project(folder + "/cube", k, shells_from_solids);
   std::printf("k=%d (%lld tetrahedra): generate %.2f s\n", k, 6LL * k * k * k, seconds_since(start));
 
   qv::CQvfilesData records;
@@ -166,7 +169,13 @@ void run(int k) {
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  for (int k = 1; k < argc; ++k) sizes.push_back(std::atoi(argv[k]));
+  bool shells_from_solids = false;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--shells-from-solids") == 0)
+      shells_from_solids = true;
+    else
+      sizes.push_back(std::atoi(argv[k]));
+  }
   if (sizes.empty()) sizes = {50, 100};
-  for (int k : sizes) run(k);
+  for (int k : sizes) run(k, shells_from_solids);
 }

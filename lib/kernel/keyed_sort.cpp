@@ -1,11 +1,16 @@
 #include "kernel/keyed_sort.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+#include "kernel/keyed_search.h"
 
 namespace qv {
 namespace {
@@ -87,13 +92,27 @@ bool valid_axis_order(const int order[3]) {
   return std::all_of(order, order + 3, [](int axis) { return axis >= 0 && axis <= 2; });
 }
 
+// Every range is wanted: the plain sorts.
+struct EveryRange {
+  template <class Elem>
+  bool operator()(const Elem&, const Elem&) const {
+    return true;
+  }
+};
+
 // Hoare partition around the middle element's key, then both sides. The
 // smaller side is sorted by recursion and the larger by the loop, so the
 // stack holds at most log2(n) frames; the two sides are disjoint, so the
 // order in which they are sorted does not change the result.
-template <class Keys>
-void quicksort_range(const Keys& keys, int32_t* companions, int lo, int hi) {
-  while (lo < hi) {
+// After a partition every key left of i is <= the pivot and every key right
+// of j is >= it, so each side's keys lie between bounds known here;
+// `wanted(low, high)` false lets a side whose keys lie within [low, high]
+// stay unsorted. Ranges that are sorted end exactly as in the full sort,
+// since the steps on one range never depend on another.
+template <class Keys, class Wanted = EveryRange>
+void quicksort_range(const Keys& keys, int32_t* companions, int lo, int hi, const Wanted& wanted = {},
+                     typename Keys::Elem low = {}, typename Keys::Elem high = {}) {
+  while (lo < hi && wanted(low, high)) {
     const typename Keys::Elem pivot = keys.get(lo + (hi - lo) / 2);
     int i = lo;
     int j = hi;
@@ -108,21 +127,26 @@ void quicksort_range(const Keys& keys, int32_t* companions, int lo, int hi) {
       }
     } while (i <= j);
     if (j - lo < hi - i) {
-      quicksort_range(keys, companions, lo, j);
+      quicksort_range(keys, companions, lo, j, wanted, low, pivot);
       lo = i;
+      low = pivot;
     } else {
-      quicksort_range(keys, companions, i, hi);
+      quicksort_range(keys, companions, i, hi, wanted, pivot, high);
       hi = j;
+      high = pivot;
     }
   }
 }
+
+// Where the split sorts divide n elements: the first part is 0..m-1.
+int split_point(int n) { return std::max((n - 1) / 2, 1); }
 
 // Split, quicksort both parts, merge; see keyed_sort.h for the tie rules.
 // The first part is sorted in a scratch copy laid out like the keys.
 template <class Keys>
 int split_sort_merge(const Keys& keys, int32_t* companions, int n) {
   if (n <= 0) return 1;
-  const int m = std::max((n - 1) / 2, 1);
+  const int m = split_point(n);
   using Stored = std::remove_pointer_t<decltype(keys.a)>;
   const std::size_t stored_count = static_cast<std::size_t>(m) * Keys::kStride;
   std::unique_ptr<Stored[]> scratch_store(new (std::nothrow) Stored[stored_count]);
@@ -157,7 +181,60 @@ int split_sort_merge(const Keys& keys, int32_t* companions, int n) {
   return 1;
 }
 
+// Ranges whose key bounds take in one of a sorted list of wanted triples.
+struct WantedTriples {
+  std::vector<std::array<int32_t, 3>> keys;  // ascending, no repeats
+  bool operator()(const std::array<int32_t, 3>& low, const std::array<int32_t, 3>& high) const {
+    auto first = std::lower_bound(keys.begin(), keys.end(), low);
+    return first != keys.end() && !(high < *first);
+  }
+};
+
+// The elements of one sorted part equal to `key`: [first, first + count).
+void equal_run(const int32_t* key, const int32_t* triples, int begin, int end, int& first, int& count) {
+  const int32_t* part = triples + static_cast<std::ptrdiff_t>(begin) * 3;
+  const int n = end - begin;
+  int found = find_first_int_triple(key, part, n);
+  first = begin;
+  count = 0;
+  if (found < 0) return;
+  first = begin + found;
+  while (found + count < n && std::equal(key, key + 3, part + static_cast<std::ptrdiff_t>(found + count) * 3))
+    ++count;
+}
+
 }  // namespace
+
+int sort_int_triples_toward(int32_t* triples, int32_t* companions, int n, const int32_t* wanted,
+                            int wanted_count) {
+  if (n <= 0) return 1;
+  if (wanted_count < 0 || (wanted_count > 0 && !wanted)) return -1;
+  WantedTriples ranges;
+  try {
+    ranges.keys.resize(static_cast<std::size_t>(wanted_count));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  for (int k = 0; k < wanted_count; ++k) std::copy_n(wanted + 3 * static_cast<std::ptrdiff_t>(k), 3, ranges.keys[k].begin());
+  std::sort(ranges.keys.begin(), ranges.keys.end());
+  ranges.keys.erase(std::unique(ranges.keys.begin(), ranges.keys.end()), ranges.keys.end());
+  constexpr int32_t kLeast = std::numeric_limits<int32_t>::min(), kMost = std::numeric_limits<int32_t>::max();
+  const std::array<int32_t, 3> low{kLeast, kLeast, kLeast}, high{kMost, kMost, kMost};
+  const int m = split_point(n);
+  const IntTuples<3> keys{triples};
+  quicksort_range(keys, companions, 0, m - 1, ranges, low, high);
+  quicksort_range(keys, companions, m, n - 1, ranges, low, high);
+  return 1;
+}
+
+IntTripleRuns find_int_triple_runs(const int32_t* key, const int32_t* triples, int n) {
+  IntTripleRuns runs{};
+  if (n <= 0) return runs;
+  const int m = split_point(n);
+  equal_run(key, triples, m, n, runs.first[0], runs.count[0]);
+  equal_run(key, triples, 0, m, runs.first[1], runs.count[1]);
+  return runs;
+}
 
 int sort_float_triples(Point3fData* points, int32_t* companions, int n, const int axis_order[3]) {
   if (!valid_axis_order(axis_order)) return -1;

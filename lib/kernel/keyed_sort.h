@@ -34,6 +34,26 @@ int sort_float_keys(float* keys, int32_t* companions, int n);
 // component order; companions[n]. 1, or -1 when out of memory.
 int sort_int_triples(int32_t* triples, int32_t* companions, int n);
 
+// Prepares n int triples (as sort_int_triples takes them) for looking up
+// only the `wanted` triples (wanted_count of them, 3 ints each, any order):
+// the same split and quicksorts as sort_int_triples, except that ranges
+// holding none of the wanted triples stay unsorted, and no merge. Much
+// cheaper when few distinct triples are wanted. Look up with
+// find_int_triple_runs. 1, or -1 when out of memory or wanted is null.
+int sort_int_triples_toward(int32_t* triples, int32_t* companions, int n, const int32_t* wanted,
+                            int wanted_count);
+
+// The elements equal to `key` (one of the wanted triples) after
+// sort_int_triples_toward, as two runs of positions: run 0 then run 1 list
+// them in the order that sort_int_triples would have left them in (which is
+// the order a walk from find_first_int_triple meets them). A run that holds
+// none has count 0.
+struct IntTripleRuns {
+  int first[2];
+  int count[2];
+};
+IntTripleRuns find_int_triple_runs(const int32_t* key, const int32_t* triples, int n);
+
 // Sorts n int pairs (pairs holds 2n ints) lexicographically; companions[n].
 // 1, or -1 when out of memory.
 int sort_int_pairs(int32_t* pairs, int32_t* companions, int n);

@@ -8,7 +8,6 @@
 
 #include "common/component_names.h"
 #include "common/paths.h"
-#include "kernel/keyed_search.h"
 #include "kernel/keyed_sort.h"
 #include "project/material_laws.h"
 
@@ -94,13 +93,23 @@ bool same_bits(T a, T b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// The face a shell shares with its solid: its three nodes ascending.
+void shell_face(const GeomData& model, int shell, int32_t face[3]) {
+  std::memcpy(face, &model.tri_nodes[3 * static_cast<std::size_t>(shell)], 3 * sizeof(int32_t));
+  sort_nodes(face, 3);
+}
+
 // Every face of every tetrahedron as a sorted node triple tagged with its
-// tetrahedron, ordered by the kernel's keyed sort.
+// tetrahedron, in the order of the kernel's keyed sort. Only the faces that
+// shells look up are needed, so the sort stops short of the ranges holding
+// none of them (sort_int_triples_toward): the look-ups find the same
+// tetrahedra in the same order as in a fully sorted table.
 struct FaceTable {
   std::vector<int32_t> triples;  // [3 faces]
   std::vector<int32_t> tetras;   // [faces]
 
-  int build(const GeomData& model) {
+  // `wanted` holds the looked-up faces, 3 ints each.
+  int build(const GeomData& model, const std::vector<int32_t>& wanted) {
     int e = model.tetra_count;
     if (e > std::numeric_limits<int>::max() / 4) return -1;
     triples.resize(static_cast<std::size_t>(12) * e);
@@ -116,20 +125,19 @@ struct FaceTable {
         tetras[face] = k;
       }
     }
-    return sort_int_triples(triples.data(), tetras.data(), 4 * e) == 1 ? 1 : -1;
+    return sort_int_triples_toward(triples.data(), tetras.data(), 4 * e, wanted.data(),
+                                   static_cast<int>(wanted.size() / 3)) == 1
+               ? 1
+               : -1;
   }
 
-  // The first tetrahedron in table order that shares the triangle's face
-  // and has material bit m, or -1.
-  int adjacent_solid(const int32_t* triangle, int m, const std::vector<int32_t>& tetra_bits) const {
-    int32_t key[3] = {triangle[0], triangle[1], triangle[2]};
-    sort_nodes(key, 3);
-    int n = static_cast<int>(tetras.size());
-    for (int i = find_first_int_triple(key, triples.data(), n); i >= 0 && i < n; ++i) {
-      if (std::memcmp(&triples[3 * static_cast<std::size_t>(i)], key, sizeof key) != 0) break;
-      int tetra = tetras[i];
-      if ((tetra_bits[tetra] >> m) & 1) return tetra;
-    }
+  // The first tetrahedron in table order that has the (wanted) face and
+  // material bit m, or -1.
+  int adjacent_solid(const int32_t face[3], int m, const std::vector<int32_t>& tetra_bits) const {
+    const IntTripleRuns runs = find_int_triple_runs(face, triples.data(), static_cast<int>(tetras.size()));
+    for (int r = 0; r < 2; ++r)
+      for (int i = runs.first[r]; i < runs.first[r] + runs.count[r]; ++i)
+        if ((tetra_bits[tetras[i]] >> m) & 1) return tetras[i];
     return -1;
   }
 };
@@ -197,16 +205,29 @@ void raise_solids(const GeomData& g, const PropMaterialData& mat, const PropData
 // the solid's; 2 copying the adjacent solid. A shell whose solid is not found
 // keeps what it has (mode 1: its raised values).
 int raise_shells(const GeomData& g, const PropMaterialData& mat, const PropData& p, float floor, FloorValues& v) {
-  FaceTable faces;
-  if (faces.build(g) != 1) return -1;
-  for (int i = 0; i < p.shell_count; ++i) {
-    int m = element_material_index(g.tri_bits[i]);
-    if (m < 0) continue;
+  // Mode 1 and 2 shells below the floor look up their solid; without them
+  // the face table is never needed.
+  auto mode_below_floor = [&](int i, int& m) {
+    m = element_material_index(g.tri_bits[i]);
+    if (m < 0) return -1;
     int mode = mat.shell_mode[m];
-    if (mode < 0 || mode > 2 || !(p.shell_density[i] < floor)) continue;
-    const int32_t* triangle = &g.tri_nodes[3 * static_cast<std::size_t>(i)];
+    return mode < 0 || mode > 2 || !(p.shell_density[i] < floor) ? -1 : mode;
+  };
+  std::vector<int32_t> wanted;
+  for (int i = 0, m; i < p.shell_count; ++i) {
+    if (mode_below_floor(i, m) < 1) continue;
+    wanted.resize(wanted.size() + 3);
+    shell_face(g, i, &wanted[wanted.size() - 3]);
+  }
+  FaceTable faces;
+  if (!wanted.empty() && faces.build(g, wanted) != 1) return -1;
+  for (int i = 0, m; i < p.shell_count; ++i) {
+    int mode = mode_below_floor(i, m);
+    if (mode < 0) continue;
+    int32_t face[3];
+    shell_face(g, i, face);
     if (mode == 2) {
-      int s = faces.adjacent_solid(triangle, m, g.tetra_bits);
+      int s = faces.adjacent_solid(face, m, g.tetra_bits);
       if (s < 0) continue;
       v.shell_young[i] = v.solid_young[s];
       v.shell_b[i] = p.solid_prop_b[s];
@@ -221,7 +242,7 @@ int raise_shells(const GeomData& g, const PropMaterialData& mat, const PropData&
     v.shell_young[i] = static_cast<float>(young);
     v.shell_density[i] = static_cast<float>(density);
     if (mode == 1) {
-      int s = faces.adjacent_solid(triangle, m, g.tetra_bits);
+      int s = faces.adjacent_solid(face, m, g.tetra_bits);
       if (s >= 0 && v.shell_density[i] <= v.solid_density[s]) {
         v.shell_young[i] = v.solid_young[s];
         v.shell_density[i] = v.solid_density[s];

@@ -285,6 +285,68 @@ TEST(KeyedSort, FloatTriplesMatchThePlainProcedureExactly) {
 }
 
 // ---------------------------------------------------------------------------
+// Sorting toward wanted triples: the runs of a wanted triple list the same
+// companions, in the same order, as the full sort followed by a walk from
+// the first equal triple.
+
+// The companions of the elements equal to `key`, walked from the first one.
+std::vector<int32_t> walk_full_sort(const std::vector<int32_t>& sorted, const std::vector<int32_t>& comp,
+                                    const int32_t* key) {
+  std::vector<int32_t> out;
+  const int n = static_cast<int>(comp.size());
+  for (int k = 0; k < n; ++k)
+    if (std::equal(key, key + 3, sorted.begin() + 3 * k)) out.push_back(comp[k]);
+  return out;
+}
+
+std::vector<int32_t> walk_runs(const std::vector<int32_t>& triples, const std::vector<int32_t>& comp,
+                               const int32_t* key) {
+  const IntTripleRuns runs = find_int_triple_runs(key, triples.data(), static_cast<int>(comp.size()));
+  std::vector<int32_t> out;
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < runs.count[r]; ++k) out.push_back(comp[runs.first[r] + k]);
+  return out;
+}
+
+TEST(KeyedSort, TriplesSortedTowardWantedKeysListTiesAsTheFullSort) {
+  std::mt19937 rng(21);
+  for (int round = 0; round < 600; ++round) {
+    // Few distinct values give long runs of ties; wider values give mostly
+    // unique triples, like the faces of a mesh.
+    const int n = 1 + static_cast<int>(rng() % (round % 2 ? 400 : 40));
+    const int values = round % 3 == 0 ? 3 : 40;
+    std::vector<int32_t> triples(3 * static_cast<std::size_t>(n)), comp = iota_companions(n);
+    for (auto& x : triples) x = static_cast<int32_t>(rng() % values) - values / 2;
+    std::vector<int32_t> sorted = triples, sorted_comp = comp;
+    ASSERT_EQ(sort_int_triples(sorted.data(), sorted_comp.data(), n), 1);
+
+    // Wanted: some present triples and one that is absent.
+    std::vector<int32_t> wanted;
+    const int wanted_count = 1 + static_cast<int>(rng() % 4);
+    for (int w = 0; w < wanted_count; ++w) {
+      const int k = static_cast<int>(rng() % n);
+      wanted.insert(wanted.end(), triples.begin() + 3 * k, triples.begin() + 3 * k + 3);
+    }
+    wanted.insert(wanted.end(), {values, values, values});
+    ASSERT_EQ(sort_int_triples_toward(triples.data(), comp.data(), n, wanted.data(), wanted_count + 1), 1);
+    for (int w = 0; w <= wanted_count; ++w) {
+      const int32_t* key = &wanted[3 * w];
+      ASSERT_EQ(walk_runs(triples, comp, key), walk_full_sort(sorted, sorted_comp, key))
+          << "round " << round << " wanted " << w;
+    }
+  }
+}
+
+TEST(KeyedSort, SortingTowardNoTriplesIsRefusedOrEmpty) {
+  std::vector<int32_t> triples{3, 2, 1, 1, 2, 3}, comp{0, 1};
+  EXPECT_EQ(sort_int_triples_toward(triples.data(), comp.data(), 2, nullptr, 1), -1);
+  EXPECT_EQ(sort_int_triples_toward(triples.data(), comp.data(), 0, nullptr, 0), 1);
+  const int32_t key[3] = {1, 2, 3};
+  const IntTripleRuns none = find_int_triple_runs(key, triples.data(), 0);
+  EXPECT_EQ(none.count[0] + none.count[1], 0);
+}
+
+// ---------------------------------------------------------------------------
 // Larger arrays: ascending keys, every (key, companion) pair kept
 
 TEST(KeyedSort, RandomAndAdversarialArraysKeepEveryPair) {
