@@ -1,9 +1,8 @@
 #include "kernel/keyed_sort.h"
 
-#include <limits>
-
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>

@@ -1,5 +1,9 @@
 #include "project/exe_file_writer.h"
 
+#include <cstdio>
+#include <memory>
+#include <new>
+
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
@@ -58,7 +62,13 @@ int write_exe_file(const std::string& output_path, const std::string& project_pa
     return -1;
   }
   bool floor_failed = false;
+  // Hundreds of megabytes go out in pieces of a few kilobytes (counts,
+  // generated group numbers): a large buffer saves most of the system calls.
+  // It outlives the stream, which is closed after the fill.
+  constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferBytes]);
   const bool written = replace_file(resolve_path(output_path), [&](std::FILE* stream) {
+    if (buffer) std::setvbuf(stream, buffer.get(), _IOFBF, kBufferBytes);
     BinaryWriter file(stream);
     if (write_exe_header(file, set) != 1 || write_exe_mesh(file, geom, prop) != 1) return false;
     const int settings = iteration_override > 0 ? write_exe_settings_override(file, set, iteration_override)

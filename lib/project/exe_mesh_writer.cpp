@@ -25,7 +25,9 @@ void write_arrays(BinaryWriter& file, int64_t count, const Arrays*... arrays) {
 
 int32_t exe_group_number(int32_t material_bits, bool triangle) {
   const auto bits = static_cast<uint32_t>(material_bits);
-  if (!std::has_single_bit(bits)) return 0;
+  // A single bit, tested without a population count (a library call on
+  // processors the build does not assume).
+  if (bits == 0 || (bits & (bits - 1)) != 0) return 0;
   const int bit = std::countr_zero(bits);
   const int family = bit / 10, k = bit % 10;
   return family < (triangle ? 2 : 3) && k != 0 ? k : 0;
