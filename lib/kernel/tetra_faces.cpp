@@ -13,8 +13,14 @@ namespace {
 
 using NodeSet = std::array<int32_t, 3>;
 
-int32_t face_node(const int32_t* tetras, int32_t face, int k) {
-  return tetras[4 * static_cast<int64_t>(face / 4) + kTetraFaces[face % 4][k]];
+// Face numbers are never negative: shifts stand for the divisions.
+inline int32_t face_node(const int32_t* tetras, int32_t face, int k) {
+  const uint32_t f = static_cast<uint32_t>(face);
+  return tetras[4 * static_cast<std::size_t>(f >> 2) + kTetraFaces[f & 3][k]];
+}
+
+inline int32_t low_node(const int32_t* tetras, int32_t face) {
+  return std::min({face_node(tetras, face, 0), face_node(tetras, face, 1), face_node(tetras, face, 2)});
 }
 
 // The sum of the face's node numbers as a 32-bit int (wrapping, so that
@@ -25,10 +31,13 @@ int32_t face_key(const int32_t* tetras, int32_t face) {
   return static_cast<int32_t>(sum);
 }
 
-NodeSet node_set(const int32_t* tetras, int32_t face) {
-  NodeSet set = {face_node(tetras, face, 0), face_node(tetras, face, 1), face_node(tetras, face, 2)};
-  std::sort(set.begin(), set.end());
-  return set;
+inline NodeSet node_set(const int32_t* tetras, int32_t face) {
+  const int32_t a = face_node(tetras, face, 0);
+  const int32_t b = face_node(tetras, face, 1);
+  const int32_t c = face_node(tetras, face, 2);
+  const int32_t low = std::min(a, b);
+  const int32_t high = std::max(a, b);
+  return {std::min(low, c), std::max(low, std::min(high, c)), std::max(high, c)};
 }
 
 // The faces of the selected tetras (all when mask is null), their keys
@@ -37,6 +46,8 @@ NodeSet node_set(const int32_t* tetras, int32_t face) {
 bool sort_faces(int tetra_count, const int32_t* tetras, const uint8_t* mask,
                 std::vector<int32_t>& keys, std::vector<int32_t>& faces) {
   if (tetra_count > INT_MAX / 4) return false;
+  keys.reserve(4 * static_cast<std::size_t>(tetra_count));
+  faces.reserve(4 * static_cast<std::size_t>(tetra_count));
   for (int32_t t = 0; t < tetra_count; ++t) {
     if (mask && !mask[t]) continue;
     for (int32_t f = 4 * t; f < 4 * t + 4; ++f) {
@@ -61,12 +72,17 @@ std::size_t run_end(const std::vector<int32_t>& keys, std::size_t start) {
 template <typename Match>
 void match_equal_faces(const int32_t* tetras, const std::vector<int32_t>& keys,
                        const std::vector<int32_t>& faces, Match match) {
+  // The node sets of one run, each read from the tetra list once rather
+  // than once per comparison.
+  std::vector<NodeSet> sets;
   for (std::size_t i = 0; i < keys.size();) {
     const std::size_t end = run_end(keys, i);
-    for (std::size_t a = i; a < end; ++a) {
-      const NodeSet set = node_set(tetras, faces[a]);
-      for (std::size_t b = a + 1; b < end; ++b)
-        if (node_set(tetras, faces[b]) == set && match(a, b)) break;
+    if (end - i > 1) {
+      sets.clear();
+      for (std::size_t p = i; p < end; ++p) sets.push_back(node_set(tetras, faces[p]));
+      for (std::size_t a = i; a < end; ++a)
+        for (std::size_t b = a + 1; b < end; ++b)
+          if (sets[b - i] == sets[a - i] && match(a, b)) break;
     }
     i = end;
   }
@@ -80,6 +96,82 @@ void append_triangle(std::vector<int32_t>& out, const int32_t* tetras, int32_t f
 bool nodes_below(int node_count, int tetra_count, const int32_t* tetras) {
   for (int64_t k = 0; k < 4 * static_cast<int64_t>(tetra_count); ++k)
     if (tetras[k] < 0 || tetras[k] >= node_count) return false;
+  return true;
+}
+
+// The faces (numbers 0..4 tetra_count - 1) grouped by the lowest node of
+// each with a counting sort: faces of one node set share a group. Group g
+// is faces[ends[g - 1] .. ends[g]) (from 0 for g = 0). False when the node
+// numbers span a range much wider than the face count (the groups would
+// cost more than the faces) or the faces are too many for an int count.
+bool group_faces_by_low_node(int tetra_count, const int32_t* tetras, std::vector<int32_t>& ends,
+                             std::vector<int32_t>& faces) {
+  if (tetra_count > INT_MAX / 4) return false;
+  const int32_t face_count = 4 * tetra_count;
+  const auto [least, most] = std::minmax_element(tetras, tetras + face_count);
+  const int32_t low = *least;
+  if (static_cast<int64_t>(*most) - low > 2 * static_cast<int64_t>(face_count)) return false;
+  ends.assign(static_cast<std::size_t>(*most - low) + 1, 0);
+  for (int32_t f = 0; f < face_count; ++f) ++ends[low_node(tetras, f) - low];
+  std::partial_sum(ends.begin(), ends.end(), ends.begin());
+  // Filled from the back, so that each group ends up in ascending face order
+  // and `ends` is left at the group starts, shifted to the ends by one.
+  faces.resize(face_count);
+  for (int32_t f = face_count - 1; f >= 0; --f) faces[--ends[low_node(tetras, f) - low]] = f;
+  ends.erase(ends.begin());
+  ends.push_back(face_count);
+  return true;
+}
+
+// Face-connected components when no node set belongs to more than two
+// faces, the case of every sound mesh. Then each face pairs with the one
+// other face of its node set (if of another tetra) whatever order the walk
+// below takes, so the components are those of the pairing graph: joined
+// here by union-find over faces grouped by their lowest node, and numbered
+// by their lowest tetra as the walk numbers them. Neither the keyed sort
+// nor its order of ties plays a part. False, with `component` untouched,
+// when some node set has three or more faces (the walk's order then decides
+// which of them pair) or the faces cannot be grouped.
+bool paired_components(int tetra_count, const int32_t* tetras, std::vector<int32_t>& component,
+                       int32_t& count) {
+  std::vector<int32_t> ends, faces;
+  if (!group_faces_by_low_node(tetra_count, tetras, ends, faces)) return false;
+  std::vector<int32_t> root_of(tetra_count);  // each root is its set's lowest tetra
+  std::iota(root_of.begin(), root_of.end(), 0);
+  auto root = [&](int32_t t) {
+    while (root_of[t] != t) t = root_of[t] = root_of[root_of[t]];
+    return t;
+  };
+  using Entry = std::array<int32_t, 3>;  // the face's other two nodes, ascending, and its tetra
+  std::vector<Entry> group;
+  int32_t begin = 0;
+  for (const int32_t end : ends) {
+    if (end - begin > 1) {
+      group.clear();
+      for (int32_t p = begin; p < end; ++p) {
+        const NodeSet set = node_set(tetras, faces[p]);
+        group.push_back({set[1], set[2], faces[p] / 4});
+      }
+      std::sort(group.begin(), group.end());
+      auto same_set = [&](std::size_t a, std::size_t b) {
+        return group[a][0] == group[b][0] && group[a][1] == group[b][1];
+      };
+      for (std::size_t k = 0; k + 1 < group.size(); ++k) {
+        if (!same_set(k, k + 1)) continue;
+        if (k + 2 < group.size() && same_set(k, k + 2)) return false;
+        const int32_t a = root(group[k][2]);
+        const int32_t b = root(group[k + 1][2]);
+        root_of[std::max(a, b)] = std::min(a, b);
+        ++k;
+      }
+    }
+    begin = end;
+  }
+  count = 0;
+  for (int32_t t = 0; t < tetra_count; ++t) {
+    const int32_t r = root(t);
+    component[t] = (r == t) ? count++ : component[r];
+  }
   return true;
 }
 
@@ -158,10 +250,13 @@ int split_tetra_components(int tetra_count, const int32_t* tetras, int32_t& comp
   components.clear();
   if (tetra_count <= 0) return 1;
   try {
-    std::vector<int32_t> keys, faces;
-    if (!sort_faces(tetra_count, tetras, nullptr, keys, faces)) return -1;
     std::vector<int32_t> component(tetra_count, 0);
-    const int32_t count = walk_components(tetra_count, tetras, keys, faces, component);
+    int32_t count = 0;
+    if (!paired_components(tetra_count, tetras, component, count)) {
+      std::vector<int32_t> keys, faces;
+      if (!sort_faces(tetra_count, tetras, nullptr, keys, faces)) return -1;
+      count = walk_components(tetra_count, tetras, keys, faces, component);
+    }
     // Counting sort by component, keeping the input order within each.
     std::vector<int64_t> start(static_cast<std::size_t>(count) + 1, 0);
     for (int32_t c : component) ++start[c + 1];

@@ -42,6 +42,19 @@ TEST(TetraFaces, IsolatedFirstTetraIsComponentZeroAlone) {
   EXPECT_TRUE(regrouped.empty());
 }
 
+TEST(TetraFaces, FaceOfThreeTetrasJoinsOnlyTheFirstPair) {
+  // Face (1, 2, 3) belongs to all three tetras. The walk from tetra 0 pairs
+  // it with the first other face of that node set in key order (tetra 1's);
+  // tetra 2's face stays unpaired, so tetra 2 is a component of its own.
+  const std::vector<int32_t> mesh = {0, 1, 2, 3,  1, 2, 3, 4,  1, 2, 3, 5};
+  int32_t count = 0;
+  std::vector<int32_t> regrouped, components;
+  ASSERT_EQ(split_tetra_components(3, mesh.data(), count, regrouped, components), 1);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(components, (std::vector<int32_t>{0, 0, 1}));
+  EXPECT_EQ(regrouped, mesh);
+}
+
 TEST(TetraFaces, SingleTetraBoundariesInKeyOrder) {
   const std::vector<int32_t> tetra = {0, 1, 2, 5};  // face keys 3, 7, 5, 8
   const std::vector<int32_t> group = {4};
