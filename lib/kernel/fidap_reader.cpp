@@ -22,14 +22,18 @@ constexpr int32_t kTetraGeometry = 5;
 // The shortest node line ("1 0 0 0" and its end): a node count needing more
 // bytes than the file has cannot be true, and must not size an allocation.
 constexpr int64_t kMinNodeLineBytes = 8;
+// The shortest element line ("1 1 1 1 1" and its end): the room reserved
+// for a group's tetras never exceeds what the file can hold.
+constexpr int64_t kMinElementLineBytes = 10;
 
-bool starts_with(const std::string& line, std::string_view prefix) {
-  return line.compare(0, prefix.size(), prefix) == 0;
+bool starts_with(std::string_view line, std::string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
 }
 
 // The parsed file, filled step by step.
 struct FidapMesh {
   int32_t element_count = 0;
+  int64_t element_lines = 0;  // the most element lines the file can hold
   std::vector<Point3fData> coordinates;
   std::vector<int32_t> tetras;
   std::vector<int32_t> regions;
@@ -37,25 +41,25 @@ struct FidapMesh {
 };
 
 // Reads lines until one begins with `prefix`; false at the end of the file.
-bool skip_to(LineReader& in, std::string& line, std::string_view prefix) {
+bool skip_to(LineReader& in, std::string_view& line, std::string_view prefix) {
   while (in.next(line))
     if (starts_with(line, prefix)) return true;
   return false;
 }
 
-bool skip_lines(LineReader& in, std::string& line, int64_t count) {
+bool skip_lines(LineReader& in, std::string_view& line, int64_t count) {
   for (int64_t k = 0; k < count; ++k)
     if (!in.next(line)) return false;
   return true;
 }
 
 // "%d" read from a fixed column of a GROUP line.
-bool column_integer(const std::string& line, std::size_t column, int32_t& value) {
+bool column_integer(std::string_view line, std::size_t column, int32_t& value) {
   if (line.size() <= column) return false;
-  return LineScanner(std::string_view(line).substr(column)).integer(value);
+  return LineScanner(line.substr(column)).integer(value);
 }
 
-bool read_nodes(LineReader& in, std::string& line, int32_t node_count, FidapMesh& mesh) {
+bool read_nodes(LineReader& in, std::string_view& line, int32_t node_count, FidapMesh& mesh) {
   for (int32_t k = 0; k < node_count; ++k) {
     if (!in.next(line)) return false;
     LineScanner scan(line);
@@ -70,10 +74,11 @@ bool read_nodes(LineReader& in, std::string& line, int32_t node_count, FidapMesh
 
 // One used group: its element lines, split into face-connected regions and
 // appended to the mesh.
-bool read_tetra_group(LineReader& in, std::string& line, int32_t count, int32_t node_count,
+bool read_tetra_group(LineReader& in, std::string_view& line, int32_t count, int32_t node_count,
                       FidapMesh& mesh) {
   if (static_cast<int64_t>(mesh.tetras.size() / 4) + count > mesh.element_count) return false;
   std::vector<int32_t> group;
+  group.reserve(4 * static_cast<std::size_t>(std::min<int64_t>(count, mesh.element_lines)));
   for (int32_t k = 0; k < count; ++k) {
     if (!in.next(line)) return false;
     LineScanner scan(line);
@@ -89,8 +94,14 @@ bool read_tetra_group(LineReader& in, std::string& line, int32_t count, int32_t 
   std::vector<int32_t> regrouped, component;
   if (split_tetra_components(count, group.data(), components, regrouped, component) != 1)
     return false;
-  mesh.tetras.insert(mesh.tetras.end(), regrouped.begin(), regrouped.end());
-  for (int32_t c : component) mesh.regions.push_back(c + mesh.region_count);
+  for (int32_t& c : component) c += mesh.region_count;
+  if (mesh.tetras.empty()) {  // the first used group: taken over, not copied
+    mesh.tetras = std::move(regrouped);
+    mesh.regions = std::move(component);
+  } else {
+    mesh.tetras.insert(mesh.tetras.end(), regrouped.begin(), regrouped.end());
+    mesh.regions.insert(mesh.regions.end(), component.begin(), component.end());
+  }
   mesh.region_count += components;
   return true;
 }
@@ -110,7 +121,7 @@ void renumber_regions_by_size(FidapMesh& mesh) {
 }
 
 int read_fidap(LineReader& in, int64_t file_bytes, int32_t& node_count, FidapMesh& mesh) {
-  std::string line;
+  std::string_view line;
   if (!in.next(line) || !starts_with(line, "** FIDAP")) return -1;
   if (!skip_lines(in, line, 4) || !in.next(line)) return -1;
   int32_t group_count = 0;
@@ -122,6 +133,7 @@ int read_fidap(LineReader& in, int64_t file_bytes, int32_t& node_count, FidapMes
   if (node_count < 1 || mesh.element_count < 1 || group_count < 1 || dimension != 3) return -1;
   if (node_count > file_bytes / kMinNodeLineBytes) return -1;
   mesh.coordinates.assign(static_cast<std::size_t>(node_count), Point3fData{0, 0, 0});
+  mesh.element_lines = file_bytes / kMinElementLineBytes;
 
   if (!skip_to(in, line, "NODAL COORDINATES") || !read_nodes(in, line, node_count, mesh)) return -1;
   if (!skip_to(in, line, "ELEMENT GROUPS")) return -1;

@@ -17,7 +17,14 @@ LineReader::~LineReader() {
 }
 
 bool LineReader::next(std::string& line) {
-  line.clear();
+  std::string_view view;
+  const bool read = next(view);
+  line.assign(view);
+  return read;
+}
+
+bool LineReader::next(std::string_view& line) {
+  line = {};
   if (!stream_ || failed_) return false;
   ssize_t length = ::getline(&buffer_, &capacity_, stream_);
   if (length < 0) {
@@ -27,7 +34,7 @@ bool LineReader::next(std::string& line) {
   }
   if (length > 0 && buffer_[length - 1] == '\n') --length;
   if (length > 0 && buffer_[length - 1] == '\r') --length;
-  line.assign(buffer_, static_cast<std::size_t>(length));
+  line = std::string_view(buffer_, static_cast<std::size_t>(length));
   return true;
 }
 

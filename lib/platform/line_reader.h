@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -21,6 +22,9 @@ class LineReader {
   // The next line into `line`. False at the end of the file or on a read
   // error (failed() then tells which).
   bool next(std::string& line);
+  // The same without a copy: `line` views the reader's buffer and stays
+  // valid until the next call.
+  bool next(std::string_view& line);
   bool failed() const { return failed_; }
 
  private:
