@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,13 @@ int write_file_atomically(const std::string& target, const std::function<bool(st
     set_last_error("out of memory writing " + target);
     return -1;
   }
+}
+
+void start_writeback(std::FILE* stream) {
+  if (std::fflush(stream) != 0) return;
+  const int fd = ::fileno(stream);
+  // Only a hint: where the file system cannot start it, the sync does it all.
+  if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 bool replace_file(const std::string& target, const std::function<bool(std::FILE*)>& fill) {

@@ -43,4 +43,10 @@ int write_file_atomically(const std::string& target, const std::function<bool(st
 // write_file_atomically reduced to: is the new file in place?
 bool replace_file(const std::string& target, const std::function<bool(std::FILE*)>& fill);
 
+// Hands what has been written to `stream` so far to the disk without
+// waiting for it, so that the sync in AtomicFile::commit waits only for the
+// rest: a writer of a large file calls it between long stretches of work.
+// Flushes the stream; a failed flush shows in the stream's error state.
+void start_writeback(std::FILE* stream);
+
 }  // namespace qv

@@ -74,6 +74,8 @@ int write_exe_file(const std::string& output_path, const std::string& project_pa
     const int settings = iteration_override > 0 ? write_exe_settings_override(file, set, iteration_override)
                                                 : write_exe_settings(file, set);
     if (settings != 1) return false;
+    // The mesh section goes to the disk while the floor reads the project.
+    start_writeback(stream);
     if (apply_density_floor(project_path, prop) != 1) {
       floor_failed = true;
       return false;

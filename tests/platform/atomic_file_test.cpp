@@ -41,6 +41,29 @@ TEST(AtomicFile, FailedFillLeavesOldFileAndNoTemporary) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"a.sys"});
 }
 
+// Starting the write-back midway keeps the buffered bytes in order and
+// leaves the replace itself as it was; a stream without a file takes it too.
+TEST(AtomicFile, WritebackMidwayKeepsEveryByte) {
+  TempFolder dir;
+  std::string path = dir.write("EXEC.BINP", "old bytes");
+  ASSERT_TRUE(replace_file(path, [](std::FILE* f) {
+    std::fputs("head,", f);
+    start_writeback(f);
+    std::fputs("tail", f);
+    return true;
+  }));
+  EXPECT_EQ(read_bytes(path), "head,tail");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"EXEC.BINP"});
+
+  char memory[16] = {};
+  std::FILE* in_memory = ::fmemopen(memory, sizeof memory, "w");
+  ASSERT_NE(in_memory, nullptr);
+  std::fputs("abc", in_memory);
+  start_writeback(in_memory);
+  EXPECT_STREQ(memory, "abc");
+  std::fclose(in_memory);
+}
+
 TEST(AtomicFile, KeepsPermissionsOfReplacedFile) {
   TempFolder dir;
   std::string path = dir.write("a.sys", "old");
