@@ -1,6 +1,8 @@
 #include "project/density_floor.h"
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <limits>
 #include <new>
 #include <utility>
@@ -70,12 +72,28 @@ struct Survey {
   }
 };
 
+// A solid the floor raised, with its new values.
+struct RaisedSolid {
+  int32_t index;
+  float young, density;
+};
+
 // The element values the floor gives, computed apart from the caller's
 // record so that it changes only once the settings are safely written.
+// Solids are few next to the model's (only those below the floor) and are
+// kept by index; shells, few next to the solids, as whole arrays.
 struct FloorValues {
-  std::vector<float> solid_young, solid_density;
+  std::vector<RaisedSolid> solids;  // ascending index
   std::vector<float> shell_young, shell_density;
   std::vector<int32_t> shell_b, shell_c, shell_d, shell_e;
+
+  // Solid j's Young's modulus and density as the floor leaves them.
+  std::pair<float, float> solid(const PropData& p, int32_t j) const {
+    auto raised = std::lower_bound(solids.begin(), solids.end(), j,
+                                   [](const RaisedSolid& r, int32_t index) { return r.index < index; });
+    if (raised != solids.end() && raised->index == j) return {raised->young, raised->density};
+    return {p.solid_young[j], p.solid_density[j]};
+  }
 };
 
 template <typename T>
@@ -195,8 +213,7 @@ void raise_solids(const GeomData& g, const PropMaterialData& mat, const PropData
     double young, density;
     if (m < 0 || !mat.density_law_on[m]) continue;
     if (raise_solid_density(mat, m, p.solid_density[j], floor, young, density) != 1) continue;
-    v.solid_young[j] = static_cast<float>(young);
-    v.solid_density[j] = static_cast<float>(density);
+    v.solids.push_back({j, static_cast<float>(young), static_cast<float>(density)});
   }
 }
 
@@ -229,12 +246,11 @@ int raise_shells(const GeomData& g, const PropMaterialData& mat, const PropData&
     if (mode == 2) {
       int s = faces.adjacent_solid(face, m, g.tetra_bits);
       if (s < 0) continue;
-      v.shell_young[i] = v.solid_young[s];
+      std::tie(v.shell_young[i], v.shell_density[i]) = v.solid(p, s);
       v.shell_b[i] = p.solid_prop_b[s];
       v.shell_c[i] = p.solid_prop_c[s];
       v.shell_d[i] = p.solid_prop_d[s];
       v.shell_e[i] = p.solid_prop_e[s];
-      v.shell_density[i] = v.solid_density[s];
       continue;
     }
     double young, density;
@@ -243,9 +259,11 @@ int raise_shells(const GeomData& g, const PropMaterialData& mat, const PropData&
     v.shell_density[i] = static_cast<float>(density);
     if (mode == 1) {
       int s = faces.adjacent_solid(face, m, g.tetra_bits);
-      if (s >= 0 && v.shell_density[i] <= v.solid_density[s]) {
-        v.shell_young[i] = v.solid_young[s];
-        v.shell_density[i] = v.solid_density[s];
+      if (s < 0) continue;
+      const auto [solid_young, solid_density] = v.solid(p, s);
+      if (v.shell_density[i] <= solid_density) {
+        v.shell_young[i] = solid_young;
+        v.shell_density[i] = solid_density;
       }
     }
   }
@@ -261,11 +279,10 @@ void record_outcome(const PropData& p, const FloorValues& v, const Survey& s, Se
     if (density < least_density) least_density = density;
     if (young < least_young) least_young = young;
   };
-  for (int j = 0; j < p.solid_count; ++j) {
-    if (same_bits(v.solid_young[j], p.solid_young[j]) && same_bits(v.solid_density[j], p.solid_density[j]))
-      continue;
+  for (const RaisedSolid& r : v.solids) {
+    if (same_bits(r.young, p.solid_young[r.index]) && same_bits(r.density, p.solid_density[r.index])) continue;
     ++changed_solids;
-    note(v.solid_young[j], v.solid_density[j]);
+    note(r.young, r.density);
   }
   for (int i = 0; i < p.shell_count; ++i) {
     if (same_bits(v.shell_young[i], p.shell_young[i]) && same_bits(v.shell_density[i], p.shell_density[i]) &&
@@ -287,8 +304,10 @@ void record_outcome(const PropData& p, const FloorValues& v, const Survey& s, Se
 }
 
 void commit_values(const FloorValues& v, PropData& p) {
-  copy_back(v.solid_young, p.solid_young);
-  copy_back(v.solid_density, p.solid_density);
+  for (const RaisedSolid& r : v.solids) {
+    p.solid_young[r.index] = r.young;
+    p.solid_density[r.index] = r.density;
+  }
   copy_back(v.shell_young, p.shell_young);
   copy_back(v.shell_density, p.shell_density);
   copy_back(v.shell_b, p.shell_prop_b);
@@ -304,7 +323,7 @@ int run_floor(const std::string& set_path, SetData& settings, const GeomData& g,
   float floor = survey.max_density * static_cast<float>(settings.density_floor_ratio);
   if (survey.min_density > floor) return clear_floor_done(set_path, settings);
 
-  FloorValues v{copy_of(p.solid_young, p.solid_count),  copy_of(p.solid_density, p.solid_count),
+  FloorValues v{{},
                 copy_of(p.shell_young, p.shell_count),  copy_of(p.shell_density, p.shell_count),
                 copy_of(p.shell_prop_b, p.shell_count), copy_of(p.shell_prop_c, p.shell_count),
                 copy_of(p.shell_prop_d, p.shell_count), copy_of(p.shell_prop_e, p.shell_count)};
