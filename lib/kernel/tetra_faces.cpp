@@ -40,6 +40,12 @@ inline NodeSet node_set(const int32_t* tetras, int32_t face) {
   return {std::min(low, c), std::max(low, std::min(high, c)), std::max(high, c)};
 }
 
+// Spelled out: the array's own == compares through memcmp, a call per face
+// pair in the hottest loops.
+inline bool same_nodes(const NodeSet& a, const NodeSet& b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
 // The faces of the selected tetras (all when mask is null), their keys
 // sorted by the keyed sort with the face numbers as companions. False when
 // memory fails or there are too many faces for an int count.
@@ -82,7 +88,7 @@ void match_equal_faces(const int32_t* tetras, const std::vector<int32_t>& keys,
       for (std::size_t p = i; p < end; ++p) sets.push_back(node_set(tetras, faces[p]));
       for (std::size_t a = i; a < end; ++a)
         for (std::size_t b = a + 1; b < end; ++b)
-          if (sets[b - i] == sets[a - i] && match(a, b)) break;
+          if (same_nodes(sets[b - i], sets[a - i]) && match(a, b)) break;
     }
     i = end;
   }
@@ -212,7 +218,7 @@ int32_t walk_components(int tetra_count, const int32_t* tetras, const std::vecto
         const int32_t u = other / 4;
         const uint8_t bit = static_cast<uint8_t>(1 << (other % 4));
         if (u == t || state[u] == kDone || (mask[u] & bit)) continue;
-        if (node_set(tetras, other) != set) continue;
+        if (!same_nodes(node_set(tetras, other), set)) continue;
         mask[u] |= bit;
         if (mask[u] == kAllFaces) {
           state[u] = kDone;
