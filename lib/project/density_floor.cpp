@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 #include <limits>
+#include <memory>
 #include <new>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -123,15 +124,19 @@ void shell_face(const GeomData& model, int shell, int32_t face[3]) {
 // none of them (sort_int_triples_toward): the look-ups find the same
 // tetrahedra in the same order as in a fully sorted table.
 struct FaceTable {
-  std::vector<int32_t> triples;  // [3 faces]
-  std::vector<int32_t> tetras;   // [faces]
+  // Filled whole by build(), so left unzeroed: hundreds of megabytes.
+  std::unique_ptr<int32_t[]> triples;  // [3 faces]
+  std::unique_ptr<int32_t[]> tetras;   // [faces]
+  int faces = 0;
 
   // `wanted` holds the looked-up faces, 3 ints each.
   int build(const GeomData& model, const std::vector<int32_t>& wanted) {
     int e = model.tetra_count;
     if (e > std::numeric_limits<int>::max() / 4) return -1;
-    triples.resize(static_cast<std::size_t>(12) * e);
-    tetras.resize(static_cast<std::size_t>(4) * e);
+    faces = 4 * e;
+    triples.reset(new (std::nothrow) int32_t[static_cast<std::size_t>(3) * faces]);
+    tetras.reset(new (std::nothrow) int32_t[static_cast<std::size_t>(faces)]);
+    if (!triples || !tetras) return -1;
     static constexpr int kFaceCorners[4][3] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}};
     for (int k = 0; k < e; ++k) {
       int32_t n[4];
@@ -143,7 +148,7 @@ struct FaceTable {
         tetras[face] = k;
       }
     }
-    return sort_int_triples_toward(triples.data(), tetras.data(), 4 * e, wanted.data(),
+    return sort_int_triples_toward(triples.get(), tetras.get(), faces, wanted.data(),
                                    static_cast<int>(wanted.size() / 3)) == 1
                ? 1
                : -1;
@@ -152,7 +157,7 @@ struct FaceTable {
   // The first tetrahedron in table order that has the (wanted) face and
   // material bit m, or -1.
   int adjacent_solid(const int32_t face[3], int m, const std::vector<int32_t>& tetra_bits) const {
-    const IntTripleRuns runs = find_int_triple_runs(face, triples.data(), static_cast<int>(tetras.size()));
+    const IntTripleRuns runs = find_int_triple_runs(face, triples.get(), faces);
     for (int r = 0; r < 2; ++r)
       for (int i = runs.first[r]; i < runs.first[r] + runs.count[r]; ++i)
         if ((tetra_bits[tetras[i]] >> m) & 1) return tetras[i];
