@@ -114,8 +114,6 @@ class Submission : public Upload {
     bytes.resize(16, '\0');
     folder_.write("p.rst", bytes);
   }
-  // The level of the last submission the server received.
-  std::string last_command() const { return server_.uploads().back().command; }
 };
 
 TEST_F(Submission, LevelFollowsSettingsAndRestartVersion) {

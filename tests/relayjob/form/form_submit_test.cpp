@@ -24,8 +24,9 @@ TEST_F(RelayFormTest, ExecuteSubmitsEachProjectWithItsLevelAndFiles) {
   button("ExecuteBtn")->click();
   EXPECT_TRUE(dialogs_.texts().empty()) << ::testing::PrintToString(dialogs_.texts());
 
+  // The server's thread may still be taking in the last file.
+  ASSERT_TRUE(server_.wait_until([&] { return server_.uploads().size() == 2u; }, 10000));
   std::vector<standin::Upload> uploads = server_.uploads();
-  ASSERT_EQ(uploads.size(), 2u);
   EXPECT_EQ(uploads[0].command, "##$$SVCOMM_ADDSCHE 1");
   EXPECT_EQ(uploads[0].path, p1);
   EXPECT_EQ(uploads[1].command, "##$$SVCOMM_ADDSCHE 3");
@@ -58,7 +59,7 @@ TEST_F(RelayFormTest, SolverInputFailureEmptiesTheQueueAndLeavesThePollOff) {
   std::filesystem::remove(project_folder(1).file("mini.geom"));  // b's records can no longer load
   button("ExecuteBtn")->click();
   EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"Failed to generate solver input file."});
-  ASSERT_EQ(server_.uploads().size(), 1u);
+  ASSERT_TRUE(server_.wait_until([&] { return server_.uploads().size() == 1u; }, 10000));
   EXPECT_EQ(server_.uploads()[0].path, queued[0]);
   EXPECT_EQ(form_->session().queue().count(), 0);
   EXPECT_TRUE(form_->session().connection().connected());
