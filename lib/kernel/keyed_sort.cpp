@@ -51,12 +51,15 @@ struct IntTuples {
     std::swap_ranges(a + static_cast<std::ptrdiff_t>(i) * W, a + static_cast<std::ptrdiff_t>(i + 1) * W,
                      a + static_cast<std::ptrdiff_t>(j) * W);
   }
+  // Written out per component: the compiler kept the loop, and this
+  // comparison is most of a sort's time.
   static bool less(const Elem& x, const Elem& y) {
-    for (int k = 0; k < W; ++k) {
-      if (x[k] < y[k]) return true;
-      if (x[k] > y[k]) return false;
+    static_assert(W == 2 || W == 3);
+    if (x[0] != y[0]) return x[0] < y[0];
+    if constexpr (W == 3) {
+      if (x[1] != y[1]) return x[1] < y[1];
     }
-    return false;
+    return x[W - 1] < y[W - 1];
   }
   static bool takes_scratch(const Elem& e, const Elem& s) { return less(s, e); }
 };
