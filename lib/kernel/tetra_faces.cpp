@@ -5,6 +5,7 @@
 #include <climits>
 #include <new>
 #include <numeric>
+#include <utility>
 
 #include "kernel/keyed_sort.h"
 
@@ -74,21 +75,34 @@ std::size_t run_end(const std::vector<int32_t>& keys, std::size_t start) {
 
 // Offers match(a, b) every pair of sorted positions a < b of equal key whose
 // faces have the same node set, a in key order, b ascending; match returns
-// true to stop looking for further partners of a.
+// true to stop looking for further partners of a. match may touch only the
+// state of positions a and b.
 template <typename Match>
 void match_equal_faces(const int32_t* tetras, const std::vector<int32_t>& keys,
                        const std::vector<int32_t>& faces, Match match) {
-  // The node sets of one run, each read from the tetra list once rather
-  // than once per comparison.
-  std::vector<NodeSet> sets;
+  // A long run of equal keys (many node sets can share a key sum) is
+  // ordered by node set, then position, so that only faces of one node set
+  // meet; a short one costs less scanned whole. Faces of different sets
+  // never match and a match touches only its own two faces, so taking the
+  // sets one after another leaves every outcome as a scan of the run would.
+  constexpr std::size_t kShortRun = 32;
+  std::vector<std::pair<NodeSet, std::size_t>> run;  // node set and position
   for (std::size_t i = 0; i < keys.size();) {
     const std::size_t end = run_end(keys, i);
     if (end - i > 1) {
-      sets.clear();
-      for (std::size_t p = i; p < end; ++p) sets.push_back(node_set(tetras, faces[p]));
-      for (std::size_t a = i; a < end; ++a)
-        for (std::size_t b = a + 1; b < end; ++b)
-          if (same_nodes(sets[b - i], sets[a - i]) && match(a, b)) break;
+      run.clear();
+      for (std::size_t p = i; p < end; ++p) run.emplace_back(node_set(tetras, faces[p]), p);
+      const bool by_set = run.size() > kShortRun;
+      if (by_set) std::sort(run.begin(), run.end());
+      for (std::size_t a = 0; a < run.size(); ++a) {
+        for (std::size_t b = a + 1; b < run.size(); ++b) {
+          if (!same_nodes(run[b].first, run[a].first)) {
+            if (by_set) break;  // the rest of the run holds other sets
+            continue;
+          }
+          if (match(run[a].second, run[b].second)) break;
+        }
+      }
     }
     i = end;
   }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <vector>
 
+#include "kernel/keyed_sort.h"
 #include "kernel/mesh_model.h"
 #include "kernel/mesh_tables.h"
 
@@ -104,6 +108,64 @@ TEST(TetraFaces, InterfaceComesOutFromBothSides) {
   EXPECT_EQ(count, 6);
   const std::vector<uint8_t> none = {0, 0};
   EXPECT_EQ(extract_free_faces(6, 2, mesh.data(), none.data(), count, owners, triangles), -1);
+}
+
+// extract_group_boundaries done the plain way: every face in key order
+// scans all later faces of its key for the first unpaired one with its node
+// set.
+void scan_boundaries(const std::vector<int32_t>& mesh, const std::vector<int32_t>& groups,
+                     std::vector<int32_t>& triangles, std::vector<int32_t>& pairs) {
+  const int n = static_cast<int>(mesh.size());
+  std::vector<int32_t> keys(n), faces(n);
+  auto node = [&](int32_t face, int k) { return mesh[4 * (face / 4) + kTetraFaces[face % 4][k]]; };
+  auto set = [&](int32_t face) {
+    std::vector<int32_t> s = {node(face, 0), node(face, 1), node(face, 2)};
+    std::sort(s.begin(), s.end());
+    return s;
+  };
+  for (int32_t f = 0; f < n; ++f) {
+    faces[f] = f;
+    keys[f] = node(f, 0) + node(f, 1) + node(f, 2);
+  }
+  ASSERT_EQ(sort_int_keys(keys.data(), faces.data(), n), 1);
+  std::vector<int> mark(n, 0);
+  std::vector<int32_t> other(n, -1);
+  for (int a = 0; a < n; ++a) {
+    for (int b = a + 1; b < n && keys[b] == keys[a]; ++b) {
+      if (mark[b] != 0 || set(faces[b]) != set(faces[a])) continue;
+      const int32_t ga = groups[faces[a] / 4], gb = groups[faces[b] / 4];
+      mark[a] = mark[b] = ga == gb ? 2 : 1;
+      other[a] = gb;
+      other[b] = ga;
+      break;
+    }
+  }
+  for (int p = 0; p < n; ++p) {
+    if (mark[p] == 2) continue;
+    for (int k = 0; k < 3; ++k) triangles.push_back(node(faces[p], k));
+    pairs.insert(pairs.end(), {groups[faces[p] / 4], other[p]});
+  }
+}
+
+TEST(TetraFaces, LongRunsOfOneKeyPairAsAPlainScan) {
+  // 400 tetras over 12 nodes: some 40 faces share each key sum, and many
+  // node sets belong to three faces or more.
+  std::mt19937 random(7);
+  std::vector<int32_t> mesh, groups;
+  for (int t = 0; t < 400; ++t) {
+    std::vector<int32_t> nodes(12);
+    std::iota(nodes.begin(), nodes.end(), 0);
+    std::shuffle(nodes.begin(), nodes.end(), random);
+    mesh.insert(mesh.end(), nodes.begin(), nodes.begin() + 4);
+    groups.push_back(static_cast<int32_t>(random() % 3));
+  }
+  std::vector<int32_t> expected_triangles, expected_pairs;
+  scan_boundaries(mesh, groups, expected_triangles, expected_pairs);
+  int32_t count = 0;
+  std::vector<int32_t> triangles, pairs;
+  ASSERT_EQ(extract_group_boundaries(400, mesh.data(), groups.data(), count, triangles, pairs), 1);
+  EXPECT_EQ(triangles, expected_triangles);
+  EXPECT_EQ(pairs, expected_pairs);
 }
 
 TEST(TetraFaces, MappedFaces) {
