@@ -382,7 +382,7 @@ TEST(DensityFloorProject, ReadsTheProjectFilesAndChangesOnlyTheSettings) {
   ASSERT_EQ(element_material_index(geom_item_value(test::kTagTriBits, 0)), 7);
   std::string geom_path = folder.write("p.geom", geom.build());
 
-  PropData props = test::make_prop(test::PropShape{.s = 2, .count_c = 7, .h = 1});
+  PropData props = test::make_prop(test::PropShape{.s = 2, .count_c = 7, .h = 1, .tables = {}});
   props.solid_young[0] = 100.0f;
   props.solid_density[0] = 2e-6f;
   props.solid_young[1] = 1.0f;
@@ -420,7 +420,7 @@ TEST(DensityFloorProject, ReadsTheProjectFilesAndChangesOnlyTheSettings) {
   EXPECT_EQ(test::read_bytes(prop_path), prop_bytes);
 
   // Properties of another model are refused and left alone.
-  PropData other = test::make_prop(test::PropShape{.s = 3, .count_c = 7, .h = 1});
+  PropData other = test::make_prop(test::PropShape{.s = 3, .count_c = 7, .h = 1, .tables = {}});
   float density = other.solid_density[2];
   EXPECT_EQ(apply_density_floor(folder.file("p.sys"), other), -1);
   EXPECT_EQ(other.solid_density[2], density);

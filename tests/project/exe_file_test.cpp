@@ -148,11 +148,12 @@ TEST_P(ExeRefusal, GivesMinusOneAndLeavesNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExeRefusal,
     ::testing::Values(
-        Refusal{"table_group_of_size_0", [](MiniModel& m) { m.groups = {{}, {4, 14, 2, 12, 3, 13}}; }},
+        Refusal{"table_group_of_size_0", [](MiniModel& m) { m.groups = {{}, {4, 14, 2, 12, 3, 13}}; }, nullptr,
+                nullptr},
         Refusal{"table_without_node_group", nullptr, nullptr, nullptr, 2},
-        Refusal{"unknown_load_kind", nullptr, [](ForcData& f) { f.case_kind[4] = 4; }},
-        Refusal{"negative_load_kind", nullptr, [](ForcData& f) { f.case_kind[4] = -1; }},
-        Refusal{"kind0_mode_2", nullptr, [](ForcData& f) { f.case_options[0][2] = 2; }},
+        Refusal{"unknown_load_kind", nullptr, [](ForcData& f) { f.case_kind[4] = 4; }, nullptr},
+        Refusal{"negative_load_kind", nullptr, [](ForcData& f) { f.case_kind[4] = -1; }, nullptr},
+        Refusal{"kind0_mode_2", nullptr, [](ForcData& f) { f.case_options[0][2] = 2; }, nullptr},
         Refusal{"curve_reference_11", nullptr, nullptr, [](CondData& c) { c.curve_refs[0][1] = 11; }},
         Refusal{"curve_reference_negative", nullptr, nullptr, [](CondData& c) { c.curve_refs[3][0] = -1; }}),
     [](const auto& info) { return std::string(info.param.name); });
