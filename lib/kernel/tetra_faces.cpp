@@ -21,7 +21,8 @@ inline int32_t face_node(const int32_t* tetras, int32_t face, int k) {
 }
 
 inline int32_t low_node(const int32_t* tetras, int32_t face) {
-  return std::min({face_node(tetras, face, 0), face_node(tetras, face, 1), face_node(tetras, face, 2)});
+  return std::min(
+      {face_node(tetras, face, 0), face_node(tetras, face, 1), face_node(tetras, face, 2)});
 }
 
 // The sum of the face's node numbers as a 32-bit int (wrapping, so that
@@ -195,6 +196,35 @@ bool paired_components(int tetra_count, const int32_t* tetras, std::vector<int32
   return true;
 }
 
+// For each sorted position, the first position of its key run holding the
+// same node set (`first`) and the next such position after it (`next`, -1
+// after the last), so that a look for a face's partner visits the faces of
+// its node set alone, in the order of a scan of the run.
+void link_equal_sets(const int32_t* tetras, const std::vector<int32_t>& keys,
+                     const std::vector<int32_t>& faces, std::vector<int32_t>& first,
+                     std::vector<int32_t>& next) {
+  first.assign(keys.size(), 0);
+  next.assign(keys.size(), -1);
+  std::vector<std::pair<NodeSet, int32_t>> run;  // node set and position
+  for (std::size_t i = 0; i < keys.size();) {
+    const std::size_t end = run_end(keys, i);
+    run.clear();
+    for (std::size_t p = i; p < end; ++p)
+      run.emplace_back(node_set(tetras, faces[p]), static_cast<int32_t>(p));
+    std::sort(run.begin(), run.end());
+    for (std::size_t k = 0; k < run.size(); ++k) {
+      const int32_t p = run[k].second;
+      if (k > 0 && same_nodes(run[k - 1].first, run[k].first)) {
+        first[p] = first[run[k - 1].second];
+        next[run[k - 1].second] = p;
+      } else {
+        first[p] = p;
+      }
+    }
+    i = end;
+  }
+}
+
 // Face-connected components, as split_tetra_components states them: a
 // first-in first-out walk that pairs one open face of the head tetra at a
 // time with the first unmatched face of the same node set.
@@ -208,31 +238,28 @@ int32_t walk_components(int tetra_count, const int32_t* tetras, const std::vecto
   queue.reserve(tetra_count);
   std::vector<int32_t> position(keys.size());  // sorted position of each face number
   for (std::size_t p = 0; p < faces.size(); ++p) position[faces[p]] = static_cast<int32_t>(p);
+  std::vector<int32_t> first, next;
+  link_equal_sets(tetras, keys, faces, first, next);
   std::size_t head = 0;
   int32_t current = 0;
   int32_t next_start = 0;  // no tetra below it can start a component any more
   queue.push_back(0);
   state[0] = kListed;
-  const int n = static_cast<int>(keys.size());
   while (head < queue.size()) {
     const int32_t t = queue[head];
     if (mask[t] != kAllFaces) {
       int f = 0;
       while (mask[t] & (1 << f)) ++f;
       const int32_t face = 4 * t + f;
-      // The first sorted position of the face's key: the same position as
-      // a bisection for the key stepped back over equal keys, found through
-      // the face's own position instead (no search over the whole array).
-      const int32_t key = keys[position[face]];
-      int pos = position[face];
-      while (pos > 0 && keys[pos - 1] == key) --pos;
-      const NodeSet set = node_set(tetras, face);
-      for (; pos >= 0 && pos < n && keys[pos] == key; ++pos) {
+      // The faces of the key run that share the face's node set, in sorted
+      // order: the candidates of a scan from the run's first position (where
+      // a bisection for the key, stepped back, starts), without the faces
+      // that the node-set test would pass over.
+      for (int32_t pos = first[position[face]]; pos >= 0; pos = next[pos]) {
         const int32_t other = faces[pos];
         const int32_t u = other / 4;
         const uint8_t bit = static_cast<uint8_t>(1 << (other % 4));
         if (u == t || state[u] == kDone || (mask[u] & bit)) continue;
-        if (!same_nodes(node_set(tetras, other), set)) continue;
         mask[u] |= bit;
         if (mask[u] == kAllFaces) {
           state[u] = kDone;
