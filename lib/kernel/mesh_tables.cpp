@@ -19,12 +19,16 @@ void order_pair(const int32_t pair[2], int mode, int32_t& key0, int32_t& key1) {
     std::swap(key0, key1);
 }
 
+uint64_t index_key(int32_t key0, int32_t key1) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(key0)) << 32 | static_cast<uint32_t>(key1);
+}
+
 const EdgeEntry* find_entry(const int32_t pair[2], int mode, const EdgeTableData& table) {
   int32_t key0, key1;
   order_pair(pair, mode, key0, key1);
-  for (const EdgeEntry& e : table.buckets[bucket_of(key0, kEdgeBuckets)])
-    if (e.key0 == key0 && e.key1 == key1) return &e;
-  return nullptr;
+  const auto found = table.index.find(index_key(key0, key1));
+  if (found == table.index.end()) return nullptr;
+  return &table.buckets[bucket_of(key0, kEdgeBuckets)][found->second];
 }
 
 }  // namespace
@@ -38,9 +42,17 @@ int add_edge_point(const int32_t pair[2], int mode, int32_t value, const Point3f
   order_pair(pair, mode, entry.key0, entry.key1);
   entry.point = point;
   entry.value = value;
+  auto& bucket = table.buckets[bucket_of(entry.key0, kEdgeBuckets)];
   try {
-    table.buckets[bucket_of(entry.key0, kEdgeBuckets)].push_back(entry);
+    bucket.push_back(entry);
   } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  try {
+    const auto place = static_cast<uint32_t>(bucket.size() - 1);
+    table.index.emplace(index_key(entry.key0, entry.key1), place);
+  } catch (const std::bad_alloc&) {
+    bucket.pop_back();
     return -1;
   }
   return value;
@@ -77,6 +89,7 @@ int find_edge(const int32_t pair[2], int mode, const EdgeTableData& table) {
 
 void free_edge_table(EdgeTableData& table) {
   for (auto& bucket : table.buckets) std::vector<EdgeEntry>().swap(bucket);
+  std::unordered_map<uint64_t, uint32_t>().swap(table.index);
 }
 
 void init_node_table(NodeTableData& table) { free_node_table(table); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/records.h"
@@ -20,10 +21,13 @@ struct EdgeEntry {
 };
 
 // Hash table of int pairs in 100 buckets (bucket = key0 modulo 100, taken
-// non-negative). Each bucket holds its entries oldest first.
+// non-negative). Each bucket holds its entries oldest first; the buckets
+// give the listing order, and `index` finds an entry without walking its
+// bucket (with many pairs a bucket grows long).
 inline constexpr int kEdgeBuckets = 100;
 struct EdgeTableData {
   std::vector<EdgeEntry> buckets[kEdgeBuckets];
+  std::unordered_map<uint64_t, uint32_t> index;  // (key0, key1) -> place in its bucket
 };
 
 // Key order of a pair: kEdgeSmallFirst stores (min, max), kEdgeLargeFirst
