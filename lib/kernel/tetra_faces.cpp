@@ -91,8 +91,8 @@ void match_equal_faces(const int32_t* tetras, const std::vector<int32_t>& keys,
   for (std::size_t i = 0; i < keys.size();) {
     const std::size_t end = run_end(keys, i);
     if (end - i > 1) {
-      run.clear();
-      for (std::size_t p = i; p < end; ++p) run.emplace_back(node_set(tetras, faces[p]), p);
+      run.resize(end - i);
+      for (std::size_t p = i; p < end; ++p) run[p - i] = {node_set(tetras, faces[p]), p};
       const bool by_set = run.size() > kShortRun;
       if (by_set) std::sort(run.begin(), run.end());
       for (std::size_t a = 0; a < run.size(); ++a) {
