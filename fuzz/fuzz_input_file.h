@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace qv::fuzz {
@@ -20,6 +22,14 @@ inline std::string write_input_file(const uint8_t* data, size_t size, const std:
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                 static_cast<std::streamsize>(size));
   return path;
+}
+
+// True when the file at `path` holds a prefix of the `size` bytes of `data`:
+// what a reader that stops after its last field wrote back.
+inline bool file_is_prefix_of_input(const std::string& path, const uint8_t* data, size_t size) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(in), {}};
+  return written.size() <= size && std::memcmp(written.data(), data, written.size()) == 0;
 }
 
 }  // namespace qv::fuzz

@@ -2,9 +2,6 @@
 // leak, and a record it reads must write back as the bytes it read.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz_input_file.h"
@@ -17,10 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pai.slice_count < 0 || (pai.slice_count > 0) != (pai.slice_spacings != nullptr)) std::abort();
     (void)qv::pai_text(pai.patient_name);
     if (qv::write_pai_file(path, pai) != 1) std::abort();
-    std::ifstream in(path, std::ios::binary);
-    const std::string written{std::istreambuf_iterator<char>(in), {}};
     // The reader stops after info_int11: the bytes it read come back.
-    if (written.size() > size || std::memcmp(written.data(), data, written.size()) != 0) std::abort();
+    if (!qv::fuzz::file_is_prefix_of_input(path, data, size)) std::abort();
   }
   qv::free_pai_data(pai);
   return 0;

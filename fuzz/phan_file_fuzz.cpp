@@ -3,9 +3,6 @@
 // as the bytes it read.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz_input_file.h"
@@ -21,10 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flag != 1 && phan.phan_dims[0] && phan.phan_dims[1] && phan.phan_dims[2]) std::abort();
     if ((qv::phan_entry_count(phan) > 0) != (phan.entry_last != nullptr)) std::abort();
     if (qv::write_phan_file(path, phan) != 1) std::abort();
-    std::ifstream in(path, std::ios::binary);
-    const std::string written{std::istreambuf_iterator<char>(in), {}};
     // The reader stops after value_c: the bytes it read come back.
-    if (written.size() > size || std::memcmp(written.data(), data, written.size()) != 0) std::abort();
+    if (!qv::fuzz::file_is_prefix_of_input(path, data, size)) std::abort();
   }
   qv::free_phan_data(phan);
   return 0;
