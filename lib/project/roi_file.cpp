@@ -183,8 +183,9 @@ bool fill_mask(BinaryReader& file, RoiData& header, int64_t voxels, uint8_t labe
   if (!allocate_items(mask.x_coords, header.nx) || !allocate_items(mask.y_coords, header.ny) ||
       !allocate_items(mask.bits, checked_byte_count(slice_rows, header.nz)))
     return false;
-  for (int32_t i = 0; i < header.nx; ++i) mask.x_coords[i] = (i + header.box[0]) * header.pitch_x;
-  for (int32_t j = 0; j < header.ny; ++j) mask.y_coords[j] = (j + header.box[2]) * header.pitch_y;
+  // In double: a box corner near the int32 limit must not wrap.
+  for (int32_t i = 0; i < header.nx; ++i) mask.x_coords[i] = (static_cast<double>(i) + header.box[0]) * header.pitch_x;
+  for (int32_t j = 0; j < header.ny; ++j) mask.y_coords[j] = (static_cast<double>(j) + header.box[2]) * header.pitch_y;
   const int bit = std::countr_zero(label);
   if (label == 0 || header.label_present[bit] < 1) return true;
   const int64_t slice_voxels = int64_t{header.nx} * header.ny;

@@ -280,6 +280,18 @@ TEST(RoiFile, LabelMaskOfAVolumeCarriesRunsAcrossSlicesAndGivesCoordinates) {
   }
 }
 
+TEST(RoiFile, LabelMaskCoordinatesFromABoxCornerAtTheInt32Limit) {
+  TempFolder dir;
+  std::string bytes = roi_bytes(3, 2, 1, {{1, 6}});
+  const int32_t corner = 0x7fffffff;
+  std::memcpy(&bytes[36 + 8], &corner, 4);      // box x0
+  std::memcpy(&bytes[36 + 8 + 8], &corner, 4);  // box y0
+  MaskRecord m;
+  ASSERT_EQ(read_roi_label_mask(dir.write("m.roi", bytes), 1, m.mask), 1);
+  EXPECT_EQ(m.mask.x_coords[2], (2.0 + corner) * 0.5);
+  EXPECT_EQ(m.mask.y_coords[1], (1.0 + corner) * 0.25);
+}
+
 TEST(RoiFile, LabelMaskRefusesOtherLabelValuesUntouched) {
   TempFolder dir;
   const std::string path = dir.write("m.roi", roi_bytes(2, 1, 1, {{1, 2}}));
