@@ -12,10 +12,7 @@
 namespace qv {
 namespace {
 
-// The fixed header bytes around z_positions (magic to pitches, box to
-// label_present), and the bytes of one run pair.
-inline constexpr int64_t kHeaderFixedBytes = 172;
-inline constexpr int64_t kRunPairBytes = 5;
+// The longest run one pair can hold.
 inline constexpr int64_t kMaxRunCount = std::numeric_limits<int32_t>::max();
 
 // nx ny nz, or -1 when a dimension is negative or the product leaves 64 bits.
