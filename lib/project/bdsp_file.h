@@ -13,11 +13,10 @@
 #include <string>
 
 #include "platform/binary_io.h"
+#include "project/magics.h"
 
 namespace qv {
 
-inline constexpr const char* kBdspMagicV1 = "BDO6.2";
-inline constexpr const char* kBdspMagicV2 = "BDS8.0";
 inline constexpr int kBdspKinds = 5;
 
 // One step as read; the record owns its arrays (free_bdsp_step).

@@ -17,11 +17,10 @@
 #include <vector>
 
 #include "platform/binary_io.h"
+#include "project/magics.h"
 
 namespace qv {
 
-inline constexpr const char* kBstrMagicV1 = "BSO6.2";
-inline constexpr const char* kBstrMagicV2 = "BST8.0";
 inline constexpr int kBstrFlags = 9;
 // Steps list_bstr_steps lists at most.
 inline constexpr int32_t kBstrMaxListedSteps = 5000;

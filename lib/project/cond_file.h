@@ -14,9 +14,10 @@
 #include <cstdint>
 #include <string>
 
+#include "project/magics.h"
+
 namespace qv {
 
-inline constexpr const char* kCondMagic = "CND8.0";
 inline constexpr int kMaxStepCount = 11;
 inline constexpr int kCurveCount = 20;
 

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <string>
 
-namespace qv {
+#include "project/magics.h"
 
-inline constexpr const char* kCtmMagic = "CTM6.2";
+namespace qv {
 
 // Header bytes before z_positions, and the header size of nz slices.
 inline constexpr int64_t kCtmFixedHeaderBytes = 36;

@@ -20,12 +20,11 @@
 #include "project/cond_file.h"
 #include "project/forc_file.h"
 #include "project/geom_file.h"
+#include "project/magics.h"
 #include "project/prop_file.h"
 #include "project/set_file.h"
 
 namespace qv {
-
-inline constexpr const char* kExeMagic = "EXE100";
 
 // Writes the solver input at `output_path` from the five records of the
 // project at `project_path`. The file is written under a temporary name in

@@ -21,10 +21,10 @@
 #include <string>
 
 #include "kernel/records.h"
+#include "project/magics.h"
 
 namespace qv {
 
-inline constexpr const char* kForcMagic = "FOC9.0";
 inline constexpr int kLoadCaseCount = 20;
 inline constexpr int kNodeGroupCount = 20;
 inline constexpr int kExtraRecordCount = 5;

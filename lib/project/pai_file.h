@@ -21,9 +21,9 @@
 #include <string>
 #include <string_view>
 
-namespace qv {
+#include "project/magics.h"
 
-inline constexpr const char* kPaiMagic = "PAI5.2";
+namespace qv {
 
 // Text fields hold bytes NUL-terminated inside their width and zero-filled
 // behind the text. first_image_name and patient_name come from the user and

@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <string>
 
-namespace qv {
+#include "project/magics.h"
 
-inline constexpr const char* kPhanMagic = "PHN6.2";
+namespace qv {
 
 // The table's entries lie in five parallel arrays in file order; the reader
 // allocates the seven arrays and free_phan_data releases them.

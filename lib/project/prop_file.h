@@ -20,12 +20,11 @@
 #include <cstdint>
 #include <string>
 
+#include "project/magics.h"
 #include "project/prop_materials.h"
 #include "project/prop_tables.h"
 
 namespace qv {
-
-inline constexpr const char* kPropMagic = "PRP100";
 
 // The element part of a ".prop". The reader allocates every array;
 // free_prop_data frees them. Real values are float32; the fields the suite

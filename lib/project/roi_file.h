@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "project/magics.h"
+
 namespace qv {
 
-inline constexpr const char* kRoiMagic = "ROI6.0";
 inline constexpr int kRoiLabelBits = 7;
 
 // A label volume. Readers allocate z_positions and label_voxels;

@@ -8,12 +8,9 @@
 #include <cstdint>
 #include <string>
 
-namespace qv {
+#include "project/magics.h"
 
-// Restart file head: an int32 (not looked at) then an 8-byte magic of which
-// the first 6 characters tell the version.
-inline constexpr const char* kRestartMagicV1 = "R1S6.2";
-inline constexpr const char* kRestartMagicV2 = "R2S6.2";
+namespace qv {
 
 // First line of a converted solver input; the first 12 characters tell the
 // version.
