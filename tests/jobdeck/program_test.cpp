@@ -4,8 +4,7 @@
 
 #include "platform/child_process.h"
 #include "platform/single_instance.h"
-#include "platform/system.h"
-#include "support/temp_folder.h"
+#include "support/lock_folder.h"
 
 namespace jobdeck::test {
 namespace {
@@ -13,23 +12,9 @@ namespace {
 // Gives this test and the programs it starts a lock folder of their own.
 class Program : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = ::getenv("XDG_RUNTIME_DIR");
-    saved_ = old ? old : "";
-    had_ = old != nullptr;
-    ::setenv("XDG_RUNTIME_DIR", locks_.path().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  void TearDown() override {
-    if (had_)
-      ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
-  }
+  void SetUp() override { ::setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 
-  qv::test::TempFolder locks_;
-  std::string saved_;
-  bool had_ = false;
+  qv::test::LockFolder locks_;
 };
 
 TEST_F(Program, ASecondInstanceEndsAtOnce) {
@@ -43,12 +28,8 @@ TEST_F(Program, ASecondInstanceEndsAtOnce) {
 TEST_F(Program, TheFirstInstanceRunsAndHoldsTheLock) {
   auto first = qv::ChildProcess::start({QV_JOBDECK_BINARY}, "");
   ASSERT_TRUE(first);
-  bool locked = false;
-  for (int i = 0; i < 500 && !locked && first->running(); ++i) {
-    qv::sleep_ms(10);
-    locked = !qv::SingleInstanceLock::acquire("QV_BATCH");
-  }
-  EXPECT_TRUE(locked);
+  EXPECT_TRUE(qv::test::wait_for_instance_lock("QV_BATCH", *first));
+  EXPECT_FALSE(qv::SingleInstanceLock::acquire("QV_BATCH"));
   EXPECT_TRUE(first->running());
   first->stop();
   EXPECT_TRUE(qv::SingleInstanceLock::acquire("QV_BATCH"));

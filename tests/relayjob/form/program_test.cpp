@@ -4,7 +4,6 @@
 
 #include "platform/child_process.h"
 #include "platform/single_instance.h"
-#include "platform/system.h"
 #include "support/lock_folder.h"
 
 namespace qv::relayjob::test {
@@ -31,12 +30,8 @@ TEST_F(RelayjobProgram, ASecondInstanceEndsAtOnce) {
 TEST_F(RelayjobProgram, TheFirstInstanceHoldsTheLock) {
   auto first = ChildProcess::start({QV_RELAYJOB_BINARY}, "");
   ASSERT_TRUE(first);
-  bool locked = false;
-  for (int i = 0; i < 500 && !locked && first->running(); ++i) {
-    sleep_ms(10);
-    locked = !SingleInstanceLock::acquire(kInstanceName);
-  }
-  EXPECT_TRUE(locked);
+  EXPECT_TRUE(qv::test::wait_for_instance_lock(kInstanceName, *first));
+  EXPECT_FALSE(SingleInstanceLock::acquire(kInstanceName));
   first->stop();
   EXPECT_TRUE(SingleInstanceLock::acquire(kInstanceName));
 }
