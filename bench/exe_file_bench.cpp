@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/binary_io.h"
-#include "project/analysis_records.h"
-#include "project/exe_file_writer.h"
+#include "project/solver/analysis_records.h"
+#include "project/solver/exe_file_writer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/fidap_reader.h"
-#include "kernel/region_boundaries.h"
+#include "kernel/formats/fidap_reader.h"
+#include "kernel/mesh/region_boundaries.h"
 #include "../tests/support/fidap_cube.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/keyed_sort.h"
+#include "kernel/core/keyed_sort.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz_input_file.h"
-#include "project/bdsp_file.h"
+#include "project/results/bdsp_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = qv::fuzz::write_input_file(data, size, ".Bdsp");

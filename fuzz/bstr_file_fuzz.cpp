@@ -8,7 +8,7 @@
 
 #include "common/paths.h"
 #include "fuzz_input_file.h"
-#include "project/bstr_file.h"
+#include "project/results/bstr_file.h"
 #include "project/set_file.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_input_file.h"
-#include "project/cond_file.h"
+#include "project/model/cond_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = qv::fuzz::write_input_file(data, size, ".cond");

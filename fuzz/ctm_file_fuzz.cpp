@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fuzz_input_file.h"
-#include "project/ctm_file.h"
+#include "project/image/ctm_file.h"
 
 namespace {
 

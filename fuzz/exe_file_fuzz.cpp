@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz_input_file.h"
-#include "project/exe_file_reader.h"
+#include "project/solver/exe_file_reader.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "fuzz_input_file.h"
-#include "kernel/fidap_reader.h"
-#include "kernel/region_boundaries.h"
+#include "kernel/formats/fidap_reader.h"
+#include "kernel/mesh/region_boundaries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = qv::fuzz::write_input_file(data, size, ".fdneut");

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "fuzz_input_file.h"
-#include "project/forc_file.h"
+#include "project/model/forc_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = qv::fuzz::write_input_file(data, size, ".forc");

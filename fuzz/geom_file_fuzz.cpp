@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fuzz_input_file.h"
-#include "project/geom_file.h"
+#include "project/model/geom_file.h"
 
 namespace {
 

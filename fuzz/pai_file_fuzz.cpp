@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_input_file.h"
-#include "project/pai_file.h"
+#include "project/image/pai_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = qv::fuzz::write_input_file(data, size, ".pai");

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_input_file.h"
-#include "project/phan_file.h"
+#include "project/image/phan_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = qv::fuzz::write_input_file(data, size, ".phan");

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "fuzz_input_file.h"
-#include "project/prop_file.h"
+#include "project/model/prop_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = qv::fuzz::write_input_file(data, size, ".prop");

@@ -8,7 +8,7 @@
 
 #include "fuzz_input_file.h"
 #include "platform/binary_io.h"
-#include "project/roi_file.h"
+#include "project/image/roi_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "jobdeck/messages.h"
 #include "platform/files.h"
 #include "project/set_file.h"
-#include "project/solver_work_names.h"
+#include "project/solver/solver_work_names.h"
 
 namespace jobdeck {
 namespace {

@@ -13,7 +13,7 @@
 #include "jobdeck/messages.h"
 #include "jobdeck/project_queue.h"
 #include "jobdeck/run_outputs.h"
-#include "project/solver_workfolder.h"
+#include "project/solver/solver_workfolder.h"
 #include "project/sys_file.h"
 
 namespace jobdeck {

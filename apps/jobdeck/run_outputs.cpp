@@ -6,10 +6,10 @@
 #include "common/file_ops.h"
 #include "common/paths.h"
 #include "jobdeck/result_moves.h"
-#include "project/bdsp_file.h"
-#include "project/bstr_file.h"
+#include "project/results/bdsp_file.h"
+#include "project/results/bstr_file.h"
 #include "project/set_file.h"
-#include "project/solver_work_names.h"
+#include "project/solver/solver_work_names.h"
 
 namespace jobdeck {
 namespace {

@@ -6,7 +6,7 @@
 #include "common/outside_programs.h"
 #include "common/pref_file.h"
 #include "platform/files.h"
-#include "project/solver_work_names.h"
+#include "project/solver/solver_work_names.h"
 
 namespace jobdeck {
 namespace {

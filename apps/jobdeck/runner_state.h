@@ -13,7 +13,7 @@
 #include "common/progress_line.h"
 #include "common/progress_line_assembler.h"
 #include "platform/child_process.h"
-#include "project/analysis_records.h"
+#include "project/solver/analysis_records.h"
 
 namespace jobdeck {
 

@@ -5,7 +5,7 @@
 #include "common/paths.h"
 #include "jobdeck/child_starts.h"
 #include "project/set_file.h"
-#include "project/solver_workfolder.h"
+#include "project/solver/solver_workfolder.h"
 
 namespace jobdeck {
 

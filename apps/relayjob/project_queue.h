@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "project/analysis_records.h"
+#include "project/solver/analysis_records.h"
 
 namespace qv::relayjob {
 

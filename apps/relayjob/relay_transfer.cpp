@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "common/component_names.h"
 #include "project/set_file.h"
-#include "project/solver_workfolder.h"
+#include "project/solver/solver_workfolder.h"
 #include "relayjob/relay_connection.h"
 #include "relayjob/wire_messages.h"
 

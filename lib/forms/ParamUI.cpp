@@ -19,7 +19,7 @@
 #include "common/dialogs.h"
 #include "forms/param_rules.h"
 #include "forms/typing_limit.h"
-#include "project/analysis_records.h"
+#include "project/solver/analysis_records.h"
 
 namespace qv {
 namespace {

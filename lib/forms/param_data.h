@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "project/geom_file.h"
-#include "project/prop_file.h"
+#include "project/model/geom_file.h"
+#include "project/model/prop_file.h"
 #include "project/set_file.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "project/cond_file.h"
+#include "project/model/cond_file.h"
 #include "project/set_file.h"
 
 namespace qv {

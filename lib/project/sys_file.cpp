@@ -9,7 +9,7 @@
 #include "common/file_ops.h"
 #include "common/paths.h"
 #include "project/component_io.h"
-#include "project/geom_file.h"
+#include "project/model/geom_file.h"
 #include "project/magics.h"
 #include "project/set_file.h"
 #include "platform/last_error.h"

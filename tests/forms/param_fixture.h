@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "project/analysis_records.h"
+#include "project/solver/analysis_records.h"
 #include "project/record_arrays.h"
 
 namespace qv::test {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "kernel/icem_script.h"
-#include "project/mesh_file.h"
+#include "kernel/formats/icem_script.h"
+#include "project/model/mesh_file.h"
 #include "project/set_file.h"
 #include "runner_fixture.h"
 #include "support/fidap_cube.h"

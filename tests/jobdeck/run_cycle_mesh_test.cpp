@@ -4,7 +4,7 @@
 
 #include <QPushButton>
 
-#include "project/mesh_file.h"
+#include "project/model/mesh_file.h"
 #include "run_cycle_fixture.h"
 #include "support/fidap_cube.h"
 

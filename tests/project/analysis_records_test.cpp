@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "exe_fixture.h"
-#include "project/analysis_records.h"
+#include "project/solver/analysis_records.h"
 
 namespace qv::test {
 namespace {

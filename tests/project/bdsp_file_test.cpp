@@ -1,4 +1,4 @@
-#include "project/bdsp_file.h"
+#include "project/results/bdsp_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "project/bstr_file.h"
+#include "project/results/bstr_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bstr_fixture.h"
-#include "project/bstr_records.h"
+#include "project/results/bstr_records.h"
 #include "support/temp_folder.h"
 #include "support/truncation_sweep.h"
 

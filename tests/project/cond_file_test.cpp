@@ -1,4 +1,4 @@
-#include "project/cond_file.h"
+#include "project/model/cond_file.h"
 
 #include <gtest/gtest.h>
 

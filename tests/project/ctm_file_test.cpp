@@ -1,4 +1,4 @@
-#include "project/ctm_file.h"
+#include "project/image/ctm_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "project/density_floor.h"
+#include "project/model/density_floor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "project/material_laws.h"
+#include "project/model/material_laws.h"
 #include "prop_fixture.h"
 #include "support/geom_fixture.h"
 #include "support/rename_fault.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "project/exe_file_reader.h"
+#include "project/solver/exe_file_reader.h"
 
 namespace qv::test {
 

@@ -6,9 +6,9 @@
 
 #include "exe_checker.h"
 #include "exe_expected.h"
-#include "project/analysis_records.h"
-#include "project/exe_file_reader.h"
-#include "project/exe_file_writer.h"
+#include "project/solver/analysis_records.h"
+#include "project/solver/exe_file_reader.h"
+#include "project/solver/exe_file_writer.h"
 #include "support/truncation_sweep.h"
 
 namespace qv::test {

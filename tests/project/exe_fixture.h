@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "project/cond_file.h"
-#include "project/forc_file.h"
+#include "project/model/cond_file.h"
+#include "project/model/forc_file.h"
 #include "project/set_file.h"
 #include "prop_fixture.h"
 #include "support/fixture_builder.h"

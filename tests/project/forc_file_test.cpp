@@ -1,4 +1,4 @@
-#include "project/forc_file.h"
+#include "project/model/forc_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "project/geom_file.h"
+#include "project/model/geom_file.h"
 
 #include <gtest/gtest.h>
 

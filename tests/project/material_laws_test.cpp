@@ -1,4 +1,4 @@
-#include "project/material_laws.h"
+#include "project/model/material_laws.h"
 
 #include <gtest/gtest.h>
 

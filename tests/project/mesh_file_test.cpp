@@ -1,4 +1,4 @@
-#include "project/mesh_file.h"
+#include "project/model/mesh_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "project/pai_file.h"
+#include "project/image/pai_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "project/phan_file.h"
+#include "project/image/phan_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "project/prop_file.h"
+#include "project/model/prop_file.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "project/prop_file.h"
+#include "project/model/prop_file.h"
 #include "support/fixture_builder.h"
 
 namespace qv::test {

@@ -1,4 +1,4 @@
-#include "project/roi_file.h"
+#include "project/image/roi_file.h"
 
 #include <gtest/gtest.h>
 

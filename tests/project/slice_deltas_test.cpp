@@ -1,4 +1,4 @@
-#include "project/slice_deltas.h"
+#include "project/image/slice_deltas.h"
 
 #include <gtest/gtest.h>
 

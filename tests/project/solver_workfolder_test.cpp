@@ -1,4 +1,4 @@
-#include "project/solver_workfolder.h"
+#include "project/solver/solver_workfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "form_fixture.h"
-#include "project/exe_file_writer.h"
+#include "project/solver/exe_file_writer.h"
 
 namespace qv::relayjob::test {
 namespace {
