@@ -8,6 +8,8 @@ qv_packages=(
   clang libclang-rt-14-dev
   fonts-ipafont-gothic
   tcl locales
+  # Test-only oracles: libtiff, Eigen, numpy and scipy (run by /usr/bin/python3).
+  libtiff-dev libeigen3-dev python3-numpy python3-scipy
 )
 
 qv_install_deps() {
