@@ -33,11 +33,18 @@ struct PlaneData {
   double a, b, c, d;
 };
 
+// A quaternion of four 32-bit floats, w the scalar part. Unit length is
+// expected but not enforced.
+struct QuaternionData {
+  float x, y, z, w;
+};
+
 static_assert(sizeof(Point3fData) == 12 && std::is_standard_layout_v<Point3fData>);
 static_assert(sizeof(Point3dData) == 24 && std::is_standard_layout_v<Point3dData>);
 static_assert(sizeof(Matrix4dData) == 128 && std::is_standard_layout_v<Matrix4dData>);
 static_assert(sizeof(Matrix4fData) == 64 && std::is_standard_layout_v<Matrix4fData>);
 static_assert(sizeof(PlaneData) == 32 && std::is_standard_layout_v<PlaneData>);
+static_assert(sizeof(QuaternionData) == 16 && std::is_standard_layout_v<QuaternionData>);
 static_assert(std::is_trivially_copyable_v<Point3fData> && std::is_trivially_copyable_v<Matrix4dData>);
 
 }  // namespace qv
