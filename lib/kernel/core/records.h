@@ -1,7 +1,8 @@
-// The kernel's point, matrix and plane records. Their sizes are part of the
-// project file layouts, so each is checked at compile time.
+// The kernel's point, matrix, plane and image-size records. Their sizes are
+// part of the project file layouts, so each is checked at compile time.
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 
 namespace qv {
@@ -39,12 +40,25 @@ struct QuaternionData {
   float x, y, z, w;
 };
 
+// The size of a 2-D image: planes are row-major, pixel (x, y) at
+// x + y·width.
+struct ImageSizeData {
+  int32_t width, height;
+};
+
+// The size of a voxel volume: x fastest, then y, then z, voxel (x, y, z) at
+// x + nx·(y + ny·z).
+struct VolumeSizeData {
+  int32_t nx, ny, nz;
+};
+
 static_assert(sizeof(Point3fData) == 12 && std::is_standard_layout_v<Point3fData>);
 static_assert(sizeof(Point3dData) == 24 && std::is_standard_layout_v<Point3dData>);
 static_assert(sizeof(Matrix4dData) == 128 && std::is_standard_layout_v<Matrix4dData>);
 static_assert(sizeof(Matrix4fData) == 64 && std::is_standard_layout_v<Matrix4fData>);
 static_assert(sizeof(PlaneData) == 32 && std::is_standard_layout_v<PlaneData>);
 static_assert(sizeof(QuaternionData) == 16 && std::is_standard_layout_v<QuaternionData>);
+static_assert(sizeof(ImageSizeData) == 8 && sizeof(VolumeSizeData) == 12);
 static_assert(std::is_trivially_copyable_v<Point3fData> && std::is_trivially_copyable_v<Matrix4dData>);
 
 }  // namespace qv

@@ -1,0 +1,51 @@
+// Any bytes as a TIFF file: the reader must refuse or read without a crash,
+// a hang or a leak, and what it reads must hang together (sizes, and values
+// that follow from the display values). The same bytes as one LZW strip
+// must never decode to more than the expansion bound.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "fuzz_input_file.h"
+#include "importer/tiff/tiff_lzw.h"
+#include "importer/tiff/tiff_reader.h"
+
+namespace {
+
+uint32_t byte_sum(uint32_t d) { return (d & 0xFF) + (d >> 8 & 0xFF) + (d >> 16 & 0xFF) + (d >> 24); }
+
+void check_image(const qv::TiffData& tiff) {
+  if (tiff.width < 1 || tiff.height < 1 || int64_t{tiff.width} * tiff.height != tiff.pixel_count) std::abort();
+  if (!tiff.display_values || !tiff.values || !tiff.strip_offsets) std::abort();
+  const bool grey8 = tiff.photometric <= 1 && tiff.bits_per_sample[0] == 8;
+  const bool four_bytes = tiff.photometric == 3 || (tiff.photometric == 2 && tiff.samples_per_pixel == 4);
+  for (int32_t i = 0; i < tiff.pixel_count; ++i) {
+    const uint32_t d = static_cast<uint32_t>(tiff.display_values[i]);
+    const int32_t v = tiff.values[i];
+    if (grey8 && tiff.orientation != 4 && v != static_cast<int32_t>((d & 0xFF) * 128)) std::abort();
+    if (four_bytes && tiff.orientation != 4 && v != static_cast<int32_t>(byte_sum(d) * 32)) std::abort();
+  }
+}
+
+void check_lzw_bound(const uint8_t* data, size_t size) {
+  static std::vector<uint8_t> output(1 << 20);
+  auto state = std::make_unique<qv::LzwState>();
+  qv::init_lzw_table(*state);
+  const std::size_t written = qv::decode_lzw(*state, data, size, output.data(), 0, output.size());
+  if (written > qv::lzw_expansion_bound(size)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = qv::fuzz::write_input_file(data, size, ".tif");
+  qv::TiffData tiff;
+  const int result = qv::read_tiff_file(path, tiff);
+  if (result == 1) check_image(tiff);
+  else if (result != -1 || tiff.display_values || tiff.values || tiff.strip_offsets || tiff.strip_byte_counts)
+    std::abort();
+  qv::free_tiff_data(tiff);
+  check_lzw_bound(data, size);
+  return 0;
+}

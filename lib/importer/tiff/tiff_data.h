@@ -1,0 +1,44 @@
+// The first image of a TIFF file as read_tiff_file (tiff_reader.h) leaves
+// it: the directory fields the reader uses and two parallel pixel buffers,
+// a packed colour per pixel for the preview and a 16-bit value per pixel for
+// the volume.
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+// A display value packs a colour as bytes: bits 24-31 blue, 16-23 green,
+// 8-15 red, 0-7 a fourth byte (the grey value of grey images, the fourth
+// sample of 4-sample RGB, 0 otherwise). It is an unsigned pattern held in an
+// int32.
+//
+// The four arrays are allocated by read_tiff_file and released by
+// free_tiff_data; the caller owns the record.
+struct TiffData {
+  int32_t byte_order;         // 0 little-endian ("II"), 1 big-endian ("MM")
+  int32_t photometric;        // tag 262; -1 until read
+  int32_t strip_count;        // strips both offset and byte-count arrays hold
+  int32_t total_strip_bytes;  // sum of tag 279's values, at most INT32_MAX
+  int32_t orientation;        // tag 274; 1 until read
+  int32_t predictor;          // tag 317; 0 until read
+  int32_t width;              // tag 256; -1 until read
+  int32_t height;             // tag 257; -1 until read
+  int32_t pixel_count;        // width x height
+  int32_t compression;        // tag 259; -1 until read
+  int32_t samples_per_pixel;  // the value count of tag 258
+  uint16_t bits_per_sample[7];  // tag 258's first values; the rest 0
+  uint16_t colormap_type;     // field type of tag 320
+  int32_t colormap_count;     // value count of tag 320
+  int32_t colormap_offset;    // value field of tag 320
+  int32_t* strip_offsets;     // tag 273; a value of 2^31 or more is negative
+  int32_t* strip_byte_counts; // tag 279; likewise
+  int32_t* display_values;    // [pixel_count], row-major from the first stored row
+  int16_t* values;            // [pixel_count], likewise
+};
+
+// Frees the four arrays of the record and nulls them. Safe on a record that
+// holds none.
+void free_tiff_data(TiffData& tiff);
+
+}  // namespace qv

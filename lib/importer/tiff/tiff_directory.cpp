@@ -1,0 +1,234 @@
+#include "importer/tiff/tiff_directory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "importer/tiff/tiff_values.h"
+#include "platform/last_error.h"
+
+namespace qv {
+namespace {
+
+enum TiffTag : uint16_t {
+  kWidth = 256,
+  kHeight = 257,
+  kBitsPerSample = 258,
+  kCompression = 259,
+  kPhotometric = 262,
+  kStripOffsets = 273,
+  kOrientation = 274,
+  kStripByteCounts = 279,
+  kPredictor = 317,
+  kColorMap = 320,
+};
+
+struct DirectoryEntry {
+  uint16_t tag = 0;
+  uint16_t type = 0;
+  int32_t count = 0;
+  uint8_t field[4] = {};  // the value field as stored
+};
+
+// An item of `size` bytes (1, 2 or 4) stored in `order`, as a number.
+uint32_t stored_item(const uint8_t* p, int size, int32_t order) {
+  uint32_t v = 0;
+  for (int b = 0; b < size; ++b) v |= uint32_t{p[b]} << (8 * (order == 0 ? b : size - 1 - b));
+  return v;
+}
+
+// Item i of host-order items of `size` bytes, widened to 32 bits; a
+// RATIONAL (numerator, denominator) gives its numerator.
+uint32_t host_item(const uint8_t* items, int size, int64_t i) {
+  const uint8_t* p = items + i * size;
+  switch (size) {
+    case 1: return *p;
+    case 2: {
+      uint16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    default: {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+  }
+}
+
+class DirectoryReader {
+ public:
+  DirectoryReader(std::FILE* file, int64_t file_bytes, int32_t order)
+      : file_(file), file_bytes_(file_bytes), order_(order) {}
+
+  bool entry(DirectoryEntry& e) {
+    uint32_t count = 0;
+    const bool ok = read_swapped(order_, &e.tag, 2, 1, file_) == 1 && read_swapped(order_, &e.type, 2, 1, file_) == 1 &&
+                    read_swapped(order_, &count, 4, 1, file_) == 1 && std::fread(e.field, 1, 4, file_) == 4;
+    e.count = static_cast<int32_t>(count);
+    return ok;
+  }
+
+  int32_t field_as_offset(const DirectoryEntry& e) const {
+    return static_cast<int32_t>(stored_item(e.field, 4, order_));
+  }
+
+  // True when the entry's values can be sized: a count that is not
+  // negative, and values that lie in the value field or inside the file.
+  // Types whose values are never read count a byte a value, so that a count
+  // still cannot ask for more entries than the file has bytes.
+  bool values_fit(const DirectoryEntry& e) const {
+    if (e.count < 0) return false;
+    const int64_t bytes = int64_t{e.count} * std::max(tiff_type_size(e.type), 1);
+    if (bytes <= 4) return true;
+    if (tiff_type_size(e.type) == 0) return bytes <= file_bytes_;
+    const int64_t offset = field_as_offset(e);
+    return offset >= 0 && offset + bytes <= file_bytes_;
+  }
+
+  // Reads the first `wanted` values of the entry (fewer when it has fewer)
+  // into `out`, widened to 32 bits. Returns the values read (0 for a type
+  // that is never read), or -1 for values that do not fit or a short read.
+  int64_t values(const DirectoryEntry& e, int64_t wanted, uint32_t* out) {
+    if (!values_fit(e)) return -1;
+    const int size = tiff_type_size(e.type);
+    const int64_t n = std::min<int64_t>(e.count, wanted);
+    if (size == 0 || n == 0) return 0;
+    if (int64_t{e.count} * size <= 4) {
+      for (int64_t i = 0; i < n; ++i) out[i] = stored_item(e.field + i * size, size, order_);
+      return n;
+    }
+    const std::unique_ptr<uint8_t[]> items(new (std::nothrow) uint8_t[static_cast<std::size_t>(n * size)]);
+    if (!items) {
+      set_last_error("out of memory");
+      return -1;
+    }
+    if (read_tiff_value(file_, items.get(), e.type, n, field_as_offset(e), order_) != 1) return -1;
+    for (int64_t i = 0; i < n; ++i) out[i] = host_item(items.get(), size, i);
+    return n;
+  }
+
+  // A single-valued tag: the field takes the first value, when there is one.
+  bool single(const DirectoryEntry& e, int32_t& field) {
+    uint32_t v = 0;
+    const int64_t n = values(e, 1, &v);
+    if (n == 1) field = static_cast<int32_t>(v);
+    return n >= 0;
+  }
+
+  // Tag 273 or 279: a new zeroed array of the entry's count, replacing one
+  // an earlier entry of the same tag made.
+  bool strip_array(const DirectoryEntry& e, int32_t*& array) {
+    std::free(array);
+    array = nullptr;
+    if (!values_fit(e)) return false;
+    if (e.count == 0) return true;
+    array = static_cast<int32_t*>(std::calloc(static_cast<std::size_t>(e.count), sizeof(int32_t)));
+    if (!array) {
+      set_last_error("out of memory");
+      return false;
+    }
+    return values(e, e.count, reinterpret_cast<uint32_t*>(array)) >= 0;
+  }
+
+  bool bits_per_sample(const DirectoryEntry& e, TiffData& tiff) {
+    uint32_t bits[7] = {};
+    if (values(e, 7, bits) < 0) return false;
+    tiff.samples_per_pixel = e.count;
+    for (int i = 0; i < 7; ++i) tiff.bits_per_sample[i] = static_cast<uint16_t>(std::min<uint32_t>(bits[i], 0xFFFF));
+    return true;
+  }
+
+ private:
+  std::FILE* file_;
+  int64_t file_bytes_;
+  int32_t order_;
+};
+
+int32_t saturated_sum(const int32_t* values, int32_t count) {
+  int64_t sum = 0;
+  for (int32_t i = 0; i < count; ++i) sum += static_cast<uint32_t>(values[i]);
+  return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
+}
+
+int read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
+  char mark[2];
+  if (std::fread(mark, 1, 2, file) != 2) return -1;
+  if (mark[0] == 'I' && mark[1] == 'I') tiff.byte_order = 0;
+  else if (mark[0] == 'M' && mark[1] == 'M') tiff.byte_order = 1;
+  else return -1;
+  uint16_t version;
+  uint32_t first_directory;
+  if (read_swapped(tiff.byte_order, &version, 2, 1, file) != 1 ||
+      read_swapped(tiff.byte_order, &first_directory, 4, 1, file) != 1)
+    return -1;
+  // An offset of 2^31 or more is past the end of any file the reader takes.
+  if (first_directory > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
+      std::fseek(file, static_cast<long>(first_directory), SEEK_SET) != 0)
+    return -1;
+  uint16_t entries;
+  if (read_swapped(tiff.byte_order, &entries, 2, 1, file) != 1) return -1;
+
+  DirectoryReader reader(file, file_bytes, tiff.byte_order);
+  int32_t offset_count = -1, byte_count_count = -1;
+  for (uint16_t k = 0; k < entries; ++k) {
+    DirectoryEntry e;
+    if (!reader.entry(e)) return -1;
+    bool ok = true;
+    switch (e.tag) {
+      case kWidth: ok = reader.single(e, tiff.width); break;
+      case kHeight: ok = reader.single(e, tiff.height); break;
+      case kCompression: ok = reader.single(e, tiff.compression); break;
+      case kPhotometric: ok = reader.single(e, tiff.photometric); break;
+      case kOrientation: ok = reader.single(e, tiff.orientation); break;
+      case kPredictor: ok = reader.single(e, tiff.predictor); break;
+      case kBitsPerSample: ok = reader.bits_per_sample(e, tiff); break;
+      case kStripOffsets:
+        ok = reader.strip_array(e, tiff.strip_offsets);
+        offset_count = e.count;
+        break;
+      case kStripByteCounts:
+        ok = reader.strip_array(e, tiff.strip_byte_counts);
+        byte_count_count = e.count;
+        if (ok) tiff.total_strip_bytes = saturated_sum(tiff.strip_byte_counts, e.count);
+        break;
+      case kColorMap:
+        tiff.colormap_type = e.type;
+        tiff.colormap_count = e.count;
+        tiff.colormap_offset = reader.field_as_offset(e);
+        break;
+      default: break;
+    }
+    if (!ok) return -1;
+  }
+  // The strips are those both arrays describe.
+  if (offset_count < 0) tiff.strip_count = std::max(byte_count_count, 0);
+  else if (byte_count_count < 0) tiff.strip_count = offset_count;
+  else tiff.strip_count = std::min(offset_count, byte_count_count);
+  return 1;
+}
+
+}  // namespace
+
+void init_tiff_data(TiffData& tiff) {
+  tiff = TiffData{};
+  tiff.photometric = -1;
+  tiff.orientation = 1;
+  tiff.width = -1;
+  tiff.height = -1;
+  tiff.compression = -1;
+}
+
+int read_tiff_directory(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
+  if (read_entries(file, file_bytes, tiff) == 1) return 1;
+  std::free(tiff.strip_offsets);
+  std::free(tiff.strip_byte_counts);
+  tiff.strip_offsets = nullptr;
+  tiff.strip_byte_counts = nullptr;
+  return -1;
+}
+
+}  // namespace qv

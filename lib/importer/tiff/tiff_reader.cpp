@@ -1,0 +1,168 @@
+#include "importer/tiff/tiff_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "importer/tiff/tiff_directory.h"
+#include "importer/tiff/tiff_pixels.h"
+#include "importer/tiff/tiff_strips.h"
+#include "importer/tiff/tiff_values.h"
+#include "platform/files.h"
+#include "platform/last_error.h"
+
+namespace qv {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+
+inline constexpr int32_t kPredictorHorizontal = 2;
+inline constexpr int32_t kOrientationBottomLeft = 4;
+
+enum Photometric : int32_t { kWhiteIsZero = 0, kBlackIsZero = 1, kRgb = 2, kPalette = 3 };
+
+int refuse(const char* reason) {
+  set_last_error(reason);
+  return -1;
+}
+
+// The raw layout of the image, or none for a kind the reader does not take.
+// Grey and palette images count the bits of tag 258 only when it has one
+// value; RGB takes 8 bits a sample.
+std::optional<TiffPixelKind> pixel_kind(const TiffData& tiff) {
+  const int bits = tiff.samples_per_pixel == 1 ? tiff.bits_per_sample[0] : 0;
+  switch (tiff.photometric) {
+    case kWhiteIsZero:
+    case kBlackIsZero:
+      if (bits == 1) return TiffPixelKind::kGrey1;
+      if (bits == 8) return TiffPixelKind::kGrey8;
+      if (bits == 16) return TiffPixelKind::kGrey16;
+      return std::nullopt;
+    case kRgb:
+      if (tiff.samples_per_pixel != 3 && tiff.samples_per_pixel != 4) return std::nullopt;
+      for (int i = 0; i < tiff.samples_per_pixel; ++i)
+        if (tiff.bits_per_sample[i] != 8) return std::nullopt;
+      return tiff.samples_per_pixel == 3 ? TiffPixelKind::kRgb3 : TiffPixelKind::kRgb4;
+    case kPalette:
+      if (bits == 4) return TiffPixelKind::kPalette4;
+      if (bits == 8) return TiffPixelKind::kPalette8;
+      if (bits == 16) return TiffPixelKind::kPalette16;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+int sample_bits(TiffPixelKind kind) {
+  switch (kind) {
+    case TiffPixelKind::kGrey16:
+    case TiffPixelKind::kPalette16: return 16;
+    case TiffPixelKind::kGrey1: return 1;
+    case TiffPixelKind::kPalette4: return 4;
+    default: return 8;
+  }
+}
+
+void to_host_order16(uint8_t* raw, std::size_t bytes) {
+  for (std::size_t i = 0; i + 1 < bytes; i += 2) std::swap(raw[i], raw[i + 1]);
+}
+
+// The palette's colour table: from a SHORT colour map whose count n is a
+// multiple of 3 (min(n/3, 256) entries, the rest 0), else the grey ramp.
+int colour_table(std::FILE* file, int64_t file_bytes, const TiffData& tiff, uint32_t table[256]) {
+  const int64_t n = tiff.colormap_count;
+  if (tiff.colormap_type == kTiffShort && n < 0) return refuse("colour map past the end of the file");
+  if (tiff.colormap_type != kTiffShort || n % 3 != 0) {
+    for (uint32_t i = 0; i < 256; ++i) table[i] = i * 0x01010101u;
+    return 1;
+  }
+  std::fill(table, table + 256, 0u);
+  if (n == 0) return 1;
+  if (tiff.colormap_offset < 0 || tiff.colormap_offset + 2 * n > file_bytes)
+    return refuse("colour map past the end of the file");
+  const std::unique_ptr<uint16_t[]> map(new (std::nothrow) uint16_t[static_cast<std::size_t>(n)]);
+  if (!map) return refuse("out of memory");
+  if (read_tiff_value(file, map.get(), kTiffShort, n, tiff.colormap_offset, tiff.byte_order) != 1)
+    return refuse("short colour map");
+  const int64_t third = n / 3;
+  for (int64_t i = 0; i < std::min<int64_t>(third, 256); ++i)
+    table[i] = uint32_t{map[i]} >> 8 << 8 | uint32_t{map[third + i]} >> 8 << 16 | uint32_t{map[2 * third + i]} >> 8 << 24;
+  return 1;
+}
+
+void reverse_rows(int32_t* pixels, int32_t width, int32_t height) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(pixels + top * w, pixels + (top + 1) * w, pixels + bottom * w);
+}
+
+template <typename T>
+T* zeroed(std::size_t count) {
+  return static_cast<T*>(std::calloc(count, sizeof(T)));
+}
+
+int read_image(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
+  if (read_tiff_directory(file, file_bytes, tiff) != 1) return refuse("not a readable TIFF directory");
+  if (!tiff.strip_offsets || tiff.width < 1 || tiff.height < 1 || tiff.photometric == -1)
+    return refuse("TIFF without strips, size or photometric interpretation");
+  const int64_t pixels = int64_t{tiff.width} * tiff.height;
+  if (pixels > std::numeric_limits<int32_t>::max()) return refuse("TIFF image too large");
+  tiff.pixel_count = static_cast<int32_t>(pixels);
+  const std::optional<TiffPixelKind> kind = pixel_kind(tiff);
+  if (!kind) return refuse("TIFF pixel layout not handled");
+  if (!is_tiff_compression_read(tiff.compression)) return refuse("TIFF compression not handled");
+
+  // The image must not ask for more than its file can give: a small file
+  // never makes the reader allocate much.
+  const int64_t raw_bytes = tiff_row_bytes(*kind, tiff.width) * tiff.height;
+  if (static_cast<uint64_t>(raw_bytes) > tiff_expansion_bound(tiff.compression, static_cast<uint64_t>(file_bytes)))
+    return refuse("TIFF image larger than its file can hold");
+
+  const std::unique_ptr<uint8_t, FreeDeleter> raw(zeroed<uint8_t>(static_cast<std::size_t>(raw_bytes)));
+  tiff.display_values = zeroed<int32_t>(static_cast<std::size_t>(pixels));
+  tiff.values = zeroed<int16_t>(static_cast<std::size_t>(pixels));
+  if (!raw || !tiff.display_values || !tiff.values) return refuse("out of memory");
+  if (read_tiff_strips(file, raw.get(), static_cast<std::size_t>(raw_bytes), tiff) != 1)
+    return refuse("TIFF compression not handled");
+
+  const int bits = sample_bits(*kind);
+  if (bits == 16 && tiff.byte_order == 1) to_host_order16(raw.get(), static_cast<std::size_t>(raw_bytes));
+  if (tiff.predictor == kPredictorHorizontal) {
+    const int32_t samples = tiff.photometric == kRgb ? tiff.samples_per_pixel : 1;
+    undo_tiff_predictor(raw.get(), tiff.width, tiff.height, samples, bits);
+  }
+  uint32_t table[256] = {};
+  if (tiff.photometric == kPalette && colour_table(file, file_bytes, tiff, table) != 1) return -1;
+  convert_tiff_pixels(*kind, raw.get(), table, tiff.width, tiff.height, tiff.display_values, tiff.values);
+  if (tiff.orientation == kOrientationBottomLeft) reverse_rows(tiff.display_values, tiff.width, tiff.height);
+  return 1;
+}
+
+}  // namespace
+
+int read_tiff_file(const std::string& path, TiffData& tiff) {
+  init_tiff_data(tiff);
+  if (path.size() <= 1) return refuse("no TIFF path");
+  const std::optional<FileStatus> status = file_status(path);
+  const FilePtr file(status && status->is_regular ? std::fopen(path.c_str(), "rb") : nullptr);
+  if (!file) {
+    set_last_error_from_errno("cannot open " + path);
+    return 0;
+  }
+  const int result = read_image(file.get(), status->size, tiff);
+  if (result != 1) free_tiff_data(tiff);
+  return result;
+}
+
+}  // namespace qv

@@ -1,0 +1,25 @@
+// The TIFF reader of the image importer: the first image of a file, in
+// either byte order, uncompressed or LZW, grey (1, 8 or 16 bits), RGB (3 or
+// 4 samples of 8 bits) or palette (4, 8 or 16 bits).
+#pragma once
+
+#include <string>
+
+#include "importer/tiff/tiff_data.h"
+
+namespace qv {
+
+// Reads the first image of the TIFF file at `path` into `tiff`: the
+// directory fields, then display values and values for every pixel
+// (tiff_data.h), undoing horizontal differencing (predictor 2) of 8- and
+// 16-bit samples. Orientation 4 reverses the rows of the display values
+// only. Strips that are missing or short leave their pixels zero. The
+// caller releases the record with free_tiff_data.
+// Result: 1 read; 0 the file cannot be opened; -1 a path of at most one
+// character, no "II" or "MM", a short directory, a width or height below 1
+// or missing, no strip offsets or photometric, a layout it does not take, a
+// value count beyond the file, an image larger than the file's strips can
+// give, or no memory (the record's arrays are then null).
+int read_tiff_file(const std::string& path, TiffData& tiff);
+
+}  // namespace qv

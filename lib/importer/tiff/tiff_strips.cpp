@@ -1,0 +1,89 @@
+#include "importer/tiff/tiff_strips.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "importer/tiff/tiff_lzw.h"
+#include "platform/last_error.h"
+
+namespace qv {
+namespace {
+
+int64_t file_size(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+  const long size = std::ftell(file);
+  return size > 0 ? size : 0;
+}
+
+// The bytes of a strip that the file holds: 0 for a bad strip.
+int64_t bytes_in_file(int32_t offset, int32_t byte_count, int64_t size) {
+  if (offset < 0 || byte_count < 0 || offset >= size) return 0;
+  return std::min<int64_t>(byte_count, size - offset);
+}
+
+std::size_t read_at(std::FILE* file, int64_t offset, uint8_t* to, std::size_t bytes) {
+  if (bytes == 0 || std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return 0;
+  return std::fread(to, 1, bytes, file);
+}
+
+void read_uncompressed(std::FILE* file, uint8_t* buffer, std::size_t buffer_size, const TiffData& tiff) {
+  if (!tiff.strip_byte_counts) {
+    if (tiff.strip_count > 0 && tiff.strip_offsets[0] >= 0)
+      read_at(file, tiff.strip_offsets[0], buffer, buffer_size);
+    return;
+  }
+  std::size_t filled = 0;
+  for (int32_t i = 0; i < tiff.strip_count && filled < buffer_size; ++i) {
+    const int32_t offset = tiff.strip_offsets[i], bytes = tiff.strip_byte_counts[i];
+    if (offset < 0 || bytes < 0) continue;
+    filled += read_at(file, offset, buffer + filled, std::min<std::size_t>(bytes, buffer_size - filled));
+  }
+}
+
+int read_lzw(std::FILE* file, uint8_t* buffer, std::size_t buffer_size, const TiffData& tiff) {
+  if (!tiff.strip_byte_counts) return 1;
+  const std::unique_ptr<LzwState> state(new (std::nothrow) LzwState);
+  if (!state) {
+    set_last_error("out of memory");
+    return -1;
+  }
+  const int64_t size = file_size(file);
+  std::unique_ptr<uint8_t[]> strip;
+  int64_t strip_capacity = 0;
+  std::size_t filled = 0;
+  for (int32_t i = 0; i < tiff.strip_count && filled < buffer_size; ++i) {
+    const int64_t bytes = bytes_in_file(tiff.strip_offsets[i], tiff.strip_byte_counts[i], size);
+    if (bytes == 0) continue;
+    if (bytes > strip_capacity) {
+      strip.reset(new (std::nothrow) uint8_t[static_cast<std::size_t>(bytes)]);
+      strip_capacity = strip ? bytes : 0;
+      if (!strip) continue;
+    }
+    const std::size_t got = read_at(file, tiff.strip_offsets[i], strip.get(), static_cast<std::size_t>(bytes));
+    init_lzw_table(*state);
+    filled = decode_lzw(*state, strip.get(), got, buffer, filled, buffer_size);
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool is_tiff_compression_read(int32_t compression) {
+  return compression == kTiffUncompressed || compression == kTiffUncompressedWords || compression == kTiffLzw;
+}
+
+uint64_t tiff_expansion_bound(int32_t compression, uint64_t file_bytes) {
+  if (compression == kTiffLzw) return lzw_expansion_bound(file_bytes);
+  return is_tiff_compression_read(compression) ? file_bytes : 0;
+}
+
+int read_tiff_strips(std::FILE* file, uint8_t* buffer, std::size_t buffer_size, const TiffData& tiff) {
+  if (!is_tiff_compression_read(tiff.compression)) return -1;
+  if (!tiff.strip_offsets || tiff.strip_count <= 0) return 1;
+  if (tiff.compression == kTiffLzw) return read_lzw(file, buffer, buffer_size, tiff);
+  read_uncompressed(file, buffer, buffer_size, tiff);
+  return 1;
+}
+
+}  // namespace qv

@@ -1,0 +1,501 @@
+#include "importer/tiff/tiff_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "importer/tiff_expected.h"
+#include "importer/tiff_fixture.h"
+#include "platform/last_error.h"
+#include "support/temp_folder.h"
+#include "support/truncation_sweep.h"
+
+namespace qv {
+namespace {
+
+using test::expected_pixels;
+using test::kLong;
+using test::kShort;
+using test::TempFolder;
+using test::TiffImage;
+using test::TiffLayout;
+
+// Reads `bytes` as a TIFF file (in `dir`, or a folder of its own); the
+// record is released by the destructor.
+struct ReadTiff {
+  TiffData tiff{};
+  int result;
+  explicit ReadTiff(const std::string& bytes, const TempFolder& dir = TempFolder()) {
+    result = read_tiff_file(dir.write("image.tif", bytes), tiff);
+  }
+  ~ReadTiff() { free_tiff_data(tiff); }
+};
+
+struct Kind {
+  const char* name;
+  int32_t photometric;
+  std::vector<uint16_t> bits;
+  bool colour_map;
+};
+
+const Kind kKinds[] = {
+    {"grey1", 1, {1}, false},       {"grey8", 1, {8}, false},         {"white8", 0, {8}, false},
+    {"grey16", 1, {16}, false},     {"rgb3", 2, {8, 8, 8}, false},    {"rgb4", 2, {8, 8, 8, 8}, false},
+    {"palette4", 3, {4}, true},     {"palette8", 3, {8}, true},       {"palette8ramp", 3, {8}, false},
+    {"palette16", 3, {16}, false},
+};
+
+struct Variant {
+  Kind kind;
+  int32_t compression, predictor;
+  bool big_endian, long_tags;
+  int32_t width, height, rows_per_strip;
+
+  std::string name() const {
+    return std::string(kind.name) + (compression == 5 ? "_lzw" : "_raw") + (predictor == 2 ? "_pred" : "") +
+           (big_endian ? "_mm" : "_ii") + (long_tags ? "_long" : "_short") + "_" + std::to_string(width) + "x" +
+           std::to_string(height);
+  }
+  TiffImage image() const {
+    TiffImage image;
+    image.width = width;
+    image.height = height;
+    image.photometric = kind.photometric;
+    image.bits = kind.bits;
+    image.samples = test::test_samples(width, height, kind.bits.size(), kind.bits[0], 17u + width);
+    image.compression = compression;
+    image.predictor = predictor;
+    image.rows_per_strip = rows_per_strip;
+    image.big_endian = big_endian;
+    image.long_tags = long_tags;
+    if (kind.colour_map) image.colour_map = test::test_colour_map(kind.bits[0], 5);
+    return image;
+  }
+};
+
+// Every kind, uncompressed and LZW (with differencing where the samples are
+// 8 or 16 bits), in both byte orders; small odd sizes in split strips, and a
+// larger size whose LZW strips grow the code width and clear the table.
+std::vector<Variant> all_variants() {
+  std::vector<Variant> variants;
+  for (const Kind& kind : kKinds) {
+    const bool differencing = kind.bits[0] == 8 || kind.bits[0] == 16;
+    for (bool be : {false, true}) {
+      for (auto [compression, predictor] : {std::pair{1, 0}, {5, 0}, {5, 2}}) {
+        if (predictor == 2 && !differencing) continue;
+        variants.push_back({kind, compression, predictor, be, be, 13, 7, 3});
+        if (compression == 5) variants.push_back({kind, compression, predictor, be, !be, 97, 61, 0});
+      }
+    }
+  }
+  return variants;
+}
+
+class TiffVariant : public testing::TestWithParam<Variant> {};
+
+TEST_P(TiffVariant, ReadsEveryPixelAsItsUncompressedTwin) {
+  const Variant& v = GetParam();
+  const TiffImage image = v.image();
+  TiffImage twin = image;  // uncompressed
+  twin.compression = 1;
+  twin.predictor = 0;
+  const test::ExpectedPixels expected = expected_pixels(image);
+
+  for (const TiffImage* file : {&image, static_cast<const TiffImage*>(&twin)}) {
+    ReadTiff read(test::tiff_bytes(*file));
+    ASSERT_EQ(read.result, 1) << last_error();
+    EXPECT_EQ(read.tiff.byte_order, v.big_endian ? 1 : 0);
+    EXPECT_EQ(read.tiff.width, v.width);
+    EXPECT_EQ(read.tiff.height, v.height);
+    EXPECT_EQ(read.tiff.pixel_count, v.width * v.height);
+    EXPECT_EQ(read.tiff.compression, file->compression);
+    EXPECT_EQ(read.tiff.samples_per_pixel, static_cast<int32_t>(v.kind.bits.size()));
+    EXPECT_EQ(test::display_of(read.tiff), expected.display);
+    EXPECT_EQ(test::values_of(read.tiff), expected.values);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, TiffVariant, testing::ValuesIn(all_variants()),
+                         [](const testing::TestParamInfo<Variant>& info) { return info.param.name(); });
+
+// One pixel of a kind and what it must give.
+struct PixelCase {
+  const char* what;
+  int32_t photometric;
+  std::vector<uint16_t> bits;
+  std::vector<uint32_t> samples;
+  uint32_t display;
+  int16_t value;
+};
+
+TEST(TiffReader, PixelValuesFollowTheKind) {
+  const PixelCase cases[] = {
+      {"grey 8 of 200", 1, {8}, {200}, 0xC8C8C8C8u, 25600},
+      {"grey 16 of 40000", 1, {16}, {40000}, 0x9C9C9C9Cu, static_cast<int16_t>(40000)},
+      {"grey 16 of 255", 1, {16}, {255}, 0, 255},
+      {"grey 1 set", 1, {1}, {1}, 0xFFFFFFFFu, 32767},
+      {"white-is-zero, not inverted", 0, {8}, {10}, 0x0A0A0A0Au, 1280},
+      {"white RGB", 2, {8, 8, 8}, {255, 255, 255}, 0xFFFFFF00u, 32640},
+      {"RGB (1, 0, 0)", 2, {8, 8, 8}, {1, 0, 0}, 0x00000100u, 42},
+      {"RGB (0, 0, 3)", 2, {8, 8, 8}, {0, 0, 3}, 0x03000000u, 128},
+      {"RGBA sums alpha", 2, {8, 8, 8, 8}, {1, 2, 3, 4}, 0x03020104u, 320},
+      {"RGBA white", 2, {8, 8, 8, 8}, {255, 255, 255, 255}, 0xFFFFFFFFu, 32640},
+      {"palette 16 of 5-5-5", 3, {16}, {0x7C00 | 0x0020 | 0x001F}, 0xF808F800u, (248 + 8 + 248) * 32},
+  };
+  for (const PixelCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TiffImage image;
+    image.width = image.height = 1;
+    image.photometric = c.photometric;
+    image.bits = c.bits;
+    image.samples = c.samples;
+    ReadTiff read(test::tiff_bytes(image));
+    ASSERT_EQ(read.result, 1) << last_error();
+    EXPECT_EQ(static_cast<uint32_t>(read.tiff.display_values[0]), c.display);
+    EXPECT_EQ(read.tiff.values[0], c.value);
+  }
+}
+
+TEST(TiffReader, OneBitRowsArePaddedAndMostSignificantBitFirst) {
+  TiffImage image;
+  image.width = 10;
+  image.height = 2;
+  image.bits = {1};
+  image.samples.assign(20, 0);
+  TiffLayout layout = test::tiff_layout(image);
+  layout.strips = {std::string("\x80\x40\x01\x80", 4)};  // pixels 0, 9 | 7, 8
+  ReadTiff read(test::tiff_bytes(layout));
+  ASSERT_EQ(read.result, 1);
+  std::vector<int16_t> expected(20, 0);
+  for (int set : {0, 9, 17, 18}) expected[set] = 32767;
+  EXPECT_EQ(test::values_of(read.tiff), expected);
+}
+
+TEST(TiffReader, OrientationFourFlipsOnlyTheDisplayRows) {
+  TiffImage image;
+  image.width = 2;
+  image.height = 3;
+  image.samples = {1, 2, 3, 4, 5, 6};
+  image.orientation = 4;
+  ReadTiff read(test::tiff_bytes(image));
+  ASSERT_EQ(read.result, 1);
+  EXPECT_EQ(read.tiff.orientation, 4);
+  EXPECT_EQ(test::values_of(read.tiff), (std::vector<int16_t>{128, 256, 384, 512, 640, 768}));
+  const std::vector<uint32_t> grey = {5, 6, 3, 4, 1, 2};
+  for (std::size_t i = 0; i < grey.size(); ++i)
+    EXPECT_EQ(static_cast<uint32_t>(read.tiff.display_values[i]), grey[i] * 0x01010101u) << i;
+}
+
+TEST(TiffReader, TakesEitherMarkAndAnyVersion) {
+  TiffImage image;
+  image.width = image.height = 1;
+  image.samples = {9};
+  for (bool be : {false, true}) {
+    image.big_endian = be;
+    std::string bytes = test::tiff_bytes(image);
+    bytes[be ? 3 : 2] = 7;  // version 7, not 42
+    EXPECT_EQ(ReadTiff(bytes).result, 1);
+    bytes[1] = be ? 'I' : 'M';  // "IM" or "MI"
+    EXPECT_EQ(ReadTiff(bytes).result, -1);
+  }
+}
+
+TEST(TiffReader, CompressionDecidesHowStripsAreRead) {
+  TiffImage image;
+  image.width = 4;
+  image.height = 2;
+  image.samples = {0, 10, 20, 30, 40, 50, 60, 70};
+  image.compression = 32771;  // stored as is, read as uncompressed
+  ReadTiff alike(test::tiff_bytes(image));
+  ASSERT_EQ(alike.result, 1);
+  EXPECT_EQ(test::values_of(alike.tiff), expected_pixels(image).values);
+  for (int32_t other : {2, 7, 32773}) {
+    image.compression = other;
+    EXPECT_EQ(ReadTiff(test::tiff_bytes(image)).result, -1) << other;
+  }
+}
+
+TEST(TiffReader, RefusesLayoutsItDoesNotTake) {
+  struct Case {
+    const char* what;
+    int32_t photometric;
+    std::vector<uint16_t> bits;
+  };
+  const Case cases[] = {
+      {"grey of 4 bits", 1, {4}},           {"grey of 12 bits", 1, {12}},
+      {"grey with alpha", 1, {8, 8}},       {"RGB of 16 bits", 2, {16, 16, 16}},
+      {"RGB of 2 samples", 2, {8, 8}},      {"RGB of 5 samples", 2, {8, 8, 8, 8, 8}},
+      {"palette of 2 bits", 3, {2}},        {"separated (CMYK)", 5, {8, 8, 8, 8}},
+  };
+  for (const Case& c : cases) {
+    TiffImage image;
+    image.width = image.height = 2;
+    image.photometric = c.photometric;
+    image.bits = c.bits;
+    image.samples.assign(4 * c.bits.size(), 0);
+    EXPECT_EQ(ReadTiff(test::tiff_bytes(image)).result, -1) << c.what;
+  }
+}
+
+// A 6 x 3 grey image in three strips of one row each, to be damaged.
+TiffImage three_strips() {
+  TiffImage image;
+  image.width = 6;
+  image.height = 3;
+  image.rows_per_strip = 1;
+  image.long_tags = true;
+  for (uint32_t i = 1; i <= 18; ++i) image.samples.push_back(i);
+  return image;
+}
+
+std::vector<int16_t> grey_values(std::vector<uint32_t> samples) {
+  std::vector<int16_t> values;
+  for (uint32_t s : samples) values.push_back(static_cast<int16_t>(s * 128));
+  return values;
+}
+
+TEST(TiffReader, BadStripsLeaveZerosAndLaterStripsFollowTheBytesRead) {
+  const std::vector<uint32_t> row1 = {1, 2, 3, 4, 5, 6}, row3 = {13, 14, 15, 16, 17, 18};
+  auto concat = [](std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> offsets;  // empty: the true places
+    std::vector<uint32_t> counts;
+    std::vector<uint32_t> samples;
+  };
+  const std::vector<uint32_t> zeros6(6, 0);
+  const Case cases[] = {
+      {"middle offset of 2^31", {8, 0x80000000u, 20}, {}, concat(concat(row1, row3), zeros6)},
+      {"middle byte count of 2^31", {}, {6, 0x80000000u, 6}, concat(concat(row1, row3), zeros6)},
+      {"middle offset past the end", {8, 100000, 20}, {}, concat(concat(row1, row3), zeros6)},
+      {"last strip short", {}, {6, 6, 2}, concat(concat(row1, {7, 8, 9, 10, 11, 12}), {13, 14, 0, 0, 0, 0})},
+      {"fewer byte counts than offsets", {}, {6, 6}, concat(concat(row1, {7, 8, 9, 10, 11, 12}), zeros6)},
+      {"fewer offsets than byte counts", {8, 14}, {6, 6, 6}, concat(concat(row1, {7, 8, 9, 10, 11, 12}), zeros6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TiffLayout layout = test::tiff_layout(three_strips());
+    test::tiff_entry(layout, 273).values = c.offsets;
+    test::tiff_entry(layout, 279).values = c.counts;
+    ReadTiff read(test::tiff_bytes(layout));
+    ASSERT_EQ(read.result, 1) << last_error();
+    EXPECT_EQ(test::values_of(read.tiff), grey_values(c.samples));
+  }
+}
+
+TEST(TiffReader, StripCountIsTheShorterArray) {
+  TiffLayout layout = test::tiff_layout(three_strips());
+  test::tiff_entry(layout, 279).values = {6, 6};
+  ReadTiff read(test::tiff_bytes(layout));
+  ASSERT_EQ(read.result, 1);
+  EXPECT_EQ(read.tiff.strip_count, 2);
+  EXPECT_EQ(read.tiff.total_strip_bytes, 12);
+  EXPECT_EQ(read.tiff.strip_offsets[2], 20);  // the array keeps all its values
+}
+
+TEST(TiffReader, WithoutByteCountsReadsTheImageFromTheFirstOffset) {
+  TiffLayout layout = test::tiff_layout(three_strips());
+  test::tiff_entry(layout, 279).tag = 280;  // a tag the reader passes over
+  ReadTiff read(test::tiff_bytes(layout));
+  ASSERT_EQ(read.result, 1);
+  EXPECT_EQ(test::values_of(read.tiff), expected_pixels(three_strips()).values);
+}
+
+TEST(TiffReader, BitsPerSampleKeepsItsFirstSevenValues) {
+  TiffImage image;
+  image.width = image.height = 1;
+  image.bits = {8, 8, 8, 8, 8, 8, 9, 10};
+  image.photometric = 2;
+  image.samples.assign(8, 0);
+  ReadTiff read(test::tiff_bytes(image));
+  EXPECT_EQ(read.result, -1);  // RGB of 8 samples
+  EXPECT_EQ(read.tiff.samples_per_pixel, 8);
+  EXPECT_EQ(read.tiff.bits_per_sample[6], 9);
+}
+
+// Damage done to a good 8-bit file's directory, each refused.
+TEST(TiffReader, RefusesDamagedDirectories) {
+  struct Case {
+    const char* what;
+    void (*damage)(TiffLayout&);
+  };
+  const Case cases[] = {
+      {"width 0", [](TiffLayout& l) { test::tiff_entry(l, 256).values = {0}; }},
+      {"height of 2^31", [](TiffLayout& l) { test::tiff_entry(l, 257).values = {0x80000000u}; }},
+      {"no width", [](TiffLayout& l) { test::tiff_entry(l, 256).tag = 255; }},
+      {"no photometric", [](TiffLayout& l) { test::tiff_entry(l, 262).tag = 261; }},
+      {"no strip offsets", [](TiffLayout& l) { test::tiff_entry(l, 273).tag = 272; }},
+      {"no bits per sample", [](TiffLayout& l) { test::tiff_entry(l, 258).tag = 252; }},
+      {"offsets counted past the file", [](TiffLayout& l) { test::tiff_entry(l, 273).count = 1u << 20; }},
+      {"offsets counted 2^31", [](TiffLayout& l) { test::tiff_entry(l, 273).count = 0x80000000u; }},
+      {"byte counts counted past the file", [](TiffLayout& l) { test::tiff_entry(l, 279).count = 1u << 20; }},
+      {"bits counted past the file", [](TiffLayout& l) { test::tiff_entry(l, 258).count = 1u << 20; }},
+      {"width counted past the file", [](TiffLayout& l) { test::tiff_entry(l, 256).count = 1u << 20; }},
+      {"offsets of an unread type, counted past the file",
+       [](TiffLayout& l) {
+         auto& e = test::tiff_entry(l, 273);
+         e.type = 11;
+         e.count = 1u << 24;
+       }},
+  };
+  for (const Case& c : cases) {
+    TiffLayout layout = test::tiff_layout(three_strips());
+    c.damage(layout);
+    ReadTiff read(test::tiff_bytes(layout));
+    EXPECT_EQ(read.result, -1) << c.what;
+    EXPECT_EQ(read.tiff.display_values, nullptr) << c.what;
+    EXPECT_EQ(read.tiff.strip_offsets, nullptr) << c.what;
+  }
+}
+
+TEST(TiffReader, ShortOrMissingDirectoryIsRefused) {
+  std::string bytes = test::tiff_bytes(three_strips());
+  for (uint32_t at : {0x7FFFFFF0u, 0x80000000u, static_cast<uint32_t>(bytes.size())}) {
+    std::memcpy(&bytes[4], &at, 4);
+    EXPECT_EQ(ReadTiff(bytes).result, -1) << at;
+  }
+}
+
+TEST(TiffReader, AnImageLargerThanItsFileIsRefusedBeforeAllocating) {
+  // A tiny LZW file that claims a huge image: 40000 x 40000 would need 9.6 GB
+  // of pixels, 60000 x 60000 does not even count in 32 bits.
+  for (uint32_t side : {40000u, 60000u}) {
+    TiffImage image;
+    image.width = image.height = 2;
+    image.samples = {1, 2, 3, 4};
+    image.compression = 5;
+    image.long_tags = true;
+    TiffLayout layout = test::tiff_layout(image);
+    test::tiff_entry(layout, 256).values = {side};
+    test::tiff_entry(layout, 257).values = {side};
+    const std::string bytes = test::tiff_bytes(layout);
+    ASSERT_LT(bytes.size(), 200u);
+    set_last_error("");
+    ReadTiff read(bytes);
+    EXPECT_EQ(read.result, -1) << side;
+    EXPECT_NE(last_error().find(side == 40000 ? "larger than its file" : "too large"), std::string::npos)
+        << last_error();
+  }
+  // Uncompressed strips give no more than the file's bytes.
+  TiffLayout layout = test::tiff_layout(three_strips());
+  test::tiff_entry(layout, 257).values = {1000};
+  EXPECT_EQ(ReadTiff(test::tiff_bytes(layout)).result, -1);
+}
+
+TEST(TiffReader, ColourTableComesFromAShortMapOfThreeEqualParts) {
+  const std::vector<uint16_t> map300 = test::test_colour_map(8, 3);  // 3 x 256, cut to 3 x 100 below
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> map;
+    uint16_t type;
+    std::vector<uint32_t> (*colours)(const std::vector<uint16_t>&);
+  };
+  auto with_map = [](const std::vector<uint16_t>& map) {
+    std::vector<uint32_t> c;
+    for (uint32_t i : {0u, 5u, 99u, 100u, 255u}) c.push_back(test::palette_colour(map, i));
+    return c;
+  };
+  auto ramp = [](const std::vector<uint16_t>&) {
+    std::vector<uint32_t> c;
+    for (uint32_t i : {0u, 5u, 99u, 100u, 255u}) c.push_back(i * 0x01010101u);
+    return c;
+  };
+  std::vector<uint16_t> map_of_100(map300.begin(), map300.begin() + 300);
+  std::vector<uint16_t> map_of_400(1200);
+  for (std::size_t i = 0; i < map_of_400.size(); ++i) map_of_400[i] = static_cast<uint16_t>(i * 53);
+  const Case cases[] = {
+      {"100 entries, the rest 0", map_of_100, kShort, +with_map},
+      {"400 entries, 256 kept", map_of_400, kShort, +with_map},
+      {"a count not divisible by 3", std::vector<uint16_t>(map_of_100.begin(), map_of_100.end() - 1), kShort, +ramp},
+      {"LONG values", map_of_100, kLong, +ramp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TiffImage image;
+    image.width = 5;
+    image.height = 1;
+    image.photometric = 3;
+    image.samples = {0, 5, 99, 100, 255};
+    TiffLayout layout = test::tiff_layout(image);
+    layout.entries.push_back({320, c.type, std::vector<uint32_t>(c.map.begin(), c.map.end()), {}});
+    ReadTiff read(test::tiff_bytes(layout));
+    ASSERT_EQ(read.result, 1) << last_error();
+    EXPECT_EQ(test::display_of(read.tiff), c.colours(c.map));
+  }
+  // A map that reaches past the end of the file.
+  TiffImage image;
+  image.width = image.height = 1;
+  image.photometric = 3;
+  image.samples = {0};
+  image.colour_map = map_of_100;
+  TiffLayout layout = test::tiff_layout(image);
+  test::tiff_entry(layout, 320).count = 3000;
+  EXPECT_EQ(ReadTiff(test::tiff_bytes(layout)).result, -1);
+}
+
+TEST(TiffReader, OpenFailuresAndShortPaths) {
+  TempFolder dir;
+  TiffData tiff;
+  EXPECT_EQ(read_tiff_file(dir.file("missing.tif"), tiff), 0);
+  EXPECT_EQ(read_tiff_file(dir.path(), tiff), 0);
+  EXPECT_EQ(read_tiff_file("a", tiff), -1);
+  EXPECT_EQ(tiff.display_values, nullptr);
+}
+
+TEST(TiffReader, EveryPrefixOfAFileWithItsDirectoryLastIsRefused) {
+  TiffImage image;
+  image.width = 9;
+  image.height = 4;
+  image.bits = {16};
+  image.samples = test::test_samples(9, 4, 1, 16, 3);
+  image.compression = 5;
+  image.predictor = 2;
+  image.rows_per_strip = 3;
+  image.big_endian = true;
+  // The last 4 bytes point to a next directory, which the reader never reads.
+  const std::string bytes = test::tiff_bytes(image);
+  const std::string needed = bytes.substr(0, bytes.size() - 4);
+  EXPECT_EQ(ReadTiff(needed).result, 1);
+  test::expect_every_prefix_refused(needed, [](const std::string& path) {
+    TiffData tiff;
+    const int result = read_tiff_file(path, tiff);
+    free_tiff_data(tiff);
+    return result;
+  });
+}
+
+TEST(TiffReader, PrefixesOfAFileWithItsDirectoryFirstReadOrAreRefused) {
+  TempFolder dir;
+  for (int32_t compression : {1, 5}) {
+    TiffImage image;
+    image.width = 8;
+    image.height = 8;
+    image.photometric = 3;
+    image.bits = {4};
+    image.colour_map = test::test_colour_map(4, 9);
+    image.samples = test::test_samples(8, 8, 1, 4, 4);
+    image.compression = compression;
+    image.rows_per_strip = 2;
+    image.directory_first = true;
+    const std::string bytes = test::tiff_bytes(image);
+    const std::vector<uint32_t> full = expected_pixels(image).display;
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+      ReadTiff read(bytes.substr(0, n), dir);
+      ASSERT_TRUE(read.result == -1 || read.result == 1) << n;
+      if (read.result != 1) continue;
+      // What a cut strip gives is the start of the image, then zeros.
+      const std::vector<uint32_t> got = test::display_of(read.tiff);
+      std::size_t k = 0;
+      while (k < got.size() && got[k] == full[k]) ++k;
+      for (; k < got.size(); ++k) ASSERT_EQ(got[k], test::palette_colour(image.colour_map, 0)) << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
