@@ -32,7 +32,8 @@ int expand_tiff_samples(const uint8_t* raw, const uint32_t colour_table[256], in
 // of the kind. Values: grey 1 bit 32767 for a set bit, else 0; grey 8 bits
 // sample x 128; grey 16 bits the sample; RGB of 3 samples (R + G + B) x 128 / 3
 // truncated; RGB of 4 samples and palettes the sum of the display value's
-// four bytes x 32. `colour_table` serves the palette kinds only.
+// four bytes x 32. `colour_table` serves the palette kinds only. For kGrey16
+// `raw` may be `values` itself.
 void convert_tiff_pixels(TiffPixelKind kind, const uint8_t* raw, const uint32_t colour_table[256], int32_t width,
                          int32_t height, int32_t* display_values, int16_t* values);
 

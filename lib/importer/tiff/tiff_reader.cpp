@@ -129,22 +129,27 @@ int read_image(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
   if (static_cast<uint64_t>(raw_bytes) > tiff_expansion_bound(tiff.compression, static_cast<uint64_t>(file_bytes)))
     return refuse("TIFF image larger than its file can hold");
 
-  const std::unique_ptr<uint8_t, FreeDeleter> raw(zeroed<uint8_t>(static_cast<std::size_t>(raw_bytes)));
   tiff.display_values = zeroed<int32_t>(static_cast<std::size_t>(pixels));
   tiff.values = zeroed<int16_t>(static_cast<std::size_t>(pixels));
-  if (!raw || !tiff.display_values || !tiff.values) return refuse("out of memory");
-  if (read_tiff_strips(file, raw.get(), static_cast<std::size_t>(raw_bytes), tiff) != 1)
+  // 16-bit grey samples are the values themselves: their strips are read
+  // straight into the values, which saves a buffer and a pass.
+  std::unique_ptr<uint8_t, FreeDeleter> own_raw;
+  if (*kind != TiffPixelKind::kGrey16) own_raw.reset(zeroed<uint8_t>(static_cast<std::size_t>(raw_bytes)));
+  uint8_t* const raw = own_raw ? own_raw.get() : reinterpret_cast<uint8_t*>(tiff.values);
+  if (!tiff.display_values || !tiff.values || (*kind != TiffPixelKind::kGrey16 && !own_raw))
+    return refuse("out of memory");
+  if (read_tiff_strips(file, raw, static_cast<std::size_t>(raw_bytes), tiff) != 1)
     return refuse("TIFF compression not handled");
 
   const int bits = sample_bits(*kind);
-  if (bits == 16 && tiff.byte_order == 1) to_host_order16(raw.get(), static_cast<std::size_t>(raw_bytes));
+  if (bits == 16 && tiff.byte_order == 1) to_host_order16(raw, static_cast<std::size_t>(raw_bytes));
   if (tiff.predictor == kPredictorHorizontal) {
     const int32_t samples = tiff.photometric == kRgb ? tiff.samples_per_pixel : 1;
-    undo_tiff_predictor(raw.get(), tiff.width, tiff.height, samples, bits);
+    undo_tiff_predictor(raw, tiff.width, tiff.height, samples, bits);
   }
   uint32_t table[256] = {};
   if (tiff.photometric == kPalette && colour_table(file, file_bytes, tiff, table) != 1) return -1;
-  convert_tiff_pixels(*kind, raw.get(), table, tiff.width, tiff.height, tiff.display_values, tiff.values);
+  convert_tiff_pixels(*kind, raw, table, tiff.width, tiff.height, tiff.display_values, tiff.values);
   if (tiff.orientation == kOrientationBottomLeft) reverse_rows(tiff.display_values, tiff.width, tiff.height);
   return 1;
 }
