@@ -1,5 +1,6 @@
-// The kernel's point, matrix, plane and image-size records. Their sizes are
-// part of the project file layouts, so each is checked at compile time.
+// The kernel's point, matrix, plane, quaternion and image-size records. Their
+// sizes are part of the project file layouts, so each is checked at compile
+// time.
 #pragma once
 
 #include <cstdint>
