@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "platform/last_error.h"
 
@@ -83,6 +84,19 @@ bool rename_replace(const std::string& from, const std::string& to) {
     return false;
   }
   return true;
+}
+
+std::string create_unique_file(const std::string& folder, const std::string& prefix) {
+  std::string pattern = join_path(folder.empty() ? "." : folder, prefix + "XXXXXX");
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const int fd = ::mkstemp(buffer.data());
+  if (fd < 0) {
+    set_last_error_from_errno("cannot create a file in " + folder);
+    return std::string();
+  }
+  ::close(fd);
+  return buffer.data();
 }
 
 bool make_folder(const std::string& path) {

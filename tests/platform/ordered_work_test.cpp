@@ -1,0 +1,60 @@
+// Work on several threads whose outcomes are taken up in index order.
+#include "platform/ordered_work.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+TEST(OrderedWork, OutcomesArriveInIndexOrderWhateverOrderTheWorkEnds) {
+  for (int threads : {1, 4}) {
+    const int64_t count = 40;
+    std::vector<int64_t> squares(count, -1), seen;
+    const int64_t accepted = run_ordered_work(
+        count, threads,
+        [&](int64_t k) {
+          // Early indices take longest, so later ones finish first.
+          std::this_thread::sleep_for(std::chrono::microseconds(200 * (count - k) % 1300));
+          squares[k] = k * k;
+        },
+        [&](int64_t k) {
+          EXPECT_EQ(squares[k], k * k);  // the work of k is visible here
+          seen.push_back(k);
+          return true;
+        });
+    EXPECT_EQ(accepted, count);
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(count)) << threads;
+    for (int64_t k = 0; k < count; ++k) EXPECT_EQ(seen[k], k);
+  }
+}
+
+TEST(OrderedWork, ARefusedOutcomeStopsTheRest) {
+  for (int threads : {1, 3}) {
+    std::atomic<int64_t> started{0};
+    std::vector<int64_t> seen;
+    const int64_t accepted = run_ordered_work(
+        1000, threads,
+        [&](int64_t) {
+          ++started;
+          std::this_thread::sleep_for(std::chrono::microseconds(100));
+        },
+        [&](int64_t k) {
+          seen.push_back(k);
+          return k < 5;
+        });
+    EXPECT_EQ(accepted, 5);
+    EXPECT_EQ(seen.size(), 6u);
+    // The pool stops taking work once the refusal is seen: of the 1000
+    // pieces only those the threads had taken by then ever start.
+    EXPECT_LT(started.load(), 100) << threads;
+  }
+  EXPECT_EQ(run_ordered_work(0, 4, [](int64_t) {}, [](int64_t) { return true; }), 0);
+}
+
+}  // namespace
+}  // namespace qv::test
