@@ -59,6 +59,17 @@ std::string utf8_to_cp932(std::string_view text, std::size_t max_bytes) {
   return convert_lenient("CP932", "UTF-8", text, max_bytes, "?", utf8_bad_length);
 }
 
+std::string utf8_prefix_within_cp932(std::string_view text, std::size_t max_bytes) {
+  std::size_t kept = 0, cp932_bytes = 0;
+  while (kept < text.size()) {
+    const std::size_t length = utf8_bad_length(text.substr(kept));
+    cp932_bytes += utf8_to_cp932(text.substr(kept, length)).size();
+    if (cp932_bytes > max_bytes) break;
+    kept += length;
+  }
+  return std::string(text.substr(0, kept));
+}
+
 std::string cp932_to_utf8(std::string_view bytes, std::size_t max_bytes) {
   return convert_lenient("UTF-8", "CP932", bytes, max_bytes, "\xEF\xBF\xBD", cp932_bad_length);
 }

@@ -19,6 +19,11 @@ inline constexpr std::size_t kNoByteLimit = static_cast<std::size_t>(-1);
 // malformed bytes become "?".
 std::string utf8_to_cp932(std::string_view text, std::size_t max_bytes = kNoByteLimit);
 
+// The longest leading characters of UTF-8 `text` whose CP932 form (as
+// utf8_to_cp932 gives it, "?" for a character CP932 lacks) takes at most
+// max_bytes, still as UTF-8: what a project file keeps of a user's text.
+std::string utf8_prefix_within_cp932(std::string_view text, std::size_t max_bytes);
+
 // CP932 bytes read from a project file as UTF-8 for display, at most
 // max_bytes long (cut likewise). Bytes that are no CP932 character become
 // U+FFFD.

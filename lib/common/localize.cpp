@@ -1,5 +1,6 @@
 #include "common/localize.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "common/text_lines.h"
@@ -72,6 +73,11 @@ int Localize::ShowMessageDialog(Dialogs& dialogs, std::string_view key, DialogKi
     for (DialogButtonCaption& b : request.buttons) b.caption = english_caption(b.button);
   }
   return dialogs.message_dialog(request);
+}
+
+std::string language_file_path_of(const std::string& program_folder) {
+  const std::filesystem::path root = std::filesystem::absolute(program_folder + "/../..").lexically_normal();
+  return (root / kLanguageFileName).string();
 }
 
 bool check_language_file(Localize& localize, const std::string& path, Dialogs& dialogs) {

@@ -59,6 +59,11 @@ class Localize {
   std::unordered_map<std::string, std::string> messages_;
 };
 
+// The language file of the program in `program_folder`: "avsenv" in the
+// installation root, two folders above it, as an absolute path without "."
+// or ".." segments.
+std::string language_file_path_of(const std::string& program_folder);
+
 // The start-up check of every program: reads the language file and, when it
 // cannot be opened or names no known language, shows the English failure
 // text in an error box. True when the program can go on.

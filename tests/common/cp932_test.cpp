@@ -43,6 +43,20 @@ TEST(Cp932, BadInputIsReplacedNotLost) {
   EXPECT_EQ(cp932_to_utf8("a\x95"), "a\xEF\xBF\xBD") << "a lead byte without its trail";
 }
 
+TEST(Cp932, PrefixWithinACp932ByteCount) {
+  const std::string a = "\xE3\x81\x82";  // あ: three bytes in UTF-8, two in CP932
+  std::string forty, thirty_one;
+  for (int i = 0; i < 40; ++i) forty += a;
+  for (int i = 0; i < 31; ++i) thirty_one += a;
+  EXPECT_EQ(utf8_prefix_within_cp932(std::string(70, 'n'), 63), std::string(63, 'n'));
+  EXPECT_EQ(utf8_prefix_within_cp932("n" + forty, 63), "n" + thirty_one);
+  EXPECT_EQ(utf8_prefix_within_cp932("nn" + forty, 63), "nn" + thirty_one.substr(0, 30 * 3));
+  // A character CP932 lacks is stored as "?": one byte.
+  EXPECT_EQ(utf8_prefix_within_cp932("\xF0\x9F\x98\x80" "ab", 2), "\xF0\x9F\x98\x80" "a");
+  EXPECT_EQ(utf8_prefix_within_cp932("short", 63), "short");
+  EXPECT_EQ(utf8_prefix_within_cp932(a, 1), "");
+}
+
 TEST(Cp932, StrictWideConversions) {
   auto wide = multibyte_to_wide("a\x95\x5C", PathStyle::Windows);
   ASSERT_TRUE(wide);

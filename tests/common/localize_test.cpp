@@ -95,6 +95,12 @@ TEST(Localize, StartUpCheckReportsFailuresInEnglish) {
   EXPECT_STREQ(kLanguageSettingFailedText, "Incorrect language setting.");
 }
 
+TEST(Localize, TheLanguageFileLiesTwoFoldersAboveTheProgram) {
+  EXPECT_EQ(language_file_path_of("/opt/qv/bin/slicebuild"), "/opt/qv/avsenv");
+  EXPECT_EQ(language_file_path_of("/opt/qv/bin/slicebuild/"), "/opt/qv/avsenv");
+  EXPECT_EQ(language_file_path_of("/opt/qv/bin/./x/../slicebuild"), "/opt/qv/avsenv");
+}
+
 TEST(Localize, TranslationTable) {
   Localize localize;
   EXPECT_EQ(localize.Translate("終了しますか？"), "終了しますか？");
