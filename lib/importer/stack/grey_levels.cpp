@@ -1,0 +1,42 @@
+#include "importer/stack/grey_levels.h"
+
+#include <algorithm>
+
+namespace qv {
+namespace {
+
+template <typename T>
+ValueRange range_of(const T* values, int64_t count) {
+  if (count <= 0) return {};
+  T low = values[0], high = values[0];
+  for (int64_t i = 0; i < count; ++i) {
+    low = std::min(low, values[i]);
+    high = std::max(high, values[i]);
+  }
+  return {low, high};
+}
+
+// Adds `delta` to every value, modulo 2^16.
+void add_to_all(int16_t* values, int64_t count, uint16_t delta) {
+  auto* raw = reinterpret_cast<uint16_t*>(values);
+  for (int64_t i = 0; i < count; ++i) raw[i] = static_cast<uint16_t>(raw[i] + delta);
+}
+
+}  // namespace
+
+ValueRange value_range(const int16_t* values, int64_t count, int32_t is_signed) {
+  if (is_signed) return range_of(values, count);
+  return range_of(reinterpret_cast<const uint16_t*>(values), count);
+}
+
+int32_t shift_grey_levels(int16_t* values, int64_t count) {
+  const ValueRange range = value_range(values, count, 0);
+  if (range.max - range.min < 0x8000) {
+    add_to_all(values, count, static_cast<uint16_t>(-range.min));
+    return 0;
+  }
+  add_to_all(values, count, static_cast<uint16_t>(32767 - range.max));
+  return 1;
+}
+
+}  // namespace qv

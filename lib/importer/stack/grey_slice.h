@@ -1,0 +1,39 @@
+// BMP and JPEG images turned into 16-bit slices of 8-bit grey values.
+#pragma once
+
+#include <cstdint>
+
+#include "importer/stack/decoded_image.h"
+
+namespace qv {
+
+// The grey value of a 24-bit pixel: 0.30 red + 0.59 green + 0.11 blue
+// summed in float64, rounded to float32, truncated toward zero, at most
+// 255. A grey pixel (red = green = blue = v) gives v.
+inline uint16_t grey_value(uint8_t blue, uint8_t green, uint8_t red) {
+  const double sum = 0.30 * red + 0.59 * green + 0.11 * blue;
+  const auto grey = static_cast<int32_t>(static_cast<float>(sum));
+  return static_cast<uint16_t>(grey > 255 ? 255 : grey);
+}
+
+// Writes the grey values of an image into a width x height slice, cut from
+// the image's top-left corner: image row y goes to slice row y, or to row
+// height - 1 - y when rows are reversed. The slice is zeroed first, so the
+// part that the image does not cover stays 0.
+class GreySliceSink : public RowSink {
+ public:
+  GreySliceSink(uint16_t* slice, int32_t width, int32_t height, bool reverse_rows)
+      : slice_(slice), width_(width), height_(height), reverse_rows_(reverse_rows) {}
+
+  bool begin(int32_t width, int32_t height, int32_t channels) override;
+  void row(int32_t y, const uint8_t* pixels) override;
+
+ private:
+  uint16_t* slice_;
+  int32_t width_, height_;
+  bool reverse_rows_;
+  int32_t copied_width_ = 0;
+  int32_t channels_ = 3;
+};
+
+}  // namespace qv

@@ -1,0 +1,111 @@
+#include "importer/stack/jpeg_decoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "importer/stack/file_bytes.h"
+
+namespace qv {
+namespace {
+
+// libjpeg's error manager with a way back out of the library: error_exit
+// jumps back to the decoder with libjpeg's text kept.
+struct ErrorTrap {
+  jpeg_error_mgr manager;
+  std::jmp_buf back;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void leave_with_message(j_common_ptr info) {
+  auto* trap = reinterpret_cast<ErrorTrap*>(info->err);
+  trap->manager.format_message(info, trap->message);
+  std::longjmp(trap->back, 1);
+}
+
+// Warnings are passed over, except those that say the scan data ended
+// before the image did: libjpeg would fill the rest with grey, which would
+// go into the volume as if it had been scanned.
+void on_message(j_common_ptr info, int level) {
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) leave_with_message(info);
+}
+
+void keep_quiet(j_common_ptr) {}
+
+// What a decode keeps across a jump back from libjpeg. It lives in the
+// caller of run_decoder, so that nothing the jump returns to was changed in
+// the frame that called setjmp.
+struct Session {
+  jpeg_decompress_struct info;
+  ErrorTrap trap;
+  std::vector<uint8_t> row;
+};
+
+// The decode shared by the probe (no sink: it stops before the first row)
+// and the full decode.
+bool run_decoder(Session& s, const uint8_t* data, std::size_t size, RowSink* sink, int32_t& width,
+                 int32_t& height, std::string& reason) {
+  s.info.err = jpeg_std_error(&s.trap.manager);
+  s.trap.manager.error_exit = leave_with_message;
+  s.trap.manager.emit_message = on_message;
+  s.trap.manager.output_message = keep_quiet;
+  s.trap.message[0] = '\0';
+  if (setjmp(s.trap.back)) {
+    jpeg_destroy_decompress(&s.info);
+    reason = s.trap.message;
+    return false;
+  }
+  jpeg_create_decompress(&s.info);
+  jpeg_mem_src(&s.info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&s.info, TRUE);
+  const bool grey = s.info.jpeg_color_space == JCS_GRAYSCALE;
+  s.info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_start_decompress(&s.info);
+  width = static_cast<int32_t>(s.info.output_width);
+  height = static_cast<int32_t>(s.info.output_height);
+  const int32_t channels = grey ? 1 : 3;
+  if (!sink) {
+    jpeg_destroy_decompress(&s.info);
+    return true;
+  }
+  if (!sink->begin(width, height, channels) || !resize_bytes(s.row, int64_t{width} * channels)) {
+    jpeg_destroy_decompress(&s.info);
+    reason = "not enough memory for the image";
+    return false;
+  }
+  JSAMPROW rows[1] = {s.row.data()};
+  while (s.info.output_scanline < s.info.output_height) {
+    const auto y = static_cast<int32_t>(s.info.output_scanline);
+    if (jpeg_read_scanlines(&s.info, rows, 1) == 1) sink->row(y, s.row.data());
+  }
+  jpeg_finish_decompress(&s.info);
+  jpeg_destroy_decompress(&s.info);
+  return true;
+}
+
+}  // namespace
+
+bool decode_jpeg_bytes(const uint8_t* data, std::size_t size, RowSink& sink, std::string& reason) {
+  Session session;
+  int32_t width = 0, height = 0;
+  return run_decoder(session, data, size, &sink, width, height, reason);
+}
+
+bool decode_jpeg_file(const std::string& path, RowSink& sink, std::string& reason) {
+  std::vector<uint8_t> bytes;
+  return read_file_bytes(path, bytes, reason) && decode_jpeg_bytes(bytes.data(), bytes.size(), sink, reason);
+}
+
+bool probe_jpeg_size(const std::string& path, int32_t& width, int32_t& height, std::string& reason) {
+  std::vector<uint8_t> bytes;
+  Session session;
+  return read_file_bytes(path, bytes, reason) &&
+         run_decoder(session, bytes.data(), bytes.size(), nullptr, width, height, reason);
+}
+
+}  // namespace qv

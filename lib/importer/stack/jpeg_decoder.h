@@ -1,0 +1,30 @@
+// JPEG slice images through libjpeg with its default decoder settings:
+// colour images as blue, green, red rows, grey images as grey rows (which
+// libjpeg's own grey-to-colour step would only copy into three bytes).
+// libjpeg's errors, and its warnings that the scan data ended before the
+// image did, become a failure with libjpeg's text as the reason; nothing
+// ever exits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "importer/stack/decoded_image.h"
+
+namespace qv {
+
+// Decodes the `size` bytes at `data` as a JPEG image into `sink`, every row
+// in order. False with a `reason` when libjpeg refuses the data, the data
+// ends early or memory runs out.
+bool decode_jpeg_bytes(const uint8_t* data, std::size_t size, RowSink& sink, std::string& reason);
+
+// decode_jpeg_bytes on the file at `path`; also false when it cannot be read.
+bool decode_jpeg_file(const std::string& path, RowSink& sink, std::string& reason);
+
+// The width and height of the JPEG file at `path`, read from its header and
+// checked as far as the decoder goes before the first row (the colour
+// conversion included). False with a `reason` as decode_jpeg_file.
+bool probe_jpeg_size(const std::string& path, int32_t& width, int32_t& height, std::string& reason);
+
+}  // namespace qv

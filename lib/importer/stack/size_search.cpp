@@ -1,0 +1,90 @@
+#include "importer/stack/size_search.h"
+
+#include <algorithm>
+
+#include "importer/stack/image_kind.h"
+#include "importer/stack/slice_images.h"
+#include "platform/ordered_work.h"
+
+namespace qv {
+namespace {
+
+constexpr int32_t kNoSize = 1000000;
+
+struct ImageSize {
+  ImageRead read = ImageRead::kSkipped;
+  int32_t width = 0, height = 0;
+  std::string reason;
+};
+
+// The first of images 0 .. end - 1 that would fail to load whole, or -1.
+// Their sizes came from their headers (a JPEG's) or from a whole load (the
+// rest); a JPEG whose data fails after its header would have stopped a
+// search that loads every image whole before the image at `end`.
+int first_failing_load(const std::vector<std::string>& paths, int64_t end, int threads, std::string& reason) {
+  std::vector<ImageSize> loads(static_cast<std::size_t>(end));
+  int failed = -1;
+  run_ordered_work(
+      end, threads,
+      [&](int64_t i) {
+        ImageSize& s = loads[static_cast<std::size_t>(i)];
+        const std::string& path = paths[static_cast<std::size_t>(i)];
+        if (image_kind_of(path) == ImageKind::kJpeg) s.read = check_image_loads(path, ImageKind::kJpeg, s.reason);
+      },
+      [&](int64_t i) {
+        ImageSize& s = loads[static_cast<std::size_t>(i)];
+        if (s.read != ImageRead::kFailed) return true;
+        failed = static_cast<int>(i);
+        reason = s.reason;
+        return false;
+      });
+  return failed;
+}
+
+}  // namespace
+
+StackSize find_stack_size(const std::vector<std::string>& paths, int threads,
+                          const std::function<void(int)>& progress) {
+  StackSize result;
+  if (paths.empty()) return result;
+  const auto count = static_cast<int64_t>(paths.size());
+  int32_t min_width = kNoSize, min_height = kNoSize;
+  progress(0);
+  std::vector<ImageSize> sizes(paths.size());
+  run_ordered_work(
+      count, threads,
+      [&](int64_t i) {
+        ImageSize& s = sizes[static_cast<std::size_t>(i)];
+        s.read = read_image_size(paths[i], image_kind_of(paths[i]), s.width, s.height, s.reason);
+      },
+      [&](int64_t i) {
+        ImageSize& s = sizes[static_cast<std::size_t>(i)];
+        if (s.read == ImageRead::kFailed) {
+          result.failed_index = static_cast<int>(i);
+          result.reason = s.reason;
+          return false;
+        }
+        if (s.read == ImageRead::kRead) {
+          min_width = std::min(min_width, s.width);
+          min_height = std::min(min_height, s.height);
+          progress(static_cast<int>(i * 100 / count));
+        }
+        return true;
+      });
+  if (result.failed_index > 0) {
+    std::string reason;
+    const int earlier = first_failing_load(paths, result.failed_index, threads, reason);
+    if (earlier >= 0) {
+      result.failed_index = earlier;
+      result.reason = reason;
+    }
+  }
+  progress(0);
+  if (result.failed_index < 0 && min_width < kNoSize && min_height < kNoSize) {
+    result.width = min_width;
+    result.height = min_height;
+  }
+  return result;
+}
+
+}  // namespace qv

@@ -1,0 +1,30 @@
+// The common size of a stack: the smallest width and the smallest height
+// over all its images, each image read as far as the build would read it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct StackSize {
+  int32_t width = 0;   // 0 when no image gave a size
+  int32_t height = 0;
+  // A BMP or JPEG image that did not load ends the search: the first such
+  // image in list order, as a search that loads each image whole would find
+  // it, and its decoder's reason. -1 when every image was read or skipped.
+  int failed_index = -1;
+  std::string reason;
+};
+
+// Searches the images of `paths` on up to `threads` threads. `progress`
+// gets 0 first, then i * 100 / count (integer division, i from 0) after
+// each image i that gave a size, in list order, and 0 at the end; a TIFF
+// that its reader refuses gives no size and no step. Nothing happens for
+// an empty list. Sizes of 1,000,000 pixels or more count as none.
+StackSize find_stack_size(const std::vector<std::string>& paths, int threads,
+                          const std::function<void(int)>& progress);
+
+}  // namespace qv

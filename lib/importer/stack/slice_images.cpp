@@ -1,0 +1,78 @@
+#include "importer/stack/slice_images.h"
+
+#include "importer/stack/bmp_decoder.h"
+#include "importer/stack/grey_slice.h"
+#include "importer/stack/jpeg_decoder.h"
+#include "importer/stack/tiff_slice.h"
+
+namespace qv {
+namespace {
+
+// Takes the size of an image and passes its rows over.
+class SizeOnly : public RowSink {
+ public:
+  bool begin(int32_t width, int32_t height, int32_t) override {
+    width_ = width;
+    height_ = height;
+    return true;
+  }
+  void row(int32_t, const uint8_t*) override {}
+
+  int32_t width_ = 0, height_ = 0;
+};
+
+ImageRead outcome(bool loaded) { return loaded ? ImageRead::kRead : ImageRead::kFailed; }
+
+}  // namespace
+
+ImageRead read_image_size(const std::string& path, ImageKind kind, int32_t& width, int32_t& height,
+                          std::string& reason) {
+  switch (kind) {
+    case ImageKind::kBmp: {
+      SizeOnly size;
+      if (!decode_bmp_file(path, size, reason)) return ImageRead::kFailed;
+      width = size.width_;
+      height = size.height_;
+      return ImageRead::kRead;
+    }
+    case ImageKind::kJpeg:
+      return outcome(probe_jpeg_size(path, width, height, reason));
+    case ImageKind::kTiff:
+      return read_tiff_size(path, width, height) ? ImageRead::kRead : ImageRead::kSkipped;
+    case ImageKind::kOther:
+      break;
+  }
+  return ImageRead::kSkipped;
+}
+
+ImageRead check_image_loads(const std::string& path, ImageKind kind, std::string& reason) {
+  SizeOnly discard;
+  switch (kind) {
+    case ImageKind::kBmp:
+      return outcome(decode_bmp_file(path, discard, reason));
+    case ImageKind::kJpeg:
+      return outcome(decode_jpeg_file(path, discard, reason));
+    case ImageKind::kTiff:
+    case ImageKind::kOther:
+      break;
+  }
+  return ImageRead::kSkipped;
+}
+
+ImageRead read_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
+                           std::string& reason) {
+  GreySliceSink grey(slice, layout.width, layout.height, layout.reverse_rows);
+  switch (kind) {
+    case ImageKind::kBmp:
+      return outcome(decode_bmp_file(path, grey, reason));
+    case ImageKind::kJpeg:
+      return outcome(decode_jpeg_file(path, grey, reason));
+    case ImageKind::kTiff:
+      return read_tiff_slice(path, layout, slice) ? ImageRead::kRead : ImageRead::kSkipped;
+    case ImageKind::kOther:
+      break;
+  }
+  return ImageRead::kSkipped;
+}
+
+}  // namespace qv

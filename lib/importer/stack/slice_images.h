@@ -1,0 +1,44 @@
+// One slice image of any kind the importer reads: its size for the size
+// search, and its values as a 16-bit slice for the build. BMP and JPEG give
+// grey values 0-255 (grey_slice.h), TIFF its 16-bit values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "importer/stack/image_kind.h"
+
+namespace qv {
+
+// How reading one image went: read; skipped (a TIFF that its reader
+// refuses, or a file of no image kind: no size, and a slice of zeros);
+// failed (a BMP or JPEG that does not load, with its decoder's reason).
+enum class ImageRead { kRead, kSkipped, kFailed };
+
+// The width and height of the image at `path`. A BMP is loaded whole, a
+// JPEG decoded up to its first row, a TIFF read whole, so that an image
+// that passes here would load in the build.
+ImageRead read_image_size(const std::string& path, ImageKind kind, int32_t& width, int32_t& height,
+                          std::string& reason);
+
+// Loads the image at `path` whole, keeping nothing: kRead or kFailed with
+// the decoder's reason as the build's full read of it would give (a TIFF or
+// a file of no image kind: kSkipped). The size search uses it to tell which
+// of the images before one whose header failed would fail to load.
+ImageRead check_image_loads(const std::string& path, ImageKind kind, std::string& reason);
+
+// The slice options of a build.
+struct SliceLayout {
+  int32_t width = 0;   // W: the common width of the stack
+  int32_t height = 0;  // H: the common height
+  bool reverse_rows = false;
+};
+
+// Reads the image at `path` into a W x H slice, zeroed first: the image is
+// cut from its top-left corner (min(W, w) x min(H, h) pixels, so an image
+// that shrank since the size search is never read past its end) and image
+// row y goes to slice row y, or H - 1 - y when rows are reversed.
+ImageRead read_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
+                           std::string& reason);
+
+}  // namespace qv

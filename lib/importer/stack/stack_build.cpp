@@ -1,0 +1,206 @@
+#include "importer/stack/stack_build.h"
+
+#include <optional>
+
+#include "common/dialogs.h"
+#include "common/localize.h"
+#include "common/paths.h"
+#include "common/file_ops.h"
+#include "importer/stack/image_kind.h"
+#include "importer/stack/project_records.h"
+#include "importer/stack/size_search.h"
+#include "importer/stack/stack_messages.h"
+#include "importer/stack/stack_volume.h"
+#include "platform/files.h"
+#include "project/set_file.h"
+#include "project/sys_file.h"
+
+namespace qv {
+namespace {
+
+// The components an old project's header may mark, in the order they go
+// once the new project is in place; the four the build writes are replaced,
+// not deleted.
+struct MarkedComponent {
+  int index;
+  std::string_view ext;
+};
+constexpr MarkedComponent kDeletionOrder[] = {
+    {COMP_RST, kExtRst},   {COMP_RST, kExtSol},   {COMP_RST, kExtShl},   {COMP_LOG, kExtLog},
+    {COMP_PHAN, kExtPhan}, {COMP_BSTR, kExtBstr}, {COMP_BSTR, kExtAstr}, {COMP_BDSP, kExtBdsp},
+    {COMP_BDSP, kExtAdsp}, {COMP_COND, kExtCond}, {COMP_FORC, kExtForc}, {COMP_PROP, kExtProp},
+    {COMP_GEOM, kExtGeom}, {COMP_MESH, kExtMesh}, {COMP_ROI, kExtRoi},
+};
+
+// The message of a file that could not be written or put in place.
+std::string_view write_failure_text(int component) {
+  switch (component) {
+    case COMP_SYS:
+      return kSysWriteFailedText;
+    case COMP_SET:
+      return kSetWriteFailedText;
+    case COMP_PAI:
+      return kPaiWriteFailedText;
+    default:
+      return kCtmWriteFailedText;
+  }
+}
+
+class Build {
+ public:
+  Build(const StackBuildInput& input, Dialogs& dialogs, const Localize& localize, StackBuildView& view, int threads)
+      : in_(input), dialogs_(dialogs), localize_(localize), view_(view), threads_(threads) {}
+
+  bool run();
+
+ private:
+  void show(std::string_view key) { dialogs_.message_box(localize_.Translate(key)); }
+  void show_image_failure(int index, const std::string& reason);
+  // Step 1: false ends the build; `old_header` receives a project to replace.
+  bool check_existing_project(std::optional<SysData>& old_header);
+  bool write_files(StackVolume& volume, ProjectStaging& staging);
+  void delete_old_components(const SysData& old_header);
+
+  const StackBuildInput& in_;
+  Dialogs& dialogs_;
+  const Localize& localize_;
+  StackBuildView& view_;
+  int threads_;
+  int32_t width_ = 0, height_ = 0;
+};
+
+void Build::show_image_failure(int index, const std::string& reason) {
+  std::string name;
+  get_file_name(in_.images[static_cast<std::size_t>(index)], name);
+  dialogs_.message_box(localize_.Translate(kImageLoadFailedText) + "\n" + name + "\n" + reason);
+}
+
+bool Build::check_existing_project(std::optional<SysData>& old_header) {
+  SysData header;
+  if (read_sys_file(in_.output.sys, header) == 1) {
+    const int answer = localize_.ShowMessageDialog(dialogs_, kOverwriteQuestion, DialogKind::Warning,
+                                                   {DialogButton::Yes, DialogButton::No});
+    if (answer != kResultYes) return false;
+    old_header = header;
+    return true;
+  }
+  if (file_status(resolve_path(in_.output.sys))) {
+    show(kProjectExistsText);
+    return false;
+  }
+  return true;
+}
+
+bool Build::run() {
+  if (stack_kinds_of(in_.images).mixed()) {
+    show(kMixedKindsText);
+    return false;
+  }
+  std::optional<SysData> old_header;
+  if (!check_existing_project(old_header)) return false;
+
+  const auto progress = [this](int percent) { view_.show_progress(percent); };
+  const StackSize size = find_stack_size(in_.images, threads_, progress);
+  view_.size_found(size.width, size.height);
+  if (size.failed_index >= 0) {
+    show_image_failure(size.failed_index, size.reason);
+    return false;
+  }
+  width_ = size.width;
+  height_ = size.height;
+  if (width_ < 5 || height_ < 5) {
+    show(kImageSizeFailedText);
+    return false;
+  }
+
+  VolumeOptions options;
+  options.layout = {width_, height_, in_.reverse_rows};
+  options.tiff_mode = tiff_mode_of(stack_kinds_of(in_.images), in_.tiff_mode) == 1;
+  options.median = in_.median;
+  options.level_shift = in_.level_shift;
+  options.threads = threads_;
+  view_.show_progress(0);
+  StackVolume volume;
+  VolumeFailure failure;
+  switch (read_stack_volume(in_.images, options, progress, volume, failure)) {
+    case VolumeOutcome::kNoMemory:
+      show(kMemoryFailedText);
+      return false;
+    case VolumeOutcome::kImageFailed:
+      show_image_failure(failure.index, failure.reason);
+      return false;
+    case VolumeOutcome::kRead:
+      break;
+  }
+  view_.show_progress(50);
+
+  ProjectStaging staging(in_.output);
+  if (!write_files(volume, staging)) return false;
+  const int failed = staging.commit();
+  if (failed >= 0) {
+    show(write_failure_text(failed));
+    return false;
+  }
+  if (old_header) delete_old_components(*old_header);
+  view_.show_progress(100);
+  return true;
+}
+
+bool Build::write_files(StackVolume& volume, ProjectStaging& staging) {
+  const ScanParameters scan{in_.pixel_x, in_.pixel_y, in_.slice_distance};
+  {
+    CtmRecord ctm;
+    switch (make_ctm_record(volume, scan, ctm)) {
+      case RecordOutcome::kNoMemory:
+        show(kMemoryFailedText);
+        return false;
+      case RecordOutcome::kProjectionFailed:
+        dialogs_.message_box(std::string(kProjectionFailedText));
+        return false;
+      case RecordOutcome::kMade:
+        break;
+    }
+    const bool written = staging.is_open() && write_ctm_file(staging.staged().ctm, ctm.data) == 1;
+    volume = StackVolume{};
+    if (!written) {
+      show(kCtmWriteFailedText);
+      return false;
+    }
+  }
+  view_.show_progress(80);
+
+  if (write_sys_file(staging.staged().sys, new_project_sys_data()) != 1) {
+    show(kSysWriteFailedText);
+    return false;
+  }
+  if (write_set_file(staging.staged().set, new_project_set_data()) != 1) {
+    show(kSetWriteFailedText);
+    return false;
+  }
+  view_.show_progress(90);
+
+  PaiRecord pai;
+  if (!make_pai_record(in_.images, scan, in_.median, in_.patient_name, width_, height_, pai)) {
+    show(kMemoryFailedText);
+    return false;
+  }
+  if (write_pai_file(staging.staged().pai, pai.data) != 1) {
+    show(kPaiWriteFailedText);
+    return false;
+  }
+  return true;
+}
+
+void Build::delete_old_components(const SysData& old_header) {
+  for (const MarkedComponent& c : kDeletionOrder)
+    if (old_header.status[c.index] != 0) delete_component(in_.output.sys, c.ext);
+}
+
+}  // namespace
+
+bool build_stack_project(const StackBuildInput& input, Dialogs& dialogs, const Localize& localize,
+                         StackBuildView& view, int threads) {
+  return Build(input, dialogs, localize, view, threads).run();
+}
+
+}  // namespace qv

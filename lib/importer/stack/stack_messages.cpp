@@ -1,0 +1,36 @@
+#include "importer/stack/stack_messages.h"
+
+#include "common/localize.h"
+
+namespace qv {
+namespace {
+
+struct MessagePair {
+  std::string_view japanese;
+  std::string_view english;
+};
+
+constexpr MessagePair kMessages[] = {
+    {kProjectExistsText, "A project with the same name already exists."},
+    {kOverwriteText, "Do you want to overwrite it?"},
+    {kOverwriteQuestion, "A project with the same name already exists. Do you want to overwrite it?"},
+    {kImageSizeFailedText, "Image size can not be acquired correctly."},
+    {kMemoryFailedText, "Memory allocation failed."},
+    {kCtmWriteFailedText, "Failed to write ctm(.ctm) file."},
+    {kSysWriteFailedText, "Failed to write system(.sys) file."},
+    {kSetWriteFailedText, "Failed to write set(.set) file."},
+    {kPaiWriteFailedText, "Failed to write patient(.pai) file."},
+    {kImageLimitText, "Number of images to be read exceeds 5000."},
+    {kMixedKindsText, "TIF images can not be mixed with BMP and JPEG images. Please remove either from the list."},
+    {kImageLoadFailedText, "Failed to read the image file."},
+    {kPathTooLongText, "The path is too long."},
+    {kNotANumberText, "'%1' is not a number."},
+};
+
+}  // namespace
+
+void add_slicebuild_messages(Localize& localize) {
+  for (const MessagePair& m : kMessages) localize.AddMessage(m.japanese, m.english);
+}
+
+}  // namespace qv

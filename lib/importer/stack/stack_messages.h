@@ -1,0 +1,38 @@
+// The image importer's message texts. Every text is the Japanese key of its
+// English twin (Localize), registered when the language is English.
+#pragma once
+
+#include <string_view>
+
+namespace qv {
+
+class Localize;
+
+inline constexpr std::string_view kProjectExistsText = "既に同名のプロジェクトが存在します。";
+inline constexpr std::string_view kOverwriteText = "上書きしますか？";
+inline constexpr std::string_view kOverwriteQuestion = "既に同名のプロジェクトが存在します。上書きしますか？";
+inline constexpr std::string_view kImageSizeFailedText = "画像サイズが正常に取得できません";
+inline constexpr std::string_view kMemoryFailedText = "メモリ確保に失敗しました";
+inline constexpr std::string_view kCtmWriteFailedText = "ctmファイルの書込みに失敗しました";
+inline constexpr std::string_view kSysWriteFailedText = "systemファイルの書込みに失敗しました";
+inline constexpr std::string_view kSetWriteFailedText = "setファイルの書込みに失敗しました";
+inline constexpr std::string_view kPaiWriteFailedText = "paiファイルの書込みに失敗しました";
+inline constexpr std::string_view kImageLimitText = "読み込み画像数が５０００を超えました";
+inline constexpr std::string_view kMixedKindsText =
+    "TIF画像はBMP,JPEG画像と混在できません。どちらかをリストから削除してください";
+// Shown untranslated when a projection of the volume fails: the name of the
+// routine that makes them.
+inline constexpr std::string_view kProjectionFailedText = "KTvols_slice_volume2img";
+// A BMP or JPEG image that does not load: followed by its file name and the
+// decoder's reason.
+inline constexpr std::string_view kImageLoadFailedText = "画像ファイルを読み込めませんでした";
+// A path longer than the suite's path buffers is refused, never cut.
+inline constexpr std::string_view kPathTooLongText = "パスが長すぎます";
+// A number edit whose text is not a number: "%1" stands for the text.
+inline constexpr std::string_view kNotANumberText = "「%1」は数値ではありません";
+
+// Registers the English twin of every text above (the projection failure
+// excepted: it is never translated).
+void add_slicebuild_messages(Localize& localize);
+
+}  // namespace qv

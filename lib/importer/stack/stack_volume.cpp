@@ -1,0 +1,100 @@
+#include "importer/stack/stack_volume.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "importer/stack/image_kind.h"
+#include "importer/stack/median_filter.h"
+#include "platform/binary_io.h"
+#include "platform/ordered_work.h"
+
+namespace qv {
+namespace {
+
+struct SliceResult {
+  ImageRead read = ImageRead::kSkipped;
+  bool no_memory = false;
+  std::string reason;
+};
+
+bool belongs_to_mode(ImageKind kind, bool tiff_mode) {
+  return tiff_mode ? kind == ImageKind::kTiff : kind == ImageKind::kBmp || kind == ImageKind::kJpeg;
+}
+
+// Reads image k into its slice of the volume; with the median filter on,
+// the image goes to a slice of its own first, which the filter reads.
+SliceResult read_slice(const std::string& path, const VolumeOptions& options, uint16_t* out) {
+  SliceResult result;
+  const ImageKind kind = image_kind_of(path);
+  if (!belongs_to_mode(kind, options.tiff_mode)) return result;
+  if (!options.median) {
+    result.read = read_image_slice(path, kind, options.layout, out, result.reason);
+    return result;
+  }
+  const int64_t plane = int64_t{options.layout.width} * options.layout.height;
+  std::unique_ptr<uint16_t[]> unfiltered(new (std::nothrow) uint16_t[static_cast<std::size_t>(plane)]);
+  if (!unfiltered) {
+    result.no_memory = true;
+    return result;
+  }
+  result.read = read_image_slice(path, kind, options.layout, unfiltered.get(), result.reason);
+  if (result.read != ImageRead::kRead) return result;
+  std::copy_n(unfiltered.get(), plane, out);
+  median_filter_3x3(unfiltered.get(), options.layout.width, options.layout.height, out);
+  return result;
+}
+
+}  // namespace
+
+VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const VolumeOptions& options,
+                                const std::function<void(int)>& progress, StackVolume& volume,
+                                VolumeFailure& failure) {
+  volume = StackVolume{};
+  const auto count = static_cast<int64_t>(paths.size());
+  const int64_t plane = checked_byte_count(options.layout.width, options.layout.height);
+  const int64_t voxels = checked_byte_count(plane, count);
+  const int64_t bytes = checked_byte_count(voxels, sizeof(int16_t));
+  if (plane < 0 || bytes <= 0 || count > std::numeric_limits<int32_t>::max() ||
+      static_cast<uint64_t>(bytes) > std::numeric_limits<std::size_t>::max())
+    return VolumeOutcome::kNoMemory;
+  // Zero-filled: the slices of skipped images stay zero. Every page is
+  // committed at once, which costs far less than one fault per page.
+  volume.memory = CommittedMemory(static_cast<std::size_t>(bytes));
+  if (!volume.voxels()) return VolumeOutcome::kNoMemory;
+  volume.nx = options.layout.width;
+  volume.ny = options.layout.height;
+  volume.nz = static_cast<int32_t>(count);
+
+  std::vector<SliceResult> results(paths.size());
+  VolumeOutcome outcome = VolumeOutcome::kRead;
+  run_ordered_work(
+      count, options.threads,
+      [&](int64_t k) {
+        auto* out = reinterpret_cast<uint16_t*>(volume.slice(static_cast<int32_t>(k)));
+        results[static_cast<std::size_t>(k)] = read_slice(paths[static_cast<std::size_t>(k)], options, out);
+      },
+      [&](int64_t k) {
+        SliceResult& r = results[static_cast<std::size_t>(k)];
+        if (r.no_memory) {
+          outcome = VolumeOutcome::kNoMemory;
+          return false;
+        }
+        if (r.read == ImageRead::kFailed) {
+          outcome = VolumeOutcome::kImageFailed;
+          failure = {static_cast<int>(k), r.reason};
+          return false;
+        }
+        if (r.read == ImageRead::kRead) progress(static_cast<int>(k * 50 / count));
+        return true;
+      });
+  if (outcome != VolumeOutcome::kRead) {
+    volume = StackVolume{};
+    return outcome;
+  }
+  if (options.tiff_mode && options.level_shift) volume.is_signed = shift_grey_levels(volume.voxels(), voxels);
+  volume.range = value_range(volume.voxels(), voxels, volume.is_signed);
+  return VolumeOutcome::kRead;
+}
+
+}  // namespace qv

@@ -1,0 +1,55 @@
+// The volume of a build: every slice image read into one 16-bit volume, with
+// the median filter, the grey-level shift and the value range.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "importer/stack/grey_levels.h"
+#include "importer/stack/slice_images.h"
+#include "platform/committed_memory.h"
+
+namespace qv {
+
+// nx x ny x nz voxels, x fastest, then y, then z.
+struct StackVolume {
+  int32_t nx = 0, ny = 0, nz = 0;
+  CommittedMemory memory;
+  int32_t is_signed = 0;  // 1 once the level shift moved the values into the signed range
+  ValueRange range;       // read by is_signed
+
+  int16_t* voxels() const { return static_cast<int16_t*>(memory.data()); }
+  int64_t plane() const { return int64_t{nx} * ny; }
+  int16_t* slice(int32_t k) const { return voxels() + k * plane(); }
+};
+
+// What a volume is read with.
+struct VolumeOptions {
+  SliceLayout layout;         // W, H and the row order
+  bool tiff_mode = false;     // 16-bit TIFF values, else 8-bit grey of BMP and JPEG
+  bool median = false;        // the 3x3 median filter on each slice
+  bool level_shift = false;   // the grey-level shift, in TIFF mode only
+  int threads = 1;
+};
+
+enum class VolumeOutcome { kRead, kNoMemory, kImageFailed };
+
+struct VolumeFailure {
+  int index = -1;  // the first image in list order that did not load
+  std::string reason;
+};
+
+// Reads slice k of `volume` from image k of `paths` for every k, on up to
+// options.threads threads. An image that is skipped (a TIFF its reader
+// refuses, or one of the other kind than the mode) leaves its slice zero.
+// `progress` gets k * 50 / N after each image k that was read, in list
+// order. Then, in TIFF mode, the level shift, and the value range.
+// kNoMemory when the volume's size overflows or it cannot be allocated;
+// kImageFailed (with `failure`) when a BMP or JPEG image does not load.
+VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const VolumeOptions& options,
+                                const std::function<void(int)>& progress, StackVolume& volume,
+                                VolumeFailure& failure);
+
+}  // namespace qv

@@ -1,0 +1,43 @@
+#include "importer/stack/tiff_slice.h"
+
+#include <algorithm>
+
+#include "importer/tiff/tiff_reader.h"
+
+namespace qv {
+namespace {
+
+// A TIFF record released whatever happens to its reader's result.
+struct ReadTiff {
+  TiffData data{};
+  int result;
+  explicit ReadTiff(const std::string& path) : result(read_tiff_file(path, data)) {}
+  ~ReadTiff() { free_tiff_data(data); }
+};
+
+}  // namespace
+
+bool read_tiff_size(const std::string& path, int32_t& width, int32_t& height) {
+  ReadTiff tiff(path);
+  if (tiff.result != 1) return false;
+  width = tiff.data.width;
+  height = tiff.data.height;
+  return true;
+}
+
+bool read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice) {
+  ReadTiff tiff(path);
+  if (tiff.result != 1) return false;
+  const int64_t plane = int64_t{layout.width} * layout.height;
+  std::fill_n(slice, plane, uint16_t{0});
+  const int32_t rows = std::min(layout.height, tiff.data.height);
+  const int32_t columns = std::min(layout.width, tiff.data.width);
+  for (int32_t y = 0; y < rows; ++y) {
+    const int16_t* in = tiff.data.values + int64_t{y} * tiff.data.width;
+    uint16_t* out = slice + int64_t{layout.width} * (layout.reverse_rows ? layout.height - 1 - y : y);
+    std::transform(in, in + columns, out, [](int16_t v) { return static_cast<uint16_t>(v); });
+  }
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,21 @@
+// TIFF slice images through the importer's TIFF reader: their size and
+// their 16-bit values as a slice.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "importer/stack/slice_images.h"
+
+namespace qv {
+
+// The width and height of the TIFF image at `path`; false when the reader
+// refuses the file.
+bool read_tiff_size(const std::string& path, int32_t& width, int32_t& height);
+
+// The TIFF's 16-bit values in a layout.width x layout.height slice, zeroed
+// first, cut and turned as read_image_slice says; false (the slice then
+// unspecified) when the reader refuses the file.
+bool read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice);
+
+}  // namespace qv

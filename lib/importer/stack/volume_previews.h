@@ -1,0 +1,17 @@
+// The three maximum-intensity projections of a build's volume that its
+// ".ctm" stores.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "importer/stack/stack_volume.h"
+
+namespace qv {
+
+// Projects the whole volume along x (ny x nz), y (nx x nz) and z (nx x ny),
+// comparing by the volume's is_signed, into previews[0], [1] and [2], in one
+// pass over the volume. False when a projection fails.
+bool make_volume_previews(const StackVolume& volume, std::unique_ptr<int16_t[]> (&previews)[3]);
+
+}  // namespace qv
