@@ -1,0 +1,44 @@
+#include "slicebuild/preview_image.h"
+
+#include "importer/stack/bmp_decoder.h"
+#include "importer/stack/image_kind.h"
+#include "importer/stack/jpeg_decoder.h"
+#include "slicebuild/tiff_preview.h"
+
+namespace slicebuild {
+namespace {
+
+// A copy of a decoded image as a QImage: grey, 24-bit blue, green, red, or
+// those and a fourth byte.
+QImage to_qimage(const qv::DecodedImage& decoded) {
+  const QImage::Format format = decoded.channels == 1   ? QImage::Format_Grayscale8
+                                : decoded.channels == 3 ? QImage::Format_BGR888
+                                                        : QImage::Format_RGB32;
+  const QImage view(decoded.pixels.data(), decoded.width, decoded.height, decoded.width * decoded.channels, format);
+  return view.copy();
+}
+
+}  // namespace
+
+PreviewImage load_preview_image(const std::string& path) {
+  PreviewImage preview;
+  qv::DecodedImage decoded;
+  qv::ImageCollector collector(decoded);
+  switch (qv::image_kind_of(path)) {
+    case qv::ImageKind::kBmp:
+      preview.failed = !qv::decode_bmp_file(path, collector, preview.reason);
+      break;
+    case qv::ImageKind::kJpeg:
+      preview.failed = !qv::decode_jpeg_file(path, collector, preview.reason);
+      break;
+    case qv::ImageKind::kTiff:
+      preview.image = tiff_preview_image(path);
+      return preview;
+    case qv::ImageKind::kOther:
+      return preview;
+  }
+  if (!preview.failed) preview.image = to_qimage(decoded);
+  return preview;
+}
+
+}  // namespace slicebuild

@@ -1,0 +1,22 @@
+// The picture the importer's preview shows for one listed image.
+#pragma once
+
+#include <QImage>
+
+#include <string>
+
+namespace slicebuild {
+
+struct PreviewImage {
+  QImage image;         // null when there is nothing to show
+  bool failed = false;  // a BMP or JPEG that did not load, with its reason
+  std::string reason;
+};
+
+// Loads the image at `path` by the kind its extension names: BMP and JPEG
+// through the importer's decoders, TIFF through its reader's display values
+// (blue, green, red from bits 24-31, 16-23 and 8-15). A TIFF the reader
+// refuses, or a file of no image kind, gives a null image without failure.
+PreviewImage load_preview_image(const std::string& path);
+
+}  // namespace slicebuild

@@ -1,0 +1,15 @@
+// The preview of a TIFF slice image, from its reader's display values.
+#pragma once
+
+#include <QImage>
+
+#include <string>
+
+namespace slicebuild {
+
+// The TIFF at `path` as a 24-bit image: each pixel's blue, green and red
+// from bits 24-31, 16-23 and 8-15 of its display value. A null image when
+// the reader refuses the file.
+QImage tiff_preview_image(const std::string& path);
+
+}  // namespace slicebuild

@@ -1,0 +1,68 @@
+// Run on the importer's main form: the project it builds from the form's
+// list, parameters and options, and what the form shows afterwards.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "../importer/image_files.h"
+#include "form_fixture.h"
+#include "project/image/ctm_file.h"
+#include "project/image/pai_file.h"
+
+namespace slicebuild::test {
+namespace {
+
+using FormBuild = FormTest;
+
+TEST_F(FormBuild, RunBuildsTheProjectFromWhatTheFormHolds) {
+  open("C");
+  std::vector<std::string> paths;
+  for (int k = 0; k < 3; ++k) {
+    std::vector<uint8_t> values(8 * 6, static_cast<uint8_t>(20 * k));
+    values[0] = 200;  // top-left corner
+    paths.push_back(temp.write("s" + std::to_string(k) + ".bmp", qv::test::grey_bmp_file(8, 6, values)));
+  }
+  choose_images(paths);
+  form->ParamXPixVal->setText("0.5");
+  form->ParamSliceVal->setText("2");
+  form->ReverseVal->click();
+  form->PatientName->setText("Anon");
+  dialogs.chosen_files.push_back({temp.file("built.sys")});
+  form->OutputBrows->click();
+  ASSERT_TRUE(form->OkBtn->isEnabled());
+  form->OkBtn->click();
+  EXPECT_TRUE(dialogs.texts().empty());
+  EXPECT_EQ(form->ProcessVal->value(), 100);
+  EXPECT_EQ(form->ParamSizeVal->text().toStdString(), "8 x 6 x 3");
+  // The list and the choices stay for another run.
+  EXPECT_EQ(form->count(), 3);
+  EXPECT_TRUE(form->OkBtn->isEnabled());
+
+  qv::CtmData ctm{};
+  ASSERT_EQ(qv::read_ctm_file(temp.file("built.ctm"), ctm), 1);
+  EXPECT_EQ(ctm.pitch_x, 0.5);
+  EXPECT_EQ(ctm.pitch_y, 0.1);
+  EXPECT_EQ(ctm.z_positions[2], 4.0);
+  EXPECT_EQ(ctm.volume[0 + 8 * 5], 200);  // the first row is now the last
+  EXPECT_EQ(ctm.volume[8 * 6 + 0], 20);
+  qv::free_ctm_data(ctm);
+  qv::PaiData pai{};
+  ASSERT_EQ(qv::read_pai_file(temp.file("built.pai"), pai), 1);
+  EXPECT_EQ(qv::pai_text(pai.patient_name), "Anon");
+  EXPECT_EQ(qv::pai_text(pai.first_image_name), "s0.bmp");
+  qv::free_pai_data(pai);
+
+  // Run again: the project exists now, and No leaves it.
+  dialogs.calls.clear();
+  dialogs.answers.push_back(qv::kResultNo);
+  form->OkBtn->click();
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls.back().text, "A project with the same name already exists. Do you want to overwrite it?");
+  EXPECT_EQ(dialogs.calls.back().title, "Warning");
+}
+
+}  // namespace
+}  // namespace slicebuild::test

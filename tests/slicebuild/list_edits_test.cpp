@@ -1,0 +1,255 @@
+// The importer's main form at work: adding images up to the limit, the list
+// edits, the number edits with their key rule, the patient name, the output
+// choice, the size search and the playback.
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "../importer/image_files.h"
+#include "form_fixture.h"
+#include "slicebuild/elided_label.h"
+
+namespace slicebuild::test {
+namespace {
+
+using qv::test::grey_bmp_file;
+
+class ListEdits : public FormTest {
+ protected:
+  // Grey BMPs of w x h pixels named as given, in the temporary folder.
+  std::vector<std::string> images(const std::vector<std::string>& names, int w = 6, int h = 6) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(temp.write(name, grey_bmp_file(w, h, std::vector<uint8_t>(w * h, 80))));
+    return paths;
+  }
+
+  std::vector<std::string> items() const {
+    std::vector<std::string> texts;
+    for (int i = 0; i < form->InputList->count(); ++i) texts.push_back(form->InputList->item(i)->text().toStdString());
+    return texts;
+  }
+
+  static void focus(QLineEdit* edit, QEvent::Type type) {
+    QFocusEvent event(type, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(edit, &event);
+  }
+};
+
+TEST_F(ListEdits, AddingPastFiveThousandShowsTheLimitOnceInEitherLanguage) {
+  for (const char* language : {"japanese", "C"}) {
+    open(language);
+    std::vector<std::string> first, second;
+    for (int i = 0; i < 4990; ++i) first.push_back("/scan/a" + std::to_string(i) + ".bmp");
+    for (int i = 0; i < 20; ++i) second.push_back("/scan/b" + std::to_string(i) + ".jpg");
+    choose_images(first);
+    EXPECT_TRUE(dialogs.calls.size() == 1 && dialogs.texts().empty());
+    choose_images(second);
+    EXPECT_EQ(form->count(), 5000);
+    EXPECT_EQ(form->image_paths.back(), "/scan/b9.jpg");
+    EXPECT_EQ(form->InputList->count(), 5000);
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{std::string(language) == "C"
+                                                            ? "Number of images to be read exceeds 5000."
+                                                            : "読み込み画像数が５０００を超えました"});
+    EXPECT_EQ(form->ParamSizeVal->text().toStdString(), "0 x 0 x 5000");
+    EXPECT_TRUE(form->InputSort0->isEnabled());
+    // A cancelled chooser adds nothing and says nothing.
+    choose_images({});
+    EXPECT_EQ(form->count(), 5000);
+    EXPECT_EQ(dialogs.texts().size(), 1u);
+  }
+}
+
+TEST_F(ListEdits, SortMoveAndDeleteShowInTheList) {
+  open("C");
+  const std::vector<std::string> paths = images({"c.bmp", "a.bmp", "b.BMP"});
+  choose_images({paths[0], temp.file("notes.txt"), temp.file("d.Bmp"), paths[1], paths[2]});
+  EXPECT_EQ(items(), (std::vector<std::string>{"c.bmp  pos=0.00000", "a.bmp  pos=0.10000", "b.BMP  pos=0.20000"}));
+  form->InputSort1->click();
+  EXPECT_EQ(form->image_paths, (std::vector<std::string>{paths[0], paths[2], paths[1]}));
+  form->InputSort0->click();
+  EXPECT_EQ(form->image_paths, (std::vector<std::string>{paths[1], paths[2], paths[0]}));
+
+  // The first item does not move up, the last not down; a moved item stays
+  // selected.
+  form->InputList->setCurrentRow(0);
+  form->InputUp->click();
+  EXPECT_EQ(form->image_paths, (std::vector<std::string>{paths[1], paths[2], paths[0]}));
+  form->InputDown->click();
+  form->InputDown->click();
+  EXPECT_EQ(form->image_paths, (std::vector<std::string>{paths[2], paths[0], paths[1]}));
+  EXPECT_EQ(form->InputList->currentRow(), 2);
+  form->InputDown->click();
+  EXPECT_EQ(form->image_paths, (std::vector<std::string>{paths[2], paths[0], paths[1]}));
+  form->InputUp->click();
+  EXPECT_EQ(form->image_paths, (std::vector<std::string>{paths[2], paths[1], paths[0]}));
+
+  form->InputList->setCurrentRow(0);
+  form->InputDel->click();
+  EXPECT_EQ(items(), (std::vector<std::string>{"a.bmp  pos=0.00000", "c.bmp  pos=0.10000"}));
+  form->InputDelAll->click();
+  EXPECT_EQ(form->count(), 0);
+  EXPECT_FALSE(form->InputDel->isEnabled());
+  EXPECT_TRUE(dialogs.texts().empty());
+}
+
+TEST_F(ListEdits, TheTiffModeFollowsTheKindsListed) {
+  open("C");
+  choose_images({"/scan/1.tif", "/scan/2.TIFF"});
+  EXPECT_EQ(form->tiff_mode, 1);
+  choose_images({"/scan/3.bmp"});
+  EXPECT_EQ(form->tiff_mode, 0);
+  EXPECT_EQ(dialogs.texts().size(), 1u);
+  form->InputList->setCurrentRow(2);  // the missing BMP cannot be previewed
+  dialogs.calls.clear();
+  form->InputDel->click();
+  EXPECT_EQ(form->tiff_mode, 1);
+  EXPECT_TRUE(dialogs.texts().empty());
+}
+
+TEST_F(ListEdits, NumberEditsTakeNumbersOnlyAndShowFiveDecimals) {
+  open("C");
+  choose_images(images({"a.bmp", "b.bmp", "c.bmp"}));
+  QLineEdit* slice = form->ParamSliceVal;
+  slice->setText("0");
+  EXPECT_EQ(form->slice_distance, 0.00001);
+  EXPECT_EQ(slice->text().toStdString(), "0");
+  focus(slice, QEvent::FocusOut);
+  EXPECT_EQ(slice->text().toStdString(), "0.00001");
+
+  slice->setText("0.015625");
+  EXPECT_EQ(form->slice_distance, 0.015625);
+  focus(slice, QEvent::FocusOut);
+  // The edit shows the value rounded, and takes what it shows.
+  EXPECT_EQ(slice->text().toStdString(), "0.01563");
+  EXPECT_EQ(form->slice_distance, 0.01563);
+  EXPECT_EQ(items()[2], "c.bmp  pos=0.03126");  // 2 x 0.01563
+
+  for (const char* text : {"inf", "nan", "0x10", "1e5x", "1,5", "-"}) {
+    dialogs.calls.clear();
+    form->ParamXPixVal->setText(text);
+    EXPECT_EQ(form->pixel_x, 0.1) << text;
+    ASSERT_EQ(dialogs.calls.size(), 1u) << text;
+    EXPECT_EQ(dialogs.calls[0].text, "'" + std::string(text) + "' is not a number.");
+    EXPECT_EQ(dialogs.calls[0].kind, qv::DialogKind::Error);
+  }
+  dialogs.calls.clear();
+  form->ParamXPixVal->setText("");
+  focus(form->ParamXPixVal, QEvent::FocusIn);
+  EXPECT_EQ(form->pixel_x, 0.1);
+  EXPECT_TRUE(dialogs.calls.empty());
+
+  // Keys: letters other than E and e are dropped; Enter refreshes the edit.
+  QLineEdit* y = form->ParamYPixVal;
+  y->clear();
+  QTest::keyClicks(y, "2x5");
+  EXPECT_EQ(y->text().toStdString(), "25");
+  EXPECT_EQ(form->pixel_y, 25.0);
+  QTest::keyClick(y, Qt::Key_Return);
+  EXPECT_EQ(y->text().toStdString(), "25.00000");
+  QTest::keyClick(y, Qt::Key_Backspace);
+  EXPECT_EQ(y->text().toStdString(), "25.0000");
+  // Shortcuts are no typed characters: select all, then type over it.
+  QTest::keyClick(y, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(y, "7");
+  EXPECT_EQ(y->text().toStdString(), "7");
+  for (int key : std::initializer_list<int>{'0', '9', '+', '-', '.', 'E', 'e', 8, '%', '&', '\'', '('})
+    EXPECT_TRUE(TMainForm::filter_number_key(key)) << key;
+  for (int key : std::initializer_list<int>{'a', 'x', ' ', ',', '\r', '/', ')', '$', 127})
+    EXPECT_FALSE(TMainForm::filter_number_key(key)) << key;
+}
+
+TEST_F(ListEdits, OptionsAndThePatientName) {
+  open("C");
+  choose_images(images({"a.bmp"}));
+  form->ReverseVal->click();
+  form->MedianVal->click();
+  form->ContrasVal->click();
+  EXPECT_TRUE(form->reverse_rows);
+  EXPECT_TRUE(form->median_filter);
+  EXPECT_FALSE(form->level_shift);
+  form->PatientName->setText(QString(70, 'n'));
+  EXPECT_EQ(form->patient_name, std::string(63, 'n'));
+  EXPECT_EQ(form->PatientName->text().toStdString(), std::string(63, 'n'));
+  // Cut at a character: 31 two-byte characters after one byte fill 63 bytes.
+  form->PatientName->setText("nn" + QString(40, QChar(0x3042)));
+  EXPECT_EQ(form->patient_name, "nn" + QString(30, QChar(0x3042)).toStdString());
+}
+
+TEST_F(ListEdits, TheOutputChoiceDecidesTheRunButton) {
+  open("C");
+  choose_images(images({"a.bmp"}));
+  dialogs.chosen_files.push_back({temp.file("out.data")});
+  form->OutputBrows->click();
+  EXPECT_EQ(form->output_chosen, 1);
+  EXPECT_EQ(form->output_paths.sys, temp.file("out.sys"));
+  EXPECT_EQ(form->output_paths.ctm, temp.file("out.ctm"));
+  EXPECT_EQ(form->OutputVal->text().toStdString(), temp.file("out.sys"));
+  EXPECT_TRUE(form->OkBtn->isEnabled());
+  dialogs.chosen_files.push_back({});
+  form->OutputBrows->click();
+  EXPECT_EQ(form->output_chosen, 0);
+  EXPECT_TRUE(form->OutputVal->text().isEmpty());
+  EXPECT_FALSE(form->OkBtn->isEnabled());
+  dialogs.chosen_files.push_back({"/" + std::string(520, 'o') + ".sys"});
+  form->OutputBrows->click();
+  EXPECT_EQ(form->output_chosen, 0);
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"The path is too long."});
+  // With an output but no image the button stays off.
+  dialogs.chosen_files.push_back({temp.file("out.sys")});
+  form->OutputBrows->click();
+  form->InputDelAll->click();
+  EXPECT_FALSE(form->OkBtn->isEnabled());
+}
+
+TEST_F(ListEdits, TheSizeSearchFindsTheSmallestWidthAndHeight) {
+  open("C");
+  const std::vector<std::string> a = images({"a.bmp"}, 12, 12), b = images({"b.bmp"}, 10, 14);
+  choose_images({a[0], b[0]});
+  form->ParamSizeInfo->click();
+  EXPECT_EQ(form->ParamSizeVal->text().toStdString(), "10 x 12 x 2");
+  EXPECT_EQ(form->ProcessVal->value(), 0);
+  // An image that no longer loads stops the search with its reason.
+  temp.write("b.bmp", "broken");
+  form->ParamSizeInfo->click();
+  EXPECT_EQ(form->image_width, 0);
+  ASSERT_EQ(dialogs.texts().size(), 1u);
+  EXPECT_EQ(dialogs.texts()[0].rfind("Failed to read the image file.\nb.bmp\n", 0), 0u) << dialogs.texts()[0];
+}
+
+TEST_F(ListEdits, PlaybackStepsThroughTheListAndStopsAtItsEndOrAtAFailure) {
+  open("C");
+  form->InputDelayVal->setValue(10);
+  EXPECT_EQ(form->AnimeTimer->interval(), 1000);
+  form->InputDelayVal->setValue(1);
+  EXPECT_EQ(form->AnimeTimer->interval(), 100);
+  choose_images(images({"a.bmp", "b.bmp"}));
+  form->InputAnime->click();
+  EXPECT_TRUE(form->AnimeTimer->isActive());
+  for (int shown = 1; shown <= 2; ++shown) {
+    form->AnimeTimerTimer();
+    EXPECT_EQ(form->playback_index, shown);
+    EXPECT_TRUE(form->AnimeTimer->isActive());
+  }
+  EXPECT_FALSE(form->InputImage->pixmap().isNull());
+  form->AnimeTimerTimer();
+  EXPECT_FALSE(form->AnimeTimer->isActive());
+  EXPECT_EQ(form->playback_index, 0);
+
+  temp.write("a.bmp", "gone bad");
+  form->InputAnime->click();
+  form->AnimeTimerTimer();
+  EXPECT_FALSE(form->AnimeTimer->isActive());
+  EXPECT_EQ(form->playback_index, 0);
+  EXPECT_EQ(dialogs.texts().size(), 1u);
+}
+
+}  // namespace
+}  // namespace slicebuild::test
