@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "../importer/image_files.h"
+#include "importer/stack/image_files.h"
 #include "form_fixture.h"
 #include "project/image/ctm_file.h"
 #include "project/image/pai_file.h"

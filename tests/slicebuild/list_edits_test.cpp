@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "../importer/image_files.h"
+#include "importer/stack/image_files.h"
 #include "form_fixture.h"
 #include "slicebuild/elided_label.h"
 

@@ -2,7 +2,6 @@
 // range of a volume.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 #include "importer/stack/grey_levels.h"
@@ -30,14 +29,13 @@ TEST(MedianFilter, MatchesScipyOnTheInteriorAndKeepsTheBorder) {
 
   const std::string script =
       "import sys, numpy as np, scipy.ndimage as nd\n"
-      "a = np.fromfile(sys.argv[1], dtype='<u2').reshape(" + std::to_string(height) + ", " +
+      "a = np.loadtxt(sys.argv[1]).astype(np.uint16).reshape(" + std::to_string(height) + ", " +
       std::to_string(width) + ")\n"
-      "nd.median_filter(a, size=3, mode='nearest').astype('<u2').tofile(sys.argv[2])\n";
-  std::string bytes(reinterpret_cast<const char*>(in.data()), in.size() * 2);
-  const std::string expected_bytes = run_python_oracle(script, bytes);
-  ASSERT_EQ(expected_bytes.size(), in.size() * 2);
-  std::vector<uint16_t> expected(in.size());
-  std::memcpy(expected.data(), expected_bytes.data(), expected_bytes.size());
+      "np.savetxt(sys.argv[2], nd.median_filter(a, size=3, mode='nearest').ravel(), fmt='%d')\n";
+  std::string numbers;
+  append_numbers(numbers, in);
+  const std::vector<double> expected = run_python_oracle(script, numbers);
+  ASSERT_EQ(expected.size(), in.size());
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
