@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   }
   const std::string stack = argv[1], out = argv[2];
   const std::string self = (fs::path(qv::running_program_folder()) / "slicebuild_bench").string();
-  const std::string scripts = fs::path(__FILE__).parent_path().string();
+  const std::string scripts = QV_BENCH_FOLDER;
   const std::string jpeg = stack + "/jpeg";
   const std::size_t count = images_in(jpeg).size();
 
