@@ -22,8 +22,15 @@ namespace {
 
 using qv::test::grey_bmp_file;
 
-class ListEdits : public FormTest {
+// Each case runs in both languages.
+class ListEdits : public FormTest, public ::testing::WithParamInterface<const char*> {
  protected:
+  TMainForm& open() { return FormTest::open(GetParam()); }
+  // The text the user sees in this case's language.
+  std::string shown(const std::string& japanese, const std::string& english) const {
+    return std::string(GetParam()) == "C" ? english : japanese;
+  }
+
   // Grey BMPs of w x h pixels named as given, in the temporary folder.
   std::vector<std::string> images(const std::vector<std::string>& names, int w = 6, int h = 6) {
     std::vector<std::string> paths;
@@ -43,32 +50,29 @@ class ListEdits : public FormTest {
   }
 };
 
-TEST_F(ListEdits, AddingPastFiveThousandShowsTheLimitOnceInEitherLanguage) {
-  for (const char* language : {"japanese", "C"}) {
-    open(language);
-    std::vector<std::string> first, second;
-    for (int i = 0; i < 4990; ++i) first.push_back("/scan/a" + std::to_string(i) + ".bmp");
-    for (int i = 0; i < 20; ++i) second.push_back("/scan/b" + std::to_string(i) + ".jpg");
-    choose_images(first);
-    EXPECT_TRUE(dialogs.calls.size() == 1 && dialogs.texts().empty());
-    choose_images(second);
-    EXPECT_EQ(form->count(), 5000);
-    EXPECT_EQ(form->image_paths.back(), "/scan/b9.jpg");
-    EXPECT_EQ(form->InputList->count(), 5000);
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{std::string(language) == "C"
-                                                            ? "Number of images to be read exceeds 5000."
-                                                            : "読み込み画像数が５０００を超えました"});
-    EXPECT_EQ(form->ParamSizeVal->text().toStdString(), "0 x 0 x 5000");
-    EXPECT_TRUE(form->InputSort0->isEnabled());
-    // A cancelled chooser adds nothing and says nothing.
-    choose_images({});
-    EXPECT_EQ(form->count(), 5000);
-    EXPECT_EQ(dialogs.texts().size(), 1u);
-  }
+TEST_P(ListEdits, AddingPastFiveThousandShowsTheLimitOnce) {
+  open();
+  std::vector<std::string> first, second;
+  for (int i = 0; i < 4990; ++i) first.push_back("/scan/a" + std::to_string(i) + ".bmp");
+  for (int i = 0; i < 20; ++i) second.push_back("/scan/b" + std::to_string(i) + ".jpg");
+  choose_images(first);
+  EXPECT_TRUE(dialogs.calls.size() == 1 && dialogs.texts().empty());
+  choose_images(second);
+  EXPECT_EQ(form->count(), 5000);
+  EXPECT_EQ(form->image_paths.back(), "/scan/b9.jpg");
+  EXPECT_EQ(form->InputList->count(), 5000);
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{shown("読み込み画像数が５０００を超えました",
+                                                            "Number of images to be read exceeds 5000.")});
+  EXPECT_EQ(form->ParamSizeVal->text().toStdString(), "0 x 0 x 5000");
+  EXPECT_TRUE(form->InputSort0->isEnabled());
+  // A cancelled chooser adds nothing and says nothing.
+  choose_images({});
+  EXPECT_EQ(form->count(), 5000);
+  EXPECT_EQ(dialogs.texts().size(), 1u);
 }
 
-TEST_F(ListEdits, SortMoveAndDeleteShowInTheList) {
-  open("C");
+TEST_P(ListEdits, SortMoveAndDeleteShowInTheList) {
+  open();
   const std::vector<std::string> paths = images({"c.bmp", "a.bmp", "b.BMP"});
   choose_images({paths[0], temp.file("notes.txt"), temp.file("d.Bmp"), paths[1], paths[2]});
   EXPECT_EQ(items(), (std::vector<std::string>{"c.bmp  pos=0.00000", "a.bmp  pos=0.10000", "b.BMP  pos=0.20000"}));
@@ -100,8 +104,8 @@ TEST_F(ListEdits, SortMoveAndDeleteShowInTheList) {
   EXPECT_TRUE(dialogs.texts().empty());
 }
 
-TEST_F(ListEdits, TheTiffModeFollowsTheKindsListed) {
-  open("C");
+TEST_P(ListEdits, TheTiffModeFollowsTheKindsListed) {
+  open();
   choose_images({"/scan/1.tif", "/scan/2.TIFF"});
   EXPECT_EQ(form->tiff_mode, 1);
   choose_images({"/scan/3.bmp"});
@@ -114,8 +118,8 @@ TEST_F(ListEdits, TheTiffModeFollowsTheKindsListed) {
   EXPECT_TRUE(dialogs.texts().empty());
 }
 
-TEST_F(ListEdits, NumberEditsTakeNumbersOnlyAndShowFiveDecimals) {
-  open("C");
+TEST_P(ListEdits, NumberEditsTakeNumbersOnlyAndShowFiveDecimals) {
+  open();
   choose_images(images({"a.bmp", "b.bmp", "c.bmp"}));
   QLineEdit* slice = form->ParamSliceVal;
   slice->setText("0");
@@ -137,7 +141,8 @@ TEST_F(ListEdits, NumberEditsTakeNumbersOnlyAndShowFiveDecimals) {
     form->ParamXPixVal->setText(text);
     EXPECT_EQ(form->pixel_x, 0.1) << text;
     ASSERT_EQ(dialogs.calls.size(), 1u) << text;
-    EXPECT_EQ(dialogs.calls[0].text, "'" + std::string(text) + "' is not a number.");
+    EXPECT_EQ(dialogs.calls[0].text, shown("「" + std::string(text) + "」は数値ではありません",
+                                           "'" + std::string(text) + "' is not a number."));
     EXPECT_EQ(dialogs.calls[0].kind, qv::DialogKind::Error);
   }
   dialogs.calls.clear();
@@ -166,8 +171,8 @@ TEST_F(ListEdits, NumberEditsTakeNumbersOnlyAndShowFiveDecimals) {
     EXPECT_FALSE(TMainForm::filter_number_key(key)) << key;
 }
 
-TEST_F(ListEdits, OptionsAndThePatientName) {
-  open("C");
+TEST_P(ListEdits, OptionsAndThePatientName) {
+  open();
   choose_images(images({"a.bmp"}));
   form->ReverseVal->click();
   form->MedianVal->click();
@@ -183,8 +188,8 @@ TEST_F(ListEdits, OptionsAndThePatientName) {
   EXPECT_EQ(form->patient_name, "nn" + QString(30, QChar(0x3042)).toStdString());
 }
 
-TEST_F(ListEdits, TheOutputChoiceDecidesTheRunButton) {
-  open("C");
+TEST_P(ListEdits, TheOutputChoiceDecidesTheRunButton) {
+  open();
   choose_images(images({"a.bmp"}));
   dialogs.chosen_files.push_back({temp.file("out.data")});
   form->OutputBrows->click();
@@ -201,7 +206,7 @@ TEST_F(ListEdits, TheOutputChoiceDecidesTheRunButton) {
   dialogs.chosen_files.push_back({"/" + std::string(520, 'o') + ".sys"});
   form->OutputBrows->click();
   EXPECT_EQ(form->output_chosen, 0);
-  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"The path is too long."});
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{shown("パスが長すぎます", "The path is too long.")});
   // With an output but no image the button stays off.
   dialogs.chosen_files.push_back({temp.file("out.sys")});
   form->OutputBrows->click();
@@ -209,8 +214,8 @@ TEST_F(ListEdits, TheOutputChoiceDecidesTheRunButton) {
   EXPECT_FALSE(form->OkBtn->isEnabled());
 }
 
-TEST_F(ListEdits, TheSizeSearchFindsTheSmallestWidthAndHeight) {
-  open("C");
+TEST_P(ListEdits, TheSizeSearchFindsTheSmallestWidthAndHeight) {
+  open();
   const std::vector<std::string> a = images({"a.bmp"}, 12, 12), b = images({"b.bmp"}, 10, 14);
   choose_images({a[0], b[0]});
   form->ParamSizeInfo->click();
@@ -221,11 +226,15 @@ TEST_F(ListEdits, TheSizeSearchFindsTheSmallestWidthAndHeight) {
   form->ParamSizeInfo->click();
   EXPECT_EQ(form->image_width, 0);
   ASSERT_EQ(dialogs.texts().size(), 1u);
-  EXPECT_EQ(dialogs.texts()[0].rfind("Failed to read the image file.\nb.bmp\n", 0), 0u) << dialogs.texts()[0];
+  EXPECT_EQ(dialogs.texts()[0].rfind(shown("画像ファイルを読み込めませんでした", "Failed to read the image file.") +
+                                         "\nb.bmp\n",
+                                     0),
+            0u)
+      << dialogs.texts()[0];
 }
 
-TEST_F(ListEdits, PlaybackStepsThroughTheListAndStopsAtItsEndOrAtAFailure) {
-  open("C");
+TEST_P(ListEdits, PlaybackStepsThroughTheListAndStopsAtItsEndOrAtAFailure) {
+  open();
   form->InputDelayVal->setValue(10);
   EXPECT_EQ(form->AnimeTimer->interval(), 1000);
   form->InputDelayVal->setValue(1);
@@ -250,6 +259,8 @@ TEST_F(ListEdits, PlaybackStepsThroughTheListAndStopsAtItsEndOrAtAFailure) {
   EXPECT_EQ(form->playback_index, 0);
   EXPECT_EQ(dialogs.texts().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, ListEdits, ::testing::Values("japanese", "C"));
 
 }  // namespace
 }  // namespace slicebuild::test

@@ -53,7 +53,16 @@ TEST_F(StackBuild, ABmpStackGivesItsGreyValuesAndEveryRecord) {
       pixels[1 * 6 + 2] = {0, 255, 0};  // green
       pixels[1 * 6 + 3] = {255, 0, 0};  // blue
     }
-    add("img" + std::to_string(k) + ".bmp", bmp_file(6, 5, pixels));
+    if (k == 2) {
+      // The last image as an 8-bit palette file stored from the top: each
+      // pixel's palette entry is its own grey.
+      std::vector<Bgr> palette(256), indices;
+      for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+      for (const Bgr& p : pixels) indices.push_back({p[0], 0, 0});
+      add("img2.BMP", bmp_file(6, 5, indices, true, palette));
+    } else {
+      add("img" + std::to_string(k) + ".bmp", bmp_file(6, 5, pixels));
+    }
   }
   input.pixel_x = 0.25;
   input.pixel_y = 0.5;
