@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "kernel/core/node_ids.h"
+
 namespace qv {
 namespace {
 
@@ -10,9 +12,7 @@ namespace {
 bool nodes_in_range(const std::vector<int32_t>& elements, int32_t count, int width,
                     int32_t node_count) {
   if (count < 0 || elements.size() < static_cast<std::size_t>(count) * width) return false;
-  for (std::size_t k = 0; k < static_cast<std::size_t>(count) * width; ++k)
-    if (elements[k] < 0 || elements[k] >= node_count) return false;
-  return true;
+  return detail::ids_below(elements.data(), static_cast<int64_t>(count) * width, node_count);
 }
 
 template <typename T>

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kernel/core/keyed_sort.h"
+#include "kernel/core/node_ids.h"
 
 namespace qv {
 namespace {
@@ -115,9 +116,7 @@ void append_triangle(std::vector<int32_t>& out, const int32_t* tetras, int32_t f
 }
 
 bool nodes_below(int node_count, int tetra_count, const int32_t* tetras) {
-  for (int64_t k = 0; k < 4 * static_cast<int64_t>(tetra_count); ++k)
-    if (tetras[k] < 0 || tetras[k] >= node_count) return false;
-  return true;
+  return detail::ids_below(tetras, 4 * static_cast<int64_t>(tetra_count), node_count);
 }
 
 // The faces (numbers 0..4 tetra_count - 1) grouped by the lowest node of
