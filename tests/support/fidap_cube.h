@@ -1,12 +1,13 @@
-// A FIDAP neutral file of the unit cube cut into n^3 cells of 6 tetrahedra
-// each (every cell split along its main diagonal, all tetras of one
-// orientation), as one region or, with `two_regions`, as two element groups
-// split at x = 1/2 (n even). Shared by the tests and the benchmark.
+// A FIDAP neutral file of the cube of tetra_cube.h, as one region or, with
+// `two_regions`, as two element groups split at x = 1/2 (n even). Shared by
+// the tests and the benchmark.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tetra_cube.h"
 
 namespace qv::test {
 
@@ -46,29 +47,15 @@ inline void write_fidap_cube(std::FILE* out, int n, bool two_regions) {
         std::fprintf(out, "%ld %.9e %.9e %.9e\n", id(x, y, z), double(x) / n, double(y) / n,
                      double(z) / n);
   std::fputs("ELEMENT GROUPS\n", out);
-  // The six paths from corner (0,0,0) to (1,1,1), one axis step at a time.
-  static const int kPaths[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
   long element = 1;
   for (int g = 0; g < (two_regions ? 2 : 1); ++g) {
     const long x0 = two_regions ? g * (n / 2) : 0;
     const long x1 = two_regions ? x0 + n / 2 : n;
     std::fprintf(out, "%s\nENTITY NAME:   fluid\n",
                  fidap_group_line(g + 1, 6L * (x1 - x0) * n * n, 4, 5).c_str());
-    for (long z = 0; z < n; ++z)
-      for (long y = 0; y < n; ++y)
-        for (long x = x0; x < x1; ++x)
-          for (int p = 0; p < 6; ++p) {
-            long c[3] = {x, y, z};
-            long v[4];
-            v[0] = id(c[0], c[1], c[2]);
-            for (int s = 0; s < 3; ++s) {
-              ++c[kPaths[p][s]];
-              v[s + 1] = id(c[0], c[1], c[2]);
-            }
-            // Odd permutations turn the tetra over: swap two nodes back.
-            if (p == 1 || p == 2 || p == 5) std::swap(v[2], v[3]);
-            std::fprintf(out, "%ld %ld %ld %ld %ld\n", element++, v[0], v[1], v[2], v[3]);
-          }
+    for_each_cube_tetra(n, x0, x1, [&](long a, long b, long c, long d) {
+      std::fprintf(out, "%ld %ld %ld %ld %ld\n", element++, a + 1, b + 1, c + 1, d + 1);
+    });
   }
 }
 

@@ -41,6 +41,14 @@ int check_grouped_mesh(const GroupedMeshData& mesh) {
   return ok ? 1 : -1;
 }
 
+namespace detail {
+
+bool tetras_within_model(const MeshModelData& model) {
+  return holds(model.nodes, model.node_count) && nodes_in_range(model.tetras, model.tetra_count, 4, model.node_count);
+}
+
+}  // namespace detail
+
 int compact_mesh_nodes(const MeshModelData& source, MeshModelData& out) {
   out.nodes.clear();
   out.tetras.clear();

@@ -117,4 +117,12 @@ int check_grouped_mesh(const GroupedMeshData& mesh);
 // count, or memory fails (the output is then empty).
 int compact_mesh_nodes(const MeshModelData& source, MeshModelData& out);
 
+namespace detail {
+
+// Whether the model's node and tetra arrays hold what its counts say and
+// every tetra names a node below its node count.
+bool tetras_within_model(const MeshModelData& model);
+
+}  // namespace detail
+
 }  // namespace qv
