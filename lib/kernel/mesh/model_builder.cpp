@@ -70,8 +70,8 @@ std::vector<uint8_t> side_flags(const GroupedMeshData& mesh) {
 // 0 for the others). false when no tetra is kept.
 bool compact_kept(const GroupedMeshData& mesh, const detail::SplitMesh& split, MeshModelData& model,
                   GroupCountData& counts, std::vector<int32_t>& number) {
-  std::vector<int64_t> tetra_material, triangle_material;
-  detail::element_materials(mesh, tetra_material, triangle_material);
+  const std::vector<int64_t>& tetra_material = split.tetra_material;
+  const std::vector<int64_t>& triangle_material = split.triangle_material;
   const std::vector<uint8_t> flags = side_flags(mesh);
   std::vector<int32_t> tetras, triangles;  // kept, in model order
   for (int pass = 0; pass < 2; ++pass)  // the tetras of materials 20-29 last
@@ -95,6 +95,10 @@ bool compact_kept(const GroupedMeshData& mesh, const detail::SplitMesh& split, M
       model.nodes.push_back(split.nodes[n]);
     }
 
+  model.tetras.reserve(4 * tetras.size());
+  model.tetra_materials.reserve(tetras.size());
+  model.triangles.reserve(3 * triangles.size());
+  model.triangle_materials.reserve(triangles.size());
   for (const int32_t t : tetras) {
     const int64_t m = tetra_material[t];
     for (int k = 0; k < 4; ++k) model.tetras.push_back(number[split.tetras[4 * static_cast<int64_t>(t) + k]]);
@@ -120,7 +124,15 @@ bool compact_kept(const GroupedMeshData& mesh, const detail::SplitMesh& split, M
 // The records of the groups, in group order. false when a pair normal fails.
 bool record_groups(const GroupedMeshData& mesh, const detail::SplitMesh& split, const MeshModelData& model,
                    const std::vector<int32_t>& number, GroupCountData& counts) {
-  const detail::NodeIncidence tetras_at(model.node_count, model.tetras.data(), model.tetra_count, 4);
+  // Pair normals look only at the tetras around the one-sided groups' nodes.
+  std::vector<uint8_t> paired(static_cast<std::size_t>(model.node_count), 0);
+  for (int g = 0; g < mesh.group_count; ++g) {
+    const MeshGroupSlot& slot = mesh.groups[g];
+    if (slot.kind != kOneSidedFaceGroup) continue;
+    for (int32_t k = 0; k < slot.counts[0]; ++k)
+      paired[number[split.split_node[slot.first[k]]]] = paired[number[slot.first[k]]] = 1;
+  }
+  const detail::NodeIncidence tetras_at(model.node_count, model.tetras.data(), model.tetra_count, 4, paired.data());
   auto renumbered = [&](const std::vector<int32_t>& list, int64_t size) {
     std::vector<int32_t> out(list.begin(), list.begin() + size);
     for (int32_t& n : out) n = number[n];

@@ -37,10 +37,9 @@ class Splitter {
   Splitter(const GroupedMeshData& mesh, detail::SplitMesh& out)
       : mesh_(mesh),
         out_(out),
-        tetras_at_(mesh.node_count, mesh.tetras.data(), mesh.tetra_count, 4),
-        triangles_at_(mesh.node_count, mesh.triangles.data(), mesh.triangle_count, 3) {
-    detail::element_materials(mesh, tetra_material_, triangle_material_);
-  }
+        candidates_(group_nodes(mesh)),
+        tetras_at_(mesh.node_count, mesh.tetras.data(), mesh.tetra_count, 4, candidates_.data()),
+        triangles_at_(mesh.node_count, mesh.triangles.data(), mesh.triangle_count, 3, candidates_.data()) {}
 
   // Passes 1 and 2: the node lists of the groups of `kind`.
   bool split_listed_nodes(int32_t kind) {
@@ -133,7 +132,7 @@ class Splitter {
   bool meets_other_material(int32_t n, int32_t m) const {
     bool has_m = false, has_other = false;
     for (const int32_t* t = triangles_at_.begin(n); t != triangles_at_.end(n); ++t) {
-      const int64_t material = triangle_material_[*t];
+      const int64_t material = out_.triangle_material[*t];
       if (!kept_material(material) || !holds(out_.triangles, 3, *t, n)) continue;
       (material == m ? has_m : has_other) = true;
     }
@@ -143,26 +142,43 @@ class Splitter {
   void replace_listed(int32_t n, int32_t split, const std::vector<int32_t>& materials) {
     const int count = static_cast<int>(materials.size());
     for (const int32_t* t = tetras_at_.begin(n); t != tetras_at_.end(n); ++t)
-      if (listed(tetra_material_[*t], materials.data(), count, true)) replace_in(out_.tetras, 4, *t, n, split);
+      if (listed(out_.tetra_material[*t], materials.data(), count, true)) replace_in(out_.tetras, 4, *t, n, split);
     for (const int32_t* t = triangles_at_.begin(n); t != triangles_at_.end(n); ++t)
-      if (listed(triangle_material_[*t], materials.data(), count, false))
+      if (listed(out_.triangle_material[*t], materials.data(), count, false))
         replace_in(out_.triangles, 3, *t, n, split);
   }
 
   void replace_of_material(int32_t n, int32_t split, int32_t material) {
     for (const int32_t* t = tetras_at_.begin(n); t != tetras_at_.end(n); ++t)
-      if (tetra_material_[*t] == material) replace_in(out_.tetras, 4, *t, n, split);
+      if (out_.tetra_material[*t] == material) replace_in(out_.tetras, 4, *t, n, split);
     for (const int32_t* t = triangles_at_.begin(n); t != triangles_at_.end(n); ++t)
-      if (triangle_material_[*t] == material) replace_in(out_.triangles, 3, *t, n, split);
+      if (out_.triangle_material[*t] == material) replace_in(out_.triangles, 3, *t, n, split);
+  }
+
+  // The nodes that a split pass may look at: those of the node lists of
+  // node and one-sided groups and of the two-sided groups' triangles.
+  static std::vector<uint8_t> group_nodes(const GroupedMeshData& mesh) {
+    std::vector<uint8_t> listed(static_cast<std::size_t>(mesh.node_count), 0);
+    auto mark = [&](const std::vector<int32_t>& list, int64_t size) {
+      for (int64_t k = 0; k < size; ++k) listed[list[k]] = 1;
+    };
+    for (int g = 0; g < mesh.group_count; ++g) {
+      const MeshGroupSlot& slot = mesh.groups[g];
+      if (slot.kind == kNodeGroup || slot.kind == kOneSidedFaceGroup) mark(slot.first, slot.counts[0]);
+      if (slot.kind != kTwoSidedFaceGroup) continue;
+      mark(slot.first, 3 * static_cast<int64_t>(slot.counts[0]));
+      mark(slot.second, 3 * static_cast<int64_t>(slot.counts[1]));
+    }
+    return listed;
   }
 
   const GroupedMeshData& mesh_;
   detail::SplitMesh& out_;
+  const std::vector<uint8_t> candidates_;
   // Built over the input elements: a node only ever leaves an element (for
   // a new node), so the elements holding an input node now are among them.
   const detail::NodeIncidence tetras_at_;
   const detail::NodeIncidence triangles_at_;
-  std::vector<int64_t> tetra_material_, triangle_material_;
 };
 
 }  // namespace
@@ -190,6 +206,7 @@ bool split_grouped_mesh(const GroupedMeshData& mesh, SplitMesh& out) {
     out.side_lists[g][0] = mesh.groups[g].first;
     out.side_lists[g][1] = mesh.groups[g].second;
   }
+  element_materials(mesh, out.tetra_material, out.triangle_material);
   out.split_node.resize(static_cast<std::size_t>(mesh.node_count));
   for (int32_t n = 0; n < mesh.node_count; ++n) out.split_node[n] = n;
   out.side_pairs.clear();

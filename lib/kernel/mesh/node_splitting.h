@@ -35,6 +35,9 @@ struct SplitMesh {
   std::vector<int32_t> tetras;
   std::vector<int32_t> triangles;
   std::vector<int32_t> side_lists[kMaxMeshGroups][2];  // two-sided groups only
+  // The material of each tetra and triangle (element_materials).
+  std::vector<int64_t> tetra_material;
+  std::vector<int64_t> triangle_material;
   // Per input node: the node its first- or second-pass split made, else
   // the node itself.
   std::vector<int32_t> split_node;
