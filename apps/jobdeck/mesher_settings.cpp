@@ -1,13 +1,12 @@
 #include "jobdeck/mesher_settings.h"
 
 #include <charconv>
-#include <fstream>
 
 #include "common/outside_programs.h"
 #include "common/paths.h"
-#include "common/text_lines.h"
 #include "jobdeck/runner_setup.h"
 #include "platform/files.h"
+#include "platform/line_reader.h"
 
 namespace jobdeck {
 namespace {
@@ -44,9 +43,9 @@ bool read_integer(std::string_view text, int32_t& value) {
   return true;
 }
 
-void read_folder_value(std::istream& in, MesherSettings& settings) {
+void read_folder_value(qv::LineReader& in, MesherSettings& settings) {
   std::string value;
-  if (qv::read_text_line(in, value, kMaxValueLineBytes) != qv::LineRead::Line) return;
+  if (in.next(value, kMaxValueLineBytes) != qv::LineRead::Line) return;
   if (value.find_first_not_of(" \t") == std::string::npos) return;
   std::string folder = normalize_path(value);
   if (folder.size() > qv::kMaxPathBytes) return;
@@ -64,12 +63,13 @@ std::string icem_batch_program(const std::string& icem_folder) {
 std::string normalize_path(std::string_view text) { return qv::normalize_folder_path(text); }
 
 MesherSettings read_mesher_settings(const std::string& pref_path) {
-  MesherSettings settings;
-  settings.icem_batch_path = icem_batch_program(settings.icem_folder);
-  std::ifstream in(pref_path, std::ios::binary);
-  if (!in) return settings;
+  MesherSettings defaults;
+  defaults.icem_batch_path = icem_batch_program(defaults.icem_folder);
+  MesherSettings settings = defaults;
+  qv::LineReader in(pref_path);
+  if (!in.is_open()) return defaults;
   std::string line;
-  while (qv::read_text_line(in, line, kMaxKeyLineBytes) != qv::LineRead::End) {
+  while (in.next(line, kMaxKeyLineBytes) != qv::LineRead::End) {
     if (line.size() + 1 < kMinLineBytes || line.front() == '#') continue;
     std::string_view rest;
     std::string_view word = first_word(line, rest);
@@ -78,7 +78,8 @@ MesherSettings read_mesher_settings(const std::string& pref_path) {
     else if (word.starts_with("ICEM_VERS"))
       read_integer(rest, settings.icem_version);
   }
-  return settings;
+  // A file that breaks off in a read error is an unreadable one.
+  return in.failed() ? defaults : settings;
 }
 
 void read_icem_settings(RunnerState& state) {

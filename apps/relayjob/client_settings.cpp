@@ -2,10 +2,9 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 
-#include "common/text_lines.h"
 #include "platform/atomic_file.h"
+#include "platform/line_reader.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/wire_lines.h"
 
@@ -18,10 +17,12 @@ constexpr std::size_t kMaxSettingsLine = 499;
 }  // namespace
 
 int read_client_settings(const std::string& path, ClientSettings& settings) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
+  LineReader in(path);
+  if (!in.is_open()) return 0;
+  // Read into a copy: a file that breaks off in a read error changes nothing.
+  ClientSettings read_settings = settings;
   std::string line;
-  for (LineRead read; (read = read_text_line(in, line, kMaxSettingsLine)) != LineRead::End;) {
+  for (LineRead read; (read = in.next(line, kMaxSettingsLine)) != LineRead::End;) {
     // A cut line could yield a cut host name: such lines are passed over whole.
     if (read == LineRead::Overlong || line.size() < 4 || line[0] == '#') continue;
     FieldScanner fields(line);
@@ -29,12 +30,14 @@ int read_client_settings(const std::string& path, ClientSettings& settings) {
     if (!fields.word(first, kMaxSettingsLine)) continue;
     if (begins_with(first, "HOSTNAME")) {
       std::string host;
-      if (fields.word(host, kMaxSettingsLine)) settings.host = host;
+      if (fields.word(host, kMaxSettingsLine)) read_settings.host = host;
     } else if (begins_with(first, "PORTNO")) {
       int32_t port = 0;
-      if (fields.integer(port)) settings.port = port;
+      if (fields.integer(port)) read_settings.port = port;
     }
   }
+  if (in.failed()) return 0;
+  settings = std::move(read_settings);
   return 1;
 }
 

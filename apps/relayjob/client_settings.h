@@ -31,7 +31,8 @@ struct ClientSettings {
 // the host to the second word (unchanged when there is none), one beginning
 // "PORTNO" the port to the second word as a decimal number (unchanged when it
 // is none). The last of several such lines wins.
-// Result: 0 the file cannot be opened (nothing changed), else 1.
+// Result: 0 the file cannot be opened or read (not a regular file, a read
+// error: nothing changed), else 1.
 int read_client_settings(const std::string& path, ClientSettings& settings);
 
 // Writes the five lines, replacing any old file at once. False when the file

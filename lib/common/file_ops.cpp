@@ -23,11 +23,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 std::string on_disk(const std::string& path) { return path.empty() ? path : resolve_path(path); }
 
 // Opens an existing regular file for binary reading; null (with a reason) otherwise.
-FilePtr open_for_reading(const std::string& path) {
-  FilePtr file(is_regular_file(path) ? std::fopen(path.c_str(), "rb") : nullptr);
-  if (!file) set_last_error_from_errno("cannot read " + path);
-  return file;
-}
+FilePtr open_for_reading(const std::string& path) { return FilePtr(open_regular_file(path)); }
 
 // Opens the source of a copy or an append; null when it cannot be read or
 // when it is the target itself (writing would destroy what is being read).

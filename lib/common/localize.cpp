@@ -1,9 +1,8 @@
 #include "common/localize.h"
 
 #include <filesystem>
-#include <fstream>
 
-#include "common/text_lines.h"
+#include "platform/line_reader.h"
 
 namespace qv {
 namespace {
@@ -39,10 +38,10 @@ std::string english_caption(DialogButton button) {
 int Localize::ReadLanguageFile(const std::string& path) {
   language_ = kUnknown;
   language_name_.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
+  LineReader in(path);
+  if (!in.is_open()) return 0;
   std::string line;
-  while (read_text_line(in, line, kMaxLanguageLineBytes) != LineRead::End) {
+  while (in.next(line, kMaxLanguageLineBytes) != LineRead::End) {
     if (line.size() <= kLanguageKey.size() || !line.starts_with(kLanguageKey)) continue;
     language_name_ = line.substr(kLanguageKey.size());
     if (language_name_ == "japanese")
@@ -50,6 +49,12 @@ int Localize::ReadLanguageFile(const std::string& path) {
     else if (language_name_ == "C")
       language_ = kEnglish;
     break;
+  }
+  // A read error before the language line: the file could not be read.
+  if (in.failed()) {
+    language_ = kUnknown;
+    language_name_.clear();
+    return 0;
   }
   return 1;
 }

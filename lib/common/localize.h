@@ -31,8 +31,9 @@ class Localize {
   // Reads the language from the first line of the file that has at least 9
   // characters and begins with "XP_LANG=": "japanese" gives Japanese, "C"
   // English, anything else kUnknown. Lines end at a line feed; one carriage
-  // return before it is dropped. 0 when the file cannot be opened, else 1
-  // (also when no line matched). The language is kUnknown until then.
+  // return before it is dropped. 0 when the file cannot be opened or read
+  // (not a regular file, a read error), else 1 (also when no line matched).
+  // The language is kUnknown until then.
   int ReadLanguageFile(const std::string& path);
 
   // kUnknown, kJapanese or kEnglish.

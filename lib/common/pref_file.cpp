@@ -1,14 +1,13 @@
 #include "common/pref_file.h"
 
 #include <charconv>
-#include <fstream>
 #include <string_view>
 
 #include "common/paths.h"
-#include "common/text_lines.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
+#include "platform/line_reader.h"
 
 namespace qv {
 namespace {
@@ -90,9 +89,9 @@ const Setting* find_setting(std::string_view line, std::string_view& after_word)
 
 // Takes the folder from the line after a folder key. A blank or overlong
 // folder, or no next line, leaves the field as it was.
-void read_folder(std::istream& in, std::string& field) {
+void read_folder(LineReader& in, std::string& field) {
   std::string line;
-  if (read_text_line(in, line, kMaxFolderLineBytes) != LineRead::Line) return;
+  if (in.next(line, kMaxFolderLineBytes) != LineRead::Line) return;
   if (skip_blanks(line).empty()) return;
   std::string folder = normalize_folder_path(line);
   if (folder.empty() || folder.size() > kMaxPathBytes) return;
@@ -144,10 +143,10 @@ bool format_pref_file(const PrefData& pref, std::string& out) {
 
 int read_pref_file(const std::string& path, PrefData& pref) {
   pref = PrefData{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
+  LineReader in(path);
+  if (!in.is_open()) return 0;
   std::string line;
-  while (read_text_line(in, line, kMaxSettingLineBytes) != LineRead::End) {
+  while (in.next(line, kMaxSettingLineBytes) != LineRead::End) {
     if (line.size() + 1 < kMinLineBytes || line.front() == '#') continue;
     std::string_view rest;
     const Setting* setting = find_setting(line, rest);
@@ -160,6 +159,12 @@ int read_pref_file(const std::string& path, PrefData& pref) {
       for (int32_t& value : pref.*setting->numbers)
         if (!take_number(rest, value)) break;
     }
+  }
+  // A file that breaks off in a read error is one that could not be read:
+  // its half-read settings are not used.
+  if (in.failed()) {
+    pref = PrefData{};
+    return 0;
   }
   return 1;
 }

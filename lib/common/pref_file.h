@@ -37,7 +37,8 @@ struct PrefData {
 };
 
 // Sets `pref` to the defaults, then to what the file at `path` says.
-// 0 when the file cannot be opened (the defaults stay), else 1: lines that
+// 0 when the file cannot be opened or read (not a regular file, a read
+// error: the defaults stay), else 1: lines that
 // are malformed, name no setting, or give an empty or overlong folder leave
 // their fields as they were.
 int read_pref_file(const std::string& path, PrefData& pref);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/last_error.h"
+#include "platform/files.h"
 
 namespace qv {
 namespace {
@@ -22,12 +22,8 @@ int64_t checked_byte_count(int64_t count, int64_t item_bytes) {
   return count * item_bytes;
 }
 
-BinaryReader::BinaryReader(const std::string& path)
-    : stream_(std::fopen(path.c_str(), "rb")), owns_stream_(true) {
-  if (!stream_) {
-    set_last_error_from_errno("cannot open " + path);
-    return;
-  }
+BinaryReader::BinaryReader(const std::string& path) : stream_(open_regular_file(path)), owns_stream_(true) {
+  if (!stream_) return;
   if (::fseeko(stream_, 0, SEEK_END) == 0) size_ = ::ftello(stream_);
   if (size_ < 0 || ::fseeko(stream_, 0, SEEK_SET) != 0) failed_ = true;
 }

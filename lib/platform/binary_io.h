@@ -15,7 +15,8 @@ namespace qv {
 
 class BinaryReader {
  public:
-  // Opens `path` for reading; is_open() tells whether that worked.
+  // Opens the regular file `path` for reading (open_regular_file: nothing
+  // else is opened, and opening never waits); is_open() tells whether it was.
   explicit BinaryReader(const std::string& path);
   // Reads from a stream the caller keeps open (at its current position).
   explicit BinaryReader(std::FILE* stream);

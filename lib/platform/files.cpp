@@ -54,6 +54,30 @@ bool is_folder(const std::string& path) {
   return status && status->is_folder;
 }
 
+std::FILE* open_regular_file(const std::string& path) {
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer that may
+  // never come; the mode is dropped again once the file is known to be
+  // regular, where it changes nothing anyway.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    set_last_error_from_errno("cannot open " + path);
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    set_last_error("cannot open " + path + ": not a regular file");
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* stream = flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ? nullptr : ::fdopen(fd, "rb");
+  if (!stream) {
+    set_last_error_from_errno("cannot open " + path);
+    ::close(fd);
+  }
+  return stream;
+}
+
 int remove_file(const std::string& path) {
   if (!is_regular_file(path)) return 0;
   if (::unlink(path.c_str()) != 0) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ std::optional<FileStatus> file_status(const std::string& path);
 
 bool is_regular_file(const std::string& path);
 bool is_folder(const std::string& path);
+
+// Opens `path` for binary reading when it names a regular file (links
+// followed). Never waits: a FIFO, a device or a folder is refused at once.
+// Null, with a reason, when the path names no readable regular file; the
+// caller closes the stream.
+std::FILE* open_regular_file(const std::string& path);
 
 // Removes a regular file. 1 removed, 0 no such file, -1 failure.
 int remove_file(const std::string& path);

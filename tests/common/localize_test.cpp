@@ -7,6 +7,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
+#include "support/unreadable_paths.h"
 
 namespace qv {
 namespace {
@@ -59,6 +60,19 @@ TEST(Localize, MissingFileGivesZeroAndForgetsEarlierLanguage) {
   EXPECT_EQ(localize.ReadLanguageFile(dir.file("missing")), 0);
   EXPECT_EQ(localize.GetLanguage(), -1);
   EXPECT_EQ(localize.language_name(), "");
+}
+
+TEST(Localize, UnreadablePathGivesZeroAndForgetsEarlierLanguage) {
+  TempFolder dir;
+  test::UnreadablePaths unreadable;
+  for (const test::UnreadablePath& p : unreadable.all()) {
+    SCOPED_TRACE(p.kind);
+    Localize localize;
+    ASSERT_EQ(localize.ReadLanguageFile(dir.write("avsenv", "XP_LANG=C\n")), 1);
+    EXPECT_EQ(test::read_without_waiting(p.path, [&] { return localize.ReadLanguageFile(p.path); }), 0);
+    EXPECT_EQ(localize.GetLanguage(), -1);
+    EXPECT_EQ(localize.language_name(), "");
+  }
 }
 
 // The start-up check shows the two English failure texts in an error box.

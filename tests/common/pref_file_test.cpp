@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "support/temp_folder.h"
+#include "support/unreadable_paths.h"
 
 namespace qv {
 namespace {
@@ -112,6 +113,17 @@ TEST(PrefFile, MissingFileGivesDefaults) {
   EXPECT_EQ(pref.batchtemp_dir, "/opt/qvscope_se/temp_batch");
   EXPECT_EQ(pref.dicom_dir, "/opt/qvscope_se/data");
   EXPECT_EQ(pref.temp_dir, "/opt/qvscope_se/temp");
+}
+
+TEST(PrefFile, UnreadablePathGivesDefaults) {
+  test::UnreadablePaths unreadable;
+  for (const test::UnreadablePath& p : unreadable.all()) {
+    SCOPED_TRACE(p.kind);
+    PrefData pref;
+    pref.batchtemp_dir = "/elsewhere";
+    EXPECT_EQ(test::read_without_waiting(p.path, [&] { return read_pref_file(p.path, pref); }), 0);
+    EXPECT_EQ(pref, PrefData{});
+  }
 }
 
 TEST(PrefFile, WritesTheLayoutWithLineFeeds) {

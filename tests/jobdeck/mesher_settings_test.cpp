@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runner_fixture.h"
+#include "support/unreadable_paths.h"
 
 namespace jobdeck::test {
 namespace {
@@ -48,12 +49,18 @@ TEST(MesherSettings, ReadFromThePreferences) {
   }
 }
 
-TEST(MesherSettings, MissingFileLeavesTheDefaults) {
-  MesherSettings s = read_mesher_settings("/no/such/pref.ini");
-  EXPECT_EQ(s.icem_folder, kDefault);
-  EXPECT_EQ(s.icem_batch_path, kDefault + "/bin/med_batch");
-  EXPECT_EQ(s.icem_version, 3);
-  EXPECT_EQ(s.mesh_route, MeshRoute::own_mesher);
+TEST(MesherSettings, MissingOrUnreadableFileLeavesTheDefaults) {
+  qv::test::UnreadablePaths unreadable;
+  std::vector<qv::test::UnreadablePath> paths = unreadable.all();
+  paths.push_back({"missing", "/no/such/pref.ini"});
+  for (const qv::test::UnreadablePath& p : paths) {
+    SCOPED_TRACE(p.kind);
+    MesherSettings s = qv::test::read_without_waiting(p.path, [&] { return read_mesher_settings(p.path); });
+    EXPECT_EQ(s.icem_folder, kDefault);
+    EXPECT_EQ(s.icem_batch_path, kDefault + "/bin/med_batch");
+    EXPECT_EQ(s.icem_version, 3);
+    EXPECT_EQ(s.mesh_route, MeshRoute::own_mesher);
+  }
 }
 
 TEST(MesherSettings, TheRunnerReadsThemFromItsRoot) {

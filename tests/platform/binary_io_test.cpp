@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "support/temp_folder.h"
+#include "support/unreadable_paths.h"
 
 namespace qv {
 namespace {
@@ -106,6 +107,15 @@ TEST(BinaryIo, MissingFileIsNotOpen) {
   BinaryReader r("/no/such/file");
   EXPECT_FALSE(r.is_open());
   EXPECT_FALSE(r.ok());
+}
+
+TEST(BinaryIo, FoldersAndFifosAreNotOpenedAndNeverWaitedFor) {
+  test::UnreadablePaths unreadable;
+  for (const test::UnreadablePath& p : unreadable.all()) {
+    if (p.kind == "read error") continue;
+    SCOPED_TRACE(p.kind);
+    EXPECT_FALSE(test::read_without_waiting(p.path, [&] { return BinaryReader(p.path).is_open(); }));
+  }
 }
 
 TEST(BinaryIo, CheckedByteCount) {

@@ -176,6 +176,8 @@ int read_fidap_file(const std::string& path, int32_t& node_count, int32_t& tetra
   } catch (const std::bad_alloc&) {
     result = -1;
   }
+  // A read error makes the file one that could not be read, not a bad one.
+  if (in.failed()) return 0;
   if (result != 1) {
     set_last_error("not a readable FIDAP neutral file: " + path);
     return -1;

@@ -15,7 +15,8 @@ namespace qv {
 // index n-1), tetra count and tetra list (4 0-based node numbers each, in
 // the order fourth, third, first, second node of the file's element line),
 // region count and the region of each tetra. The file is untrusted: 1 read;
-// 0 the file cannot be opened; -1 a missing header, counts or section line,
+// 0 the file cannot be opened or read (not a regular file, a read error);
+// -1 a missing header, counts or section line,
 // counts out of range or beyond what the file can hold, a line that does
 // not parse, a node number outside 1..node count, more tetras than the
 // counts line announces, a section cut short, no tetra group, or no memory.

@@ -47,7 +47,11 @@ int read_group_points_file(const std::string& path, int32_t& count,
     result = -1;
   }
   if (result != 1) {
-    set_last_error("not a readable group-points file: " + path);
+    // A read error makes the file one that could not be read, not a bad one.
+    if (in.failed())
+      result = 0;
+    else
+      set_last_error("not a readable group-points file: " + path);
     count = 0;
     std::vector<Point3fData>().swap(points);
   }

@@ -16,7 +16,8 @@ inline constexpr int32_t kMaxGroupPoints = 300;
 
 // Reads the points of a group-points file (any version suffix after
 // "#QVgroup-points"; lines may end in CR LF). `count` and `points` are
-// cleared first. 1 read; 0 the file cannot be opened; -1 a path of at most
+// cleared first. 1 read; 0 the file cannot be opened or read (not a regular
+// file, a read error); -1 a path of at most
 // one character, a bad header or count (not above 0), a missing or short
 // point line, or no memory (the outputs stay empty).
 int read_group_points_file(const std::string& path, int32_t& count,

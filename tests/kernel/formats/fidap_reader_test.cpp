@@ -13,6 +13,7 @@
 #include "kernel/mesh/region_boundaries.h"
 #include "support/fidap_cube.h"
 #include "support/temp_folder.h"
+#include "support/unreadable_paths.h"
 
 namespace qv {
 namespace {
@@ -133,6 +134,16 @@ TEST(FidapReader, RefusesHostileFiles) {
   EXPECT_EQ(read_fidap_file("/nonexistent/m.fdneut", missing.nodes, missing.tetras, missing.regions,
                             missing.coordinates, missing.tetra_list, missing.region_of),
             0);
+  test::UnreadablePaths unreadable;
+  for (const test::UnreadablePath& p : unreadable.all()) {
+    FidapResult r;
+    EXPECT_EQ(test::read_without_waiting(p.path, [&] {
+                return read_fidap_file(p.path, r.nodes, r.tetras, r.regions, r.coordinates, r.tetra_list, r.region_of);
+              }),
+              0)
+        << p.kind;
+    EXPECT_TRUE(r.coordinates.empty() && r.tetra_list.empty() && r.region_of.empty()) << p.kind;
+  }
   // A line far longer than any buffer is read whole (here: refused as a node line).
   EXPECT_EQ(read_text(replaced("\n1 1.0", "\n1 " + std::string(100000, '1') + ".0")).result, -1);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/unreadable_paths.h"
 
 namespace qv {
 namespace {
@@ -88,6 +89,18 @@ TEST(GroupPointsFile, RefusesBadContent) {
   std::vector<Point3fData> points;
   EXPECT_EQ(read_group_points_file("g", count, points), -1);
   EXPECT_EQ(read_group_points_file("/nonexistent/g.txt", count, points), 0);
+}
+
+TEST(GroupPointsFile, UnreadablePathCannotBeOpened) {
+  test::UnreadablePaths unreadable;
+  for (const test::UnreadablePath& p : unreadable.all()) {
+    SCOPED_TRACE(p.kind);
+    int32_t count = 7;
+    std::vector<Point3fData> points(3);
+    EXPECT_EQ(test::read_without_waiting(p.path, [&] { return read_group_points_file(p.path, count, points); }), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(points.empty());
+  }
 }
 
 }  // namespace

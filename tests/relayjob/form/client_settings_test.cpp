@@ -6,6 +6,7 @@
 #include "relayjob/client_messages.h"
 #include "relayjob/client_settings.h"
 #include "support/temp_folder.h"
+#include "support/unreadable_paths.h"
 
 namespace qv::relayjob {
 namespace {
@@ -63,9 +64,19 @@ TEST(ClientSettingsFile, ReaderCases) {
     EXPECT_EQ(settings.host, c.host) << c.name;
     EXPECT_EQ(settings.port, c.port) << c.name;
   }
-  ClientSettings untouched{"keep", 9};
-  EXPECT_EQ(read_client_settings("/nonexistent/relayjob.ini", untouched), 0);
-  EXPECT_EQ(untouched.host, "keep");
+}
+
+TEST(ClientSettingsFile, MissingOrUnreadableFileChangesNothing) {
+  qv::test::UnreadablePaths unreadable;
+  std::vector<qv::test::UnreadablePath> paths = unreadable.all();
+  paths.push_back({"missing", "/nonexistent/relayjob.ini"});
+  for (const qv::test::UnreadablePath& p : paths) {
+    SCOPED_TRACE(p.kind);
+    ClientSettings untouched{"keep", 9};
+    EXPECT_EQ(qv::test::read_without_waiting(p.path, [&] { return read_client_settings(p.path, untouched); }), 0);
+    EXPECT_EQ(untouched.host, "keep");
+    EXPECT_EQ(untouched.port, 9);
+  }
 }
 
 TEST(ClientSettingsFile, ServerRefusal) {
