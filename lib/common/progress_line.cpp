@@ -1,7 +1,6 @@
 #include "common/progress_line.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 namespace qv {
@@ -67,21 +66,24 @@ class FieldReader {
 
 }  // namespace
 
-bool parse_progress_line(std::string_view text, ProgressLineData& line) {
-  line = ProgressLineData{};
-  const std::array<std::string_view, 3> tags = {kProgressTagJp4, kProgressTagSolver, kProgressTagCommon};
+std::size_t find_last_progress_tag(std::string_view text) {
   for (std::size_t i = text.size(); i-- > 0;) {
     const std::string_view rest = text.substr(i);
-    for (std::string_view tag : tags) {
-      if (!rest.starts_with(tag)) continue;
-      FieldReader reader(text, i);
-      if (reader.skip_token() && reader.word(line.word, kMaxProgressWordChars) &&
-          reader.integer(line.value) && tag == kProgressTagSolver)
-        reader.integer(line.result_flag);
-      return true;
-    }
+    for (std::string_view tag : kProgressTags)
+      if (rest.starts_with(tag)) return i;
   }
-  return false;
+  return std::string_view::npos;
+}
+
+bool parse_progress_line(std::string_view text, ProgressLineData& line) {
+  line = ProgressLineData{};
+  const std::size_t at = find_last_progress_tag(text);
+  if (at == std::string_view::npos) return false;
+  FieldReader reader(text, at);
+  if (reader.skip_token() && reader.word(line.word, kMaxProgressWordChars) && reader.integer(line.value) &&
+      text.substr(at).starts_with(kProgressTagSolver))
+    reader.integer(line.result_flag);
+  return true;
 }
 
 ProgressOutcome derive_progress_outcome(const ProgressLineData& line) {

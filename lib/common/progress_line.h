@@ -19,6 +19,7 @@ namespace qv {
 inline constexpr std::string_view kProgressTagJp4 = "##$$ExJp4";
 inline constexpr std::string_view kProgressTagSolver = "##$$ExSv";
 inline constexpr std::string_view kProgressTagCommon = "##$$ExCommon";
+inline constexpr std::string_view kProgressTags[] = {kProgressTagJp4, kProgressTagSolver, kProgressTagCommon};
 
 inline constexpr std::string_view kProgressWordEnd = "end";
 inline constexpr std::string_view kProgressWordProc = "proc";
@@ -39,6 +40,10 @@ struct ProgressLineData {
   int32_t value = 0;        // first integer; 0 when absent
   int32_t result_flag = 0;  // second integer of a "##$$ExSv" line; 0 otherwise
 };
+
+// Where the tag that starts last in `text` begins (anywhere, also inside a
+// line); npos when the text holds none.
+std::size_t find_last_progress_tag(std::string_view text);
 
 // Finds the tag that starts last in `text` (anywhere, also inside a line)
 // and reads the fields after it into `line`, which is cleared first.

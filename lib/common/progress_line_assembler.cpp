@@ -3,6 +3,19 @@
 #include <algorithm>
 
 namespace qv {
+namespace {
+
+// Length of the longest end of `text` that is the start of a tag but not a
+// whole one: output that the next bytes may still turn into a tag.
+std::size_t tag_start_at_end(std::string_view text) {
+  std::size_t longest = 0;
+  for (std::string_view tag : kProgressTags)
+    for (std::size_t length = std::min(text.size(), tag.size() - 1); length > longest; --length)
+      if (text.ends_with(tag.substr(0, length))) longest = length;
+  return longest;
+}
+
+}  // namespace
 
 bool ProgressLineAssembler::feed(std::string_view chunk) {
   bool found = false;
@@ -13,7 +26,7 @@ bool ProgressLineAssembler::feed(std::string_view chunk) {
     if (piece > room) {
       held_.append(chunk.substr(0, room));
       chunk.remove_prefix(room);
-      found |= complete_line();
+      found |= cut_held_line();
       continue;
     }
     held_.append(chunk.substr(0, piece));
@@ -45,6 +58,18 @@ bool ProgressLineAssembler::complete_line() {
   last_ = std::move(line);
   has_last_ = true;
   return true;
+}
+
+// The held line has reached the bound: it is cut where its last tag begins,
+// or where its end may still grow into a tag. What goes before the cut holds
+// no tag that the rest will not outdo, so it is dropped unparsed. A held line
+// that is all one tag and what follows it is parsed whole.
+bool ProgressLineAssembler::cut_held_line() {
+  std::size_t keep_from = find_last_progress_tag(held_);
+  if (keep_from == std::string::npos) keep_from = held_.size() - tag_start_at_end(held_);
+  if (keep_from == 0) return complete_line();
+  held_.erase(0, keep_from);
+  return false;
 }
 
 }  // namespace qv

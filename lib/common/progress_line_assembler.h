@@ -15,8 +15,10 @@ namespace qv {
 class ProgressLineAssembler {
  public:
   // Longest line held while waiting for its end. A longer line is parsed in
-  // pieces of this size, so a child that never ends its line cannot make the
-  // runner hold its whole output.
+  // pieces, so a child that never ends its line cannot make the runner hold
+  // its whole output. A piece ends where the last tag in it begins (or where
+  // its end may still grow into a tag), so a cut never parts a tag from the
+  // fields after it.
   static constexpr std::size_t kMaxHeldLineBytes = 64 * 1024;
 
   // Adds one chunk of output (any bytes, NUL included) and parses every line
@@ -36,6 +38,7 @@ class ProgressLineAssembler {
 
  private:
   bool complete_line();
+  bool cut_held_line();
 
   std::string held_;
   ProgressLineData last_;

@@ -155,5 +155,27 @@ TEST(ProgressLineAssembler, AnEndlessLineIsHeldWithABound) {
   EXPECT_EQ(line.result_flag, 1);
 }
 
+// However long the junk before it, a tag and its fields survive the cut of
+// the held line, wherever the bound falls: inside the tag, between its
+// fields, just before or just after it.
+TEST(ProgressLineAssembler, TheBoundNeverPartsATagFromItsFields) {
+  const std::string tagged = "##$$ExSv end 0 1";
+  const std::size_t bound = ProgressLineAssembler::kMaxHeldLineBytes;
+  for (std::size_t before_bound = 0; before_bound <= tagged.size() + 1; ++before_bound) {
+    SCOPED_TRACE(before_bound);
+    for (const std::string& after : {std::string("\n"), std::string(" tail\n"), std::string(" ##$")}) {
+      ProgressLineAssembler assembler;
+      assembler.feed(std::string(bound - before_bound, 'x') + tagged + after);
+      EXPECT_LE(assembler.held_bytes(), bound);
+      assembler.feed("q\n");
+      ProgressLineData line;
+      ASSERT_TRUE(assembler.take(line));
+      EXPECT_EQ(line.word, "end");
+      EXPECT_EQ(line.value, 0);
+      EXPECT_EQ(line.result_flag, 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv
