@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
+#include <type_traits>
 
 namespace qv {
 namespace {
@@ -153,29 +153,33 @@ bool LineScanner::integer(int32_t& out) {
   return true;
 }
 
-bool LineScanner::real(double& out) {
+template <typename Real>
+bool LineScanner::read_real(Real& out) {
   std::string_view text = number_text();
-  double value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value,
-                                std::chars_format::general);
-  if (text.empty() || result.ec != std::errc()) return false;
+  Real value = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (text.empty()) return false;
+  if constexpr (std::is_same_v<Real, float>) {
+    // Out of the float range: a value too small for a float becomes a zero
+    // of its sign, as the C library's "%f" makes it; one too large for a
+    // float is refused (its conversion would be undefined).
+    if (result.ec == std::errc::result_out_of_range) {
+      double wide = 0;
+      auto wide_result = std::from_chars(text.data(), text.data() + text.size(), wide, std::chars_format::general);
+      if (wide_result.ec != std::errc() || !(std::fabs(wide) < 1.0)) return false;
+      value = static_cast<float>(std::copysign(0.0, wide));
+      result = wide_result;
+    }
+  }
+  if (result.ec != std::errc()) return false;
   out = value;
   rest_ = std::string_view(result.ptr, text.data() + text.size() - result.ptr);
   return true;
 }
 
-bool LineScanner::real(float& out) {
-  std::string_view before = rest_;
-  double value = 0;
-  if (!real(value)) return false;
-  // A finite value beyond the float range is refused rather than converted
-  // (the conversion would be undefined).
-  if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
-    rest_ = before;
-    return false;
-  }
-  out = static_cast<float>(value);
-  return true;
-}
+// A float is parsed as a float: rounding to a double first could round
+// twice and miss the nearest float.
+bool LineScanner::real(float& out) { return read_real(out); }
+bool LineScanner::real(double& out) { return read_real(out); }
 
 }  // namespace qv

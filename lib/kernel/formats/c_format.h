@@ -65,11 +65,15 @@ class LineScanner {
 
   // A decimal int32; out-of-range values fail.
   bool integer(int32_t& out);
-  // A float or double (decimal or exponent form, "inf", "nan").
+  // A float or double (decimal or exponent form, "inf", "nan"), each
+  // rounded once to its own type. A float too small for the type reads as
+  // a zero; one too large fails.
   bool real(float& out);
   bool real(double& out);
 
  private:
+  template <typename Real>
+  bool read_real(Real& out);
   void skip_space();
   std::string_view number_text();
 

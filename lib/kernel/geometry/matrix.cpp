@@ -94,8 +94,10 @@ void compute_minor3_d(const Matrix4dData& m, int i, int j, double* out) { *out =
 void invert_matrix3(const Matrix4fData& m, Matrix4fData* out, float* det) {
   double d;
   const Matrix4dData inverse = inverse3(widen(m), &d);
-  *out = narrow(inverse);
   *det = static_cast<float>(d);
+  // A determinant too small for a float is reported as 0, and with it the
+  // identity, never the huge adjugate quotients of the double one.
+  *out = *det == 0.0f ? narrow(identity()) : narrow(inverse);
 }
 
 void invert_matrix3_d(const Matrix4dData& m, Matrix4dData* out, double* det) {

@@ -34,7 +34,8 @@ void compute_minor3_d(const Matrix4dData& m, int i, int j, double* out);
 
 // Inverse of the upper-left 3x3 (adjugate over determinant) into *out, the
 // fourth row and column as in the identity; the determinant into *det.
-// When the determinant is exactly 0, *out is the identity.
+// When the determinant reported is exactly 0 (for the float variant: once
+// rounded to a float), *out is the identity.
 void invert_matrix3(const Matrix4fData& m, Matrix4fData* out, float* det);
 void invert_matrix3_d(const Matrix4dData& m, Matrix4dData* out, double* det);
 

@@ -23,11 +23,12 @@ double length_or_zero(const Vec3& v) {
   return squared < kMinSquaredLength ? 0.0 : std::sqrt(squared);
 }
 
-// v / |v| when |v|^2 is not below `limit`; false otherwise.
+// v / |v| when |v|^2 is not below `limit`; false otherwise. Each component
+// is divided by the length: a product with its reciprocal rounds twice.
 bool unit(const Vec3& v, double limit, Vec3* out) {
   const double squared = dot(v, v);
   if (squared < limit) return false;
-  *out = v * (1.0 / std::sqrt(squared));
+  *out = v / std::sqrt(squared);
   return true;
 }
 

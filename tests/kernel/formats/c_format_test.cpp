@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,18 @@ TEST(LineScanner, ReadsLikeScanf) {
   EXPECT_FALSE(LineScanner("1e39").real(big));
   EXPECT_FALSE(LineScanner("+-1").real(big));
   EXPECT_FALSE(LineScanner("").real(big));
+}
+
+// A float is rounded once, to the nearest float (strtof, in the C locale, is
+// the oracle): a text just above the midpoint of two floats rounds up, where
+// a detour through double lands on the midpoint and rounds to even.
+TEST(LineScanner, FloatsAreRoundedOnceToTheNearestFloat) {
+  for (const char* text : {"1.00000005960464477539062501", "16777217.0000000001", "0.1", "-2.5e-1", "1e-40",
+                           "-1e-50", "3.4028235e38", "7.006e-46"}) {
+    float read = -7;
+    ASSERT_TRUE(LineScanner(text).real(read)) << text;
+    EXPECT_EQ(std::bit_cast<uint32_t>(read), std::bit_cast<uint32_t>(std::strtof(text, nullptr))) << text;
+  }
 }
 
 // Makes a comma-decimal locale the C library's numeric locale for the test.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,24 @@ TEST(GroupPointsFile, RefusesBadContent) {
   std::vector<Point3fData> points;
   EXPECT_EQ(read_group_points_file("g", count, points), -1);
   EXPECT_EQ(read_group_points_file("/nonexistent/g.txt", count, points), 0);
+}
+
+// Each coordinate is rounded once to the nearest float (strtof the oracle).
+TEST(GroupPointsFile, CoordinatesAreRoundedOnceToFloat) {
+  TempFolder dir;
+  const char* x = "16777217.0000000001";
+  const char* y = "1.00000005960464477539062501";
+  const char* z = "-3.00000011920928955078125001";
+  int32_t count = 0;
+  std::vector<Point3fData> points;
+  ASSERT_EQ(read_group_points_file(dir.write("g.txt", std::string("#QVgroup-points_v60\n1\n") + x + " " + y + " " +
+                                                          z + "\nEND\n"),
+                                   count, points),
+            1);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(points[0].x, std::strtof(x, nullptr));
+  EXPECT_EQ(points[0].y, std::strtof(y, nullptr));
+  EXPECT_EQ(points[0].z, std::strtof(z, nullptr));
 }
 
 TEST(GroupPointsFile, UnreadablePathCannotBeOpened) {

@@ -97,7 +97,6 @@ TEST(MatrixAlgebra, DeterminantMinorsAndInverse) {
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) m.m[r][c] = rows[r][c];
   }
-  m.m[3][0] = 7;  // outside the 3x3: ignored and reset in the inverse
   double det;
   compute_determinant3_d(m, &det);
   EXPECT_DOUBLE_EQ(det, 2 * 11 - 1 * 4);
@@ -108,33 +107,60 @@ TEST(MatrixAlgebra, DeterminantMinorsAndInverse) {
   EXPECT_DOUBLE_EQ(minor, 2 * 1 - 1 * 0);
   compute_minor3_d(m, 3, 0, &minor);
   EXPECT_EQ(minor, 0.0);
-
-  Matrix4dData inverse;
-  invert_matrix3_d(m, &inverse, &det);
-  EXPECT_DOUBLE_EQ(det, 18);
-  Matrix4dData product;
-  Matrix4dData m3 = m;
-  m3.m[3][0] = 0;
-  multiply_matrices_d(m3, inverse, &product);
-  expect_near(product, identity_d(), 1e-12);
-  EXPECT_EQ(inverse.m[3][0], 0.0);
-
-  // In place, and the float twin.
-  Matrix4dData same = m;
-  invert_matrix3_d(same, &same, &det);
-  expect_near(same, inverse, 0);
-  Matrix4fData f, finv;
+  Matrix4fData f;
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) f.m[r][c] = static_cast<float>(m.m[r][c]);
   }
   float fdet, fminor;
-  invert_matrix3(f, &finv, &fdet);
-  EXPECT_FLOAT_EQ(fdet, 18);
-  expect_near(widen(finv), inverse, 1e-6);
   compute_determinant3(f, &fdet);
   EXPECT_FLOAT_EQ(fdet, 18);
   compute_minor3(f, 2, 2, &fminor);
   EXPECT_FLOAT_EQ(fminor, 5);
+}
+
+// The inverse times the matrix is the identity, whichever side: a symmetric
+// matrix alone would let a transposed adjugate through.
+TEST(MatrixAlgebra, InverseIsTheInverseOnBothSides) {
+  struct Case {
+    const char* what;
+    double rows[3][3];
+    double det;
+  } cases[] = {
+      {"symmetric", {{2, 1, 0}, {1, 3, 1}, {0, 1, 4}}, 18},
+      {"not symmetric", {{1, 2, 0}, {0, 1, 3}, {4, 0, 1}}, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Matrix4dData m = identity_d();
+    for (int r = 0; r < 3; ++r) {
+      for (int k = 0; k < 3; ++k) m.m[r][k] = c.rows[r][k];
+    }
+    m.m[3][0] = 7;  // outside the 3x3: ignored and reset in the inverse
+    Matrix4dData inverse;
+    double det;
+    invert_matrix3_d(m, &inverse, &det);
+    EXPECT_DOUBLE_EQ(det, c.det);
+    EXPECT_EQ(inverse.m[3][0], 0.0);
+    Matrix4dData m3 = m, product;
+    m3.m[3][0] = 0;
+    multiply_matrices_d(m3, inverse, &product);
+    expect_near(product, identity_d(), 1e-12);
+    multiply_matrices_d(inverse, m3, &product);
+    expect_near(product, identity_d(), 1e-12);
+
+    // In place, and the float twin.
+    Matrix4dData same = m;
+    invert_matrix3_d(same, &same, &det);
+    expect_near(same, inverse, 0);
+    Matrix4fData f, finv;
+    for (int r = 0; r < 4; ++r) {
+      for (int k = 0; k < 4; ++k) f.m[r][k] = static_cast<float>(m.m[r][k]);
+    }
+    float fdet;
+    invert_matrix3(f, &finv, &fdet);
+    EXPECT_FLOAT_EQ(fdet, static_cast<float>(c.det));
+    expect_near(widen(finv), inverse, 1e-6);
+  }
 }
 
 TEST(MatrixAlgebra, SingularAndDiagonalInverses) {
@@ -157,6 +183,17 @@ TEST(MatrixAlgebra, SingularAndDiagonalInverses) {
   EXPECT_DOUBLE_EQ(out.m[1][1], 0.25);
   EXPECT_DOUBLE_EQ(out.m[2][2], 0.125);
   EXPECT_EQ(out.m[0][1], 0.0);
+
+  // A determinant that only a double holds (1e-60) is 0 as a float: the
+  // float inverse is then the identity, as its reported determinant says.
+  Matrix4fData tiny;
+  make_identity_matrix(&tiny);
+  for (int k = 0; k < 3; ++k) tiny.m[k][k] = 1e-20f;
+  Matrix4fData tiny_inverse;
+  float tiny_det = 5;
+  invert_matrix3(tiny, &tiny_inverse, &tiny_det);
+  EXPECT_EQ(tiny_det, 0.0f);
+  expect_near(widen(tiny_inverse), identity_d(), 0);
 }
 
 TEST(Rotations, ElementaryRotationsTurnTheAxes) {
@@ -250,7 +287,8 @@ TEST(Rotations, TwoAndThreeAxisOrders) {
 TEST(ViewMatrix, EulerAnglesReadBackWithTheThirdReversed) {
   struct Case {
     float x, y, z;
-  } cases[] = {{10, 20, 30}, {-50, 60, -170}, {120, -30, 45}, {-150, 85, 10}, {0, 0, 0}};
+  } cases[] = {{10, 20, 30}, {-50, 60, -170}, {120, -30, 45}, {-150, 85, 10}, {0, 0, 0},
+               {0, 90, 30}};  // gimbal lock: the third angle from m10 and m11
   for (const auto& c : cases) {
     Matrix4dData d;
     make_rotation_xyz(c.x, c.y, c.z, &d);

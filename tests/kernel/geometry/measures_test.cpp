@@ -39,6 +39,12 @@ TEST(PointMeasures, UnitVectorsAndTheirPresets) {
   Point3dData d{9, 9, 9};
   EXPECT_EQ(normalise_vector_d({0, -2, 0}, &d), 1);
   EXPECT_DOUBLE_EQ(d.y, -1.0);
+  // Divided by the length, bit for bit: times its reciprocal differs here.
+  const double length = std::sqrt(195.0);
+  EXPECT_EQ(normalise_vector_d({5, 7, 11}, &d), 1);
+  EXPECT_EQ(d.x, 5 / length);
+  EXPECT_EQ(d.y, 7 / length);
+  EXPECT_EQ(d.z, 11 / length);
 
   // The direction between two points has the larger 1e-10 limit.
   EXPECT_EQ(compute_unit_direction({0, 0, 0}, {1e-6f, 0, 0}, &f), -1);
