@@ -39,19 +39,22 @@ BinaryReader::~BinaryReader() {
   if (owns_stream_ && stream_) std::fclose(stream_);
 }
 
-void BinaryReader::read_raw(void* out, std::size_t bytes) {
+void BinaryReader::read_raw(void* out, std::size_t bytes, std::size_t item_bytes) {
   if (!ok()) {
     if (out && bytes) std::memset(out, 0, bytes);
     return;
   }
   if (bytes == 0) return;
-  if (static_cast<uint64_t>(bytes) > static_cast<uint64_t>(remaining()) ||
-      std::fread(out, 1, bytes, stream_) != bytes) {
-    std::memset(out, 0, bytes);
-    failed_ = true;
+  const std::size_t wanted = std::min<uint64_t>(bytes, static_cast<uint64_t>(remaining()));
+  const std::size_t got = std::fread(out, 1, wanted, stream_);
+  if (got == bytes) {
+    position_ += static_cast<int64_t>(bytes);
     return;
   }
-  position_ += static_cast<int64_t>(bytes);
+  // A short read keeps the whole items before the break.
+  const std::size_t kept = got - got % item_bytes;
+  std::memset(static_cast<char*>(out) + kept, 0, bytes - kept);
+  failed_ = true;
 }
 
 int32_t BinaryReader::i32() {
@@ -74,27 +77,21 @@ double BinaryReader::f64() {
 
 uint8_t BinaryReader::byte() {
   uint8_t v = 0;
-  read_raw(&v, 1);
+  read_raw(&v, 1, 1);
   return v;
 }
 
-void BinaryReader::i32s(int32_t* out, std::size_t count) {
-  read_raw(out, count * 4);
-}
+void BinaryReader::i32s(int32_t* out, std::size_t count) { read_raw(out, count * 4, 4); }
 
-void BinaryReader::f32s(float* out, std::size_t count) {
-  read_raw(out, count * 4);
-}
+void BinaryReader::f32s(float* out, std::size_t count) { read_raw(out, count * 4, 4); }
 
-void BinaryReader::f64s(double* out, std::size_t count) {
-  read_raw(out, count * 8);
-}
+void BinaryReader::f64s(double* out, std::size_t count) { read_raw(out, count * 8, 8); }
 
-void BinaryReader::bytes(void* out, std::size_t count) { read_raw(out, count); }
+void BinaryReader::bytes(void* out, std::size_t count) { read_raw(out, count, 1); }
 
 bool BinaryReader::magic(const char* expected, std::size_t compared, std::size_t count) {
   std::vector<char> found(count);
-  read_raw(found.data(), count);
+  read_raw(found.data(), count, 1);
   if (!ok() || std::strncmp(found.data(), expected, compared) != 0) {
     failed_ = true;
     return false;

@@ -2,7 +2,9 @@
 //
 // Both sides keep a sticky failure flag: after the first short read or failed
 // write every later call does nothing and ok() stays false, so a reader or
-// writer can run through its fields and check once at the end.
+// writer can run through its fields and check once at the end. A short read
+// of an array keeps the whole items before the break and zeroes the rest;
+// later reads give zeros.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +56,7 @@ class BinaryReader {
   bool fits(int64_t count, int64_t item_bytes);
 
  private:
-  void read_raw(void* out, std::size_t bytes);
+  void read_raw(void* out, std::size_t bytes, std::size_t item_bytes);
 
   std::FILE* stream_ = nullptr;
   bool owns_stream_ = false;

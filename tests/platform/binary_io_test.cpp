@@ -61,6 +61,27 @@ TEST(BinaryIo, FailureIsStickyAndZeroesOutputs) {
   EXPECT_EQ(r.i32(), 0) << "no read after a failure";
 }
 
+// An array cut short keeps its whole items before the break, whatever the
+// item size; the cut item and the ones after it are zero.
+TEST(BinaryIo, ShortArrayKeepsItsWholeItems) {
+  TempFolder dir;
+  const std::string path = dir.write("x.bin", std::string(8 + 8 + 3, '\x11'));
+  BinaryReader r(path);
+  double d[4] = {9, 9, 9, 9};
+  r.f64s(d, 4);
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(d[0], 0.0);
+  EXPECT_EQ(d[0], d[1]);
+  EXPECT_EQ(d[2], 0.0);
+  EXPECT_EQ(d[3], 0.0);
+  BinaryReader q(path);
+  int32_t v[6] = {9, 9, 9, 9, 9, 9};
+  q.i32s(v, 6);
+  EXPECT_EQ(v[3], 0x11111111);
+  EXPECT_EQ(v[4], 0);
+  EXPECT_EQ(v[5], 0);
+}
+
 TEST(BinaryIo, FitsRefusesBadCounts) {
   TempFolder dir;
   BinaryReader base(dir.write("x.bin", std::string(40, '\0')));

@@ -130,6 +130,17 @@ TEST(GeomFile, RefusesMalformedFiles) {
       {"group sizes beyond the total", [](GeomFixture& f) { f.group_entry_total = 2; }},
       {"set-A block beyond the total", [](GeomFixture& f) { f.set_a_total = 2; }},
       {"set-B block beyond the total", [](GeomFixture& f) { f.set_b_total = 0; }},
+      {"set-A blocks short of the total", [](GeomFixture& f) { f.set_a_total = 4; }},
+      {"set-B blocks short of the total", [](GeomFixture& f) { f.set_b_total = 2; }},
+      {"no set blocks for the totals", [](GeomFixture& f) {
+         f.set_blocks.clear();
+         f.set_a_total = 1;
+       }},
+      {"pair triangles short of the total", [](GeomFixture& f) { f.surface_tri_total = 4; }},
+      {"no pairs for the triangle total", [](GeomFixture& f) {
+         f.surface_pairs.clear();
+         f.surface_tri_total = 3;
+       }},
       {"negative set block", [](GeomFixture& f) { f.set_blocks = {{1, 0}, {-1, 1}}; }},
       {"pair triangles beyond the total", [](GeomFixture& f) { f.surface_tri_total = 2; }},
       {"negative pair triangles", [](GeomFixture& f) { f.surface_pairs = {{3, -1}}; }},

@@ -154,6 +154,7 @@ TEST(MeshFile, ReaderAndProbeVerdicts) {
     int read;
     int32_t probe;
   };
+  const std::string with_law = mesh_fixture("MES8.0", kTwoGroups, 3);  // ends in 28 bytes of extra points
   const std::vector<Case> cases = {
       {"usable", mesh_fixture("MES8.0", kTwoGroups), 1, 1},
       {"law in use", mesh_fixture("MES8.0", kTwoGroups, 3), 1, 2},
@@ -169,6 +170,8 @@ TEST(MeshFile, ReaderAndProbeVerdicts) {
       {"huge node count", mesh_fixture("MES8.0", {{0, 0x7fffffff, 1, {}}}), -1, 0},
       {"item tables cut short", mesh_fixture("MES8.0", kTwoGroups).substr(0, 3000), -1, 0},
       {"laws cut short", mesh_fixture("MES8.0", kTwoGroups).substr(0, 4000), -1, 1},
+      {"law in use, its blocks cut short", with_law.substr(0, with_law.size() - 28 - 100), -1, 1},
+      {"law in use, extra points cut short", with_law.substr(0, with_law.size() - 4), -1, 2},
   };
   for (const Case& c : cases) {
     TempFolder dir;

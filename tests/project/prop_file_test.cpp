@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "platform/binary_io.h"
+#include "project/model/prop_tables.h"
 #include "prop_fixture.h"
 #include "support/fixture_builder.h"
 #include "support/temp_folder.h"
@@ -416,6 +418,38 @@ TEST(PropTables, AllocateAndFree) {
   free_prop_tables(3, tables);
   EXPECT_EQ(tables, nullptr);
   free_prop_tables(3, tables);
+}
+
+// One routine moves a table's pairs both ways: "w" writes them, "r" sizes
+// the array and reads them back bit for bit; any other mode, or a file of
+// the other direction, is refused.
+TEST(PropTables, PairsMoveBothWaysByMode) {
+  TempFolder dir;
+  const std::string path = dir.file("pairs.bin");
+  double pairs[4] = {0.1, -2.5, 1e300, 7.0};
+  PropTableData written;
+  written.pair_count = 2;
+  written.pairs = pairs;
+  ASSERT_TRUE(write_binary_file(path, [&](BinaryWriter& w) {
+    EXPECT_EQ(move_prop_table_pairs(written, &w, "r"), -1);
+    EXPECT_EQ(move_prop_table_pairs(written, &w, "x"), -1);
+    EXPECT_EQ(move_prop_table_pairs(written, &w, "w"), 1);
+  }));
+  EXPECT_EQ(read_bytes(path).size(), 32u);
+
+  PropTableData read;
+  read.pair_count = 2;
+  BinaryReader in(path);
+  EXPECT_EQ(move_prop_table_pairs(read, &in, "w"), -1);
+  ASSERT_EQ(move_prop_table_pairs(read, &in, "r"), 1);
+  EXPECT_EQ(std::memcmp(read.pairs, pairs, sizeof pairs), 0);
+  free_prop_table(read);
+
+  // More pairs than the rest of the file holds: nothing is allocated.
+  read.pair_count = 3;
+  BinaryReader short_in(path);
+  EXPECT_EQ(move_prop_table_pairs(read, &short_in, "r"), -1);
+  EXPECT_EQ(read.pairs, nullptr);
 }
 
 }  // namespace

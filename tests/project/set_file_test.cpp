@@ -465,6 +465,14 @@ TEST(SetFile, ShortFileKeepsWhatWasRead) {
   EXPECT_EQ(data.head_int_b, 1);
   EXPECT_EQ(data.mesh_gref, 1.0);
   EXPECT_EQ(data.mesh_gnat, 0.0);
+
+  // Cut inside table_real_a (offset 48, 8 doubles) after three whole
+  // elements and five bytes of the fourth: the three stay.
+  SetData cut{};
+  ASSERT_EQ(read_set_file(dir.write("c.set", new_project_file().substr(0, 48 + 3 * 8 + 5)), cut), -1);
+  EXPECT_EQ(cut.table_int_a[7], 0);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(cut.table_real_a[k], k < 3 ? 5.0 : 0.0) << k;
+  EXPECT_EQ(cut.table_int_b[0], 0);
 }
 
 // Another program may have written the file as "P.SET": it is read under that

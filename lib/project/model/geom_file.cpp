@@ -56,8 +56,8 @@ bool skip_mesh_part(BinaryReader& r) {
 
 // One pass over the model part. Loading fills the record's arrays; otherwise
 // every array is sought over and only the counts and the laws are kept. The
-// per-block, per-pair and per-group counts are checked against the totals
-// either way, so no item can land past the end of an array.
+// per-block, per-pair and per-group counts must add up to their totals
+// either way, so no item lands past the end of an array and none is missing.
 class ModelPartReader {
  public:
   ModelPartReader(BinaryReader& r, GeomData& g, bool load) : r_(r), g_(g), load_(load) {}
@@ -124,7 +124,9 @@ class ModelPartReader {
       a_done += ka;
       b_done += kb;
     }
-    return true;
+    // Blocks that hold fewer items than the totals would leave zeros in
+    // the arrays, which the solver input would carry as items.
+    return a_done == a && b_done == b;
   }
 
   // p pairs of c1 + c2 triangles, appended pair by pair.
@@ -142,7 +144,7 @@ class ModelPartReader {
       if (!fill(g_.surface_tris, 3 * done, 3 * (int64_t{c1} + c2))) return false;
       done += int64_t{c1} + c2;
     }
-    return true;
+    return done == total;
   }
 
   // Each group's list is sized as it is read; the sizes must add up to the

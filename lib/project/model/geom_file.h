@@ -64,7 +64,9 @@ struct GeomData {
 // `data` held first.
 // Result: 1 read; 0 the file cannot be opened; -1 otherwise: another magic, a
 // model flag of 0 (mesh part only), a truncated file, or counts that do not
-// fit the file or one another. On -1 the record holds no arrays.
+// fit the file or one another (the items of the set blocks, the triangles of
+// the surface pairs and the entries of the groups must each add up to their
+// header total). On -1 the record holds no arrays.
 int read_geom_file(const std::string& path, int coordinate_set, GeomData& data);
 
 // Reads the model flag: 0 when the file holds the mesh part only.

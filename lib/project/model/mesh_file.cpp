@@ -13,6 +13,8 @@ namespace {
 static_assert(kMeshItemTableBytes == 3284);
 
 constexpr int64_t kPointBytes = 12;
+// One law block: law_kind and the four tables.
+constexpr int64_t kMeshLawBlockBytes = 4 + 8 * (30 + 15 + 5 + 5);
 constexpr int32_t kExtraPointsVersion = 80;
 constexpr int32_t kOldestReadableVersion = 70;
 
@@ -280,8 +282,11 @@ void probe_mesh_file(const std::string& path, int32_t& verdict) {
   }
   if (!in.ok() || group0_nodes < 1 || group0_triangles < 1) return;
   verdict = 1;
+  // The law switches count only when the five law blocks after them are
+  // all there.
   int32_t law_flags[kMeshLaws];
   in.i32s(law_flags, kMeshLaws);
+  in.skip(kMeshLawBlockBytes * kMeshLaws);
   if (!in.ok()) return;
   for (int32_t flag : law_flags)
     if (flag) verdict = 2;

@@ -1,5 +1,9 @@
 #include "project/model/prop_tables.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "project/record_arrays.h"
 
 namespace qv {
@@ -17,10 +21,7 @@ bool move_table(PropTableData& table, BinaryReader& file) {
   if (!file.fits(table.name_length, 1) || !allocate_items(table.name, table.name_length)) return false;
   file.bytes(table.name, static_cast<std::size_t>(table.name_length));
   table.pair_count = file.i32();
-  if (!file.fits(table.pair_count, kPairBytes) || !allocate_items(table.pairs, 2 * int64_t{table.pair_count}))
-    return false;
-  file.f64s(table.pairs, 2 * static_cast<std::size_t>(table.pair_count));
-  return file.ok();
+  return move_prop_table_pairs(table, &file, "r") == 1;
 }
 
 bool move_table(const PropTableData& table, BinaryWriter& file) {
@@ -28,11 +29,31 @@ bool move_table(const PropTableData& table, BinaryWriter& file) {
   file.i32(table.name_length);
   file.bytes(table.name, static_cast<std::size_t>(table.name_length));
   file.i32(table.pair_count);
-  file.f64s(table.pairs, 2 * static_cast<std::size_t>(table.pair_count));
-  return file.ok();
+  // Writing leaves the table as it is.
+  return move_prop_table_pairs(const_cast<PropTableData&>(table), &file, "w") == 1;
 }
 
 }  // namespace
+
+int move_prop_table_pairs(PropTableData& table, PropTableFile file, const char* mode) {
+  const std::string_view direction = mode ? mode : "";
+  const std::size_t values = 2 * static_cast<std::size_t>(std::max(table.pair_count, 0));
+  if (direction == "r" && std::holds_alternative<BinaryReader*>(file)) {
+    BinaryReader& in = *std::get<BinaryReader*>(file);
+    if (!in.fits(table.pair_count, kPairBytes) || !allocate_items(table.pairs, 2 * int64_t{table.pair_count}))
+      return -1;
+    in.f64s(table.pairs, values);
+    return in.ok() ? 1 : -1;
+  }
+  if (direction == "w" && std::holds_alternative<BinaryWriter*>(file)) {
+    if (table.pair_count < 0 || (table.pair_count > 0 && !table.pairs)) return -1;
+    BinaryWriter& out = *std::get<BinaryWriter*>(file);
+    out.f64s(table.pairs, values);
+    return out.ok() ? 1 : -1;
+  }
+  set_last_error("no table transfer in the direction \"" + std::string(direction) + "\"");
+  return -1;
+}
 
 void init_prop_table(PropTableData& table) { table = PropTableData{}; }
 

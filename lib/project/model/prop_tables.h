@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <variant>
 
 #include "platform/binary_io.h"
 
@@ -18,6 +19,17 @@ struct PropTableData {
   int32_t pair_count = 0;
   double* pairs = nullptr;  // [2 pair_count]: x0, y0, x1, y1, ...; null when empty
 };
+
+// An open ".prop" in one direction: read from, or written to.
+using PropTableFile = std::variant<BinaryReader*, BinaryWriter*>;
+
+// Moves the pairs of `table` between memory and `file` in the direction
+// `mode` names: "r" sizes `pairs` for `pair_count` pairs (checked against
+// the bytes left) and reads them; "w" writes them. The pair count itself
+// travels with the rest of the table.
+// Result: 1; -1 another mode, a file of the other direction, a negative or
+// oversized count, no memory, or a short read or failed write.
+int move_prop_table_pairs(PropTableData& table, PropTableFile file, const char* mode);
 
 // Clears a table: counts 0, pointers null (frees nothing).
 void init_prop_table(PropTableData& table);
