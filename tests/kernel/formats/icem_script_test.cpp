@@ -296,6 +296,7 @@ TEST(IcemScript, VersionSwitches) {
     int32_t intersect_all;
     std::vector<std::string> present;
     std::vector<std::string> absent;
+    double edge_factor = 0.2;
   };
   const std::vector<Case> cases = {
       {1, 0,
@@ -312,6 +313,7 @@ TEST(IcemScript, VersionSwitches) {
        {"ic_curve intersect", "gmax 0.000", "# MESH PARAM (BOUNDING-BOX)\nset snam03"},
        {"ic_geo_intersect_surfs_by_groups", "n_processors 2\n"}},
       {5, 0, {"laplace 1 n_processors 2\n", "smooth TRI_3 n_processors 2\n"}, {"BOUNDING-BOX"}},
+      {2, 0, {"gedgec 0.20 "}, {"gedgec 0.21 "}, 1.0},  // 1 x 0.15 + 0.05
       {7, 1, {"# MAKE POINTS", "ic_curve intersect", "# CLEAR"},
        {"# STL READ", "MESH PARAM", "EXTRACT_CURVE", "MESHING TETRA", "FIDAP"}},
       {-1, 1, {"# MAKE POINTS", "# CLEAR"},
@@ -327,6 +329,7 @@ TEST(IcemScript, VersionSwitches) {
     std::vector<Point3fData> points(13, Point3fData{0.5f, -1.25f, 2.0f});
     IcemScriptData d = script_data(dir.file("replay.tcl"), c.version, regions, s);
     d.intersect_all = c.intersect_all;
+    d.edge_factor = c.edge_factor;
     d.points = points;
     ASSERT_EQ(write_icem_script(d), 1);
     std::string script = read_bytes(d.script_path);

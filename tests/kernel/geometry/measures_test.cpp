@@ -77,6 +77,12 @@ TEST(PointMeasures, CentroidBoxAndCentre) {
   EXPECT_FLOAT_EQ(c.y, 1.0f);
   EXPECT_FLOAT_EQ(c.z, 3.0f);
 
+  // The float centroid sums in float: 1e8 + 1 is 1e8 there, so the 1 is
+  // lost (a double sum would keep it and give 1/3).
+  const std::vector<Point3fData> cancelling{{1e8f, 0, 0}, {1, 0, 0}, {-1e8f, 0, 0}};
+  compute_centroid(3, cancelling.data(), &c);
+  EXPECT_EQ(c.x, 0.0f);
+
   const std::vector<Point3dData> dpoints{{1, 1, 1}, {3, -1, 5}};
   Point3dData dc, dbox[2];
   compute_centroid_d(2, dpoints.data(), &dc);
@@ -202,6 +208,12 @@ TEST(TetraMeasures, VolumeUsesTheTenThreesConstant) {
   ASSERT_EQ(compute_tetra_volume(down, &v), 1);
   EXPECT_NEAR(v, 0.16666666665, 1e-14);
 
+  // The base area is a float (sqrt(3)/2 rounded to float), the height and
+  // the product double: apex (1, 0, 1) stands 2/sqrt(3) above this base.
+  const Point3fData tilted[4] = {{1, 0, 1}, {0, 0, 0}, {1, 1, 0}, {0, 1, 1}};
+  ASSERT_EQ(compute_tetra_volume(tilted, &v), 1);
+  EXPECT_NEAR(v, double{static_cast<float>(0.5 * std::sqrt(3.0))} * (2 / std::sqrt(3.0)) * 0.3333333333, 1e-15);
+
   const Point3fData flat_base[4] = {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   const Point3fData apex_on_node1[4] = {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   for (const auto* t : {flat_base, apex_on_node1}) {
@@ -281,6 +293,30 @@ TEST(NodalAreas, RepeatedEntriesAndRepeatedNodesEachCount) {
   EXPECT_FLOAT_EQ(static_cast<float>(shares[2]), third);      // node 1 (triangle 1-2-4 skipped)
   EXPECT_FLOAT_EQ(static_cast<float>(shares[3]), third);      // node 3
   EXPECT_NEAR(total, 8 * third, 1e-5);  // node 2 counted once per entry
+}
+
+// Shares are summed in float, each a float area times the float 1/3: a fan
+// of four triangles around node 0 whose float sum differs from a double one.
+TEST(NodalAreas, SharesAreSummedInFloat) {
+  const std::vector<Point3fData> points{{0, 0, 0}, {1, 0, 0}, {0.3f, 0.7f, 0}, {-0.6f, 0.45f, 0},
+                                        {-0.2f, -0.9f, 0}, {0.9f, -0.35f, 0}};
+  const std::vector<int32_t> triangles{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5};
+  const std::vector<int32_t> subset{0, 1, 2, 3, 4, 5};
+  float expected = 0.0f;
+  double summed_in_double = 0.0;
+  for (std::size_t t = 0; t < triangles.size(); t += 3) {
+    const Point3fData corners[3] = {points[triangles[t]], points[triangles[t + 1]], points[triangles[t + 2]]};
+    float area = 0;
+    compute_triangle_area(corners, &area);
+    expected += area * (1.0f / 3.0f);
+    summed_in_double += area * (1.0f / 3.0f);
+  }
+  ASSERT_NE(double{expected}, summed_in_double) << "the fan must tell the two sums apart";
+  std::vector<double> shares(6);
+  double total = 0;
+  ASSERT_EQ(compute_nodal_areas(6, 4, points.data(), triangles.data(), 6, subset.data(), shares.data(), &total),
+            1);
+  EXPECT_EQ(shares[0], double{expected});
 }
 
 TEST(NodalAreas, BadIdsAndEmptyInputs) {

@@ -43,6 +43,15 @@ TEST(ClosestApproach, CrossingSegmentsMeetHalfway) {
   EXPECT_NEAR(t, 0.99, 1e-12);
   find_closest_approach(1, a, c, &t);
   EXPECT_NEAR(t, 0.0, 1e-12);
+
+  // Parallel segments of equal length: every pair (i, i) is exactly as close,
+  // and the first pair met wins on both segments.
+  const Point3dData d[2] = {{0, 1, 0}, {1, 1, 0}};
+  for (int selector : {0, 1}) {
+    t = -1;
+    find_closest_approach(selector, a, d, &t);
+    EXPECT_EQ(t, 0.0) << selector;
+  }
 }
 
 TEST(TriangleBoundary, PointsOnTheEdgesRelativeToTheCentroid) {

@@ -57,6 +57,19 @@ TEST(TetraFaces, FaceOfThreeTetrasJoinsOnlyTheFirstPair) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(components, (std::vector<int32_t>{0, 0, 1}));
   EXPECT_EQ(regrouped, mesh);
+
+  // As a free face, though, the shared face is matched by all three: none
+  // of its three copies is free.
+  int32_t faces = 0;
+  std::vector<int32_t> owners, triangles;
+  ASSERT_EQ(extract_free_faces(6, 3, mesh.data(), nullptr, faces, owners, triangles), 1);
+  EXPECT_EQ(faces, 9);
+  EXPECT_EQ(owners, (std::vector<int32_t>{0, 0, 0, 1, 1, 1, 2, 2, 2}));
+  for (int32_t f = 0; f < faces; ++f) {
+    std::vector<int32_t> set(triangles.begin() + 3 * f, triangles.begin() + 3 * f + 3);
+    std::sort(set.begin(), set.end());
+    EXPECT_NE(set, (std::vector<int32_t>{1, 2, 3})) << f;
+  }
 }
 
 TEST(TetraFaces, SingleTetraBoundariesInKeyOrder) {
@@ -199,10 +212,10 @@ TEST(MeshTables, EdgeModesAndListOrder) {
   EdgeTableData caller_order;
   EXPECT_EQ(add_edge_point(a, 2, 1, {}, caller_order), 1);
   EXPECT_EQ(add_edge_point(b, 2, 2, {}, caller_order), 2);  // two entries
-  const int32_t e[2] = {13, 0};
+  const int32_t e[2] = {103, 0};
   add_edge(e, 2, caller_order);
   ASSERT_EQ(list_edges(caller_order, count, pairs), 1);
-  EXPECT_EQ(pairs, (std::vector<int32_t>{3, 5, 5, 3, 13, 0}));  // bucket 3 newest first
+  EXPECT_EQ(pairs, (std::vector<int32_t>{103, 0, 3, 5, 5, 3}));  // bucket 3 newest first, then bucket 5
 }
 
 TEST(MeshTables, NodeMultimapAndAdjacency) {
