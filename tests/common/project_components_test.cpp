@@ -40,6 +40,31 @@ TEST_F(ProjectPair, CopyOrDeleteFollowsTheMasks) {
   EXPECT_EQ(copy_or_delete_components(copy, a_, remove, b_), -1);
 }
 
+// Every one of the nineteen steps, made to fail alone (A lacks that one
+// component of the flag copied): only the counted steps fail the walk.
+TEST_F(ProjectPair, EachStepCountsOrNotByTheTable) {
+  struct Step {
+    int flag;
+    const char* ext;
+    bool counted;
+  } steps[] = {
+      {14, ".rst", true},   {14, ".sol", false},  {14, ".shl", false}, {13, ".log", false}, {11, ".Astr", false},
+      {10, ".Adsp", false}, {11, ".Bstr", true},  {10, ".Bdsp", true}, {9, ".cond", true},  {8, ".forc", true},
+      {7, ".prop", true},   {12, ".phan", true},  {6, ".geom", true},  {5, ".mesh", true},  {4, ".roi", true},
+      {3, ".ctm", true},    {2, ".pai", true},    {1, ".set", true},   {0, ".sys", true},
+  };
+  for (const Step& failing : steps) {
+    SCOPED_TRACE(failing.ext);
+    TempFolder dir;
+    for (const Step& s : steps)
+      if (s.flag == failing.flag && s.ext != failing.ext) dir.write(std::string("a") + s.ext, s.ext);
+    ComponentMask copy{}, remove{};
+    copy[static_cast<std::size_t>(failing.flag)] = 1;
+    EXPECT_EQ(copy_or_delete_components(copy, dir.file("a.sys"), remove, dir.file("b.sys")),
+              failing.counted ? -1 : 1);
+  }
+}
+
 TEST_F(ProjectPair, CopyProjectTakesWhatExists) {
   for (const char* ext : {".sys", ".set", ".geom", ".log", ".Astr", ".Bstr"}) dir_.write(std::string("a") + ext, ext);
   dir_.write("a.sol", "no restart file, so not copied");

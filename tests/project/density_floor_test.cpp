@@ -21,8 +21,10 @@ using test::TempFolder;
 
 // Materials of the fixture (shell mode in brackets): 0 law 3 [0], 1 law 1
 // [1], 2 law 3 [2], 3 without density law [3], 4 law 3 with density and
-// modulus bounds [0].
-constexpr int32_t kM0 = 1 << 0, kM1 = 1 << 1, kM2 = 1 << 2, kM3 = 1 << 3, kM4 = 1 << 4;
+// modulus bounds [0], 5 law 1 with a solid and a shell modulus bound [1],
+// 6 without density law [0].
+constexpr int32_t kM0 = 1 << 0, kM1 = 1 << 1, kM2 = 1 << 2, kM3 = 1 << 3, kM4 = 1 << 4, kM5 = 1 << 5,
+                  kM6 = 1 << 6;
 
 // The floor of the fixture: 0.001 x the largest density, in float32.
 const float kFloor = 2e-6f * 0.001f;
@@ -89,10 +91,10 @@ struct Materials {
   PropMaterialData m;
   Materials() {
     init_prop_materials(m);
-    const int laws[5] = {3, 1, 3, 3, 3};
-    const int modes[5] = {0, 1, 2, 3, 0};
-    for (int k = 0; k < 5; ++k) {
-      m.density_law_on[k] = k == 3 ? 0 : 1;
+    const int laws[7] = {3, 1, 3, 3, 3, 1, 0};
+    const int modes[7] = {0, 1, 2, 3, 0, 1, 0};
+    for (int k = 0; k < 7; ++k) {
+      m.density_law_on[k] = k == 3 || k == 6 ? 0 : 1;
       m.law_type[k][0] = laws[k];
       m.shell_mode[k] = modes[k];
     }
@@ -106,6 +108,12 @@ struct Materials {
     m.shell_young_min[0] = 0.25;
     m.shell_density_min_on[1] = 1;
     m.shell_density_min[1] = 5e-9;
+    // Material 5: solids and shells both raised to the floor itself, each
+    // kind to its own modulus bound.
+    m.young_min_on[5] = 1;
+    m.young_min[5] = 0.7;
+    m.shell_young_min_on[5] = 1;
+    m.shell_young_min[5] = 0.3;
   }
   ~Materials() { free_prop_materials(m); }
 };
@@ -115,7 +123,7 @@ float law_young(int law, double density, int min_on = 0, double min_value = 0.0)
   return static_cast<float>(compute_young_modulus(density, law, 0, nullptr, min_on, 0, min_value, 0.0));
 }
 
-// Seven tetrahedra and nine shells covering every path of the floor.
+// Eight tetrahedra and eleven shells covering every path of the floor.
 // Tetrahedra 0, 1 and 6 share the face (1, 2, 3); 6 comes last so that its
 // face lies in the second part of the kernel's sort, which puts it before the
 // equal faces of 0 and 1.
@@ -134,6 +142,7 @@ struct FloorFixture {
       {1e5f, 1e-12f},                   // 4 material 3: no density law, kept
       {0.04f, 1e-9f},                   // 5 material 4: raised to its density_min
       {50.0f, 1e-6f, 21, 22, 23, 24},   // 6 material 2
+      {0.06f, 1e-9f},                   // 7 material 5: raised to the floor
   };
   const std::vector<Element> shells = {
       {0.005f, 1e-9f},       // 0 mode 0: raised with its shell bounds
@@ -145,6 +154,8 @@ struct FloorFixture {
       {9999.0f, 1e-12f},     // 6 mode 3: kept, and outside the survey
       {1.0f, 1e-6f},         // 7 mode 0 above the floor: kept
       {1.0f, 1e-12f},        // 8 no material bit 0-9: kept, outside the survey
+      {1.0f, 1e-9f},         // 9 mode 1 next to solid 7, raised to the same density: takes its values
+      {1.0f, 3e-13f},        // 10 mode 0 without density law: in the survey (its smallest), raised
   };
   Properties props{solids, shells};
 
@@ -152,11 +163,11 @@ struct FloorFixture {
     model.tetra_count = static_cast<int32_t>(solids.size());
     model.triangle_count = static_cast<int32_t>(shells.size());
     model.tetra_nodes = {3, 1, 2, 0, 1, 2, 3, 4, 14, 15, 16, 17, 6, 7, 8, 9, 10, 11, 12, 13, 18, 19, 20, 21,
-                         1, 2, 3, 5};
-    model.tetra_bits = {kM1 | kM2, kM0, kM0, kM1, kM3, kM4, kM2};
+                         1, 2, 3, 5, 22, 23, 24, 25};
+    model.tetra_bits = {kM1 | kM2, kM0, kM0, kM1, kM3, kM4, kM2, kM5};
     model.tri_nodes = {40, 41, 42, 2, 0, 1, 8, 7, 6, 30, 31, 32, 3, 2, 1, 10, 11, 12, 50, 51, 52, 60, 61, 62,
-                       70, 71, 72};
-    model.tri_bits = {kM0, kM1, kM1, kM1, kM2, kM2, kM3, kM0, 1 << 12};
+                       70, 71, 72, 25, 23, 22, 80, 81, 82};
+    model.tri_bits = {kM0, kM1, kM1, kM1, kM2, kM2, kM3, kM0, 1 << 12, kM5, kM6};
     settings.density_floor_on = 1;
     settings.solver_kind = 1;
     settings.solver_flags[2] = 1;
@@ -184,20 +195,25 @@ TEST(DensityFloor, RaisesSolidsAndShellsOfEveryMode) {
   solids[1] = {law3_empty, kFloor};
   solids[3] = {law_young(1, kFloor), kFloor};
   solids[5] = {0.5f, 3e-9f};  // density_min, then young_min
+  solids[7] = {0.7f, kFloor};
   std::vector<Element> shells = f.shells;
   shells[0] = {0.25f, kFloor};
   shells[1] = {100.0f, 2e-6f};
   shells[2] = {shell_raise_young, shell_raise};
   shells[3] = {shell_raise_young, shell_raise};
   shells[4] = {50.0f, 1e-6f, 21, 22, 23, 24};
-  for (int j = 0; j < 7; ++j) expect_element(f.props.solid(j), solids[j], "solid " + std::to_string(j));
-  for (int i = 0; i < 9; ++i) expect_element(f.props.shell(i), shells[i], "shell " + std::to_string(i));
+  shells[9] = {0.7f, kFloor};  // solid 7's values, not its own raise to 0.3
+  shells[10] = {law_young(0, kFloor), kFloor};
+  for (std::size_t j = 0; j < solids.size(); ++j)
+    expect_element(f.props.solid(j), solids[j], "solid " + std::to_string(j));
+  for (std::size_t i = 0; i < shells.size(); ++i)
+    expect_element(f.props.shell(i), shells[i], "shell " + std::to_string(i));
 
   SetData s = f.saved();
   EXPECT_EQ(s.density_floor_done, 1);
-  EXPECT_EQ(s.floor_result_ints[0], 3);
-  EXPECT_EQ(s.floor_result_ints[1], 5);
-  EXPECT_EQ(s.floor_result_a[0], double{5e-10f});
+  EXPECT_EQ(s.floor_result_ints[0], 4);
+  EXPECT_EQ(s.floor_result_ints[1], 7);
+  EXPECT_EQ(s.floor_result_a[0], double{3e-13f});
   EXPECT_EQ(s.floor_result_a[1], double{2e-6f});
   EXPECT_EQ(s.floor_result_b[0], double{kFloor});
   EXPECT_EQ(s.floor_result_b[1], double{2e-6f});
@@ -210,12 +226,14 @@ TEST(DensityFloor, SecondRunRecordsNoChange) {
   FloorFixture f;
   ASSERT_EQ(f.run(), 1);
   std::vector<Element> solids, shells;
-  for (int j = 0; j < 7; ++j) solids.push_back(f.props.solid(j));
-  for (int i = 0; i < 9; ++i) shells.push_back(f.props.shell(i));
+  for (std::size_t j = 0; j < f.solids.size(); ++j) solids.push_back(f.props.solid(j));
+  for (std::size_t i = 0; i < f.shells.size(); ++i) shells.push_back(f.props.shell(i));
 
   ASSERT_EQ(f.run(), 1);
-  for (int j = 0; j < 7; ++j) expect_element(f.props.solid(j), solids[j], "solid " + std::to_string(j));
-  for (int i = 0; i < 9; ++i) expect_element(f.props.shell(i), shells[i], "shell " + std::to_string(i));
+  for (std::size_t j = 0; j < f.solids.size(); ++j)
+    expect_element(f.props.solid(j), solids[j], "solid " + std::to_string(j));
+  for (std::size_t i = 0; i < f.shells.size(); ++i)
+    expect_element(f.props.shell(i), shells[i], "shell " + std::to_string(i));
   SetData s = f.saved();
   EXPECT_EQ(s.density_floor_done, 0);
   EXPECT_EQ(s.floor_result_ints[0], 0);
@@ -233,8 +251,10 @@ TEST(DensityFloor, FailedSettingsRewriteLeavesPropertiesUnchanged) {
     test::RenameFault fault(".set");
     EXPECT_EQ(f.run(), -1);
   }
-  for (int j = 0; j < 7; ++j) expect_element(f.props.solid(j), f.solids[j], "solid " + std::to_string(j));
-  for (int i = 0; i < 9; ++i) expect_element(f.props.shell(i), f.shells[i], "shell " + std::to_string(i));
+  for (std::size_t j = 0; j < f.solids.size(); ++j)
+    expect_element(f.props.solid(j), f.solids[j], "solid " + std::to_string(j));
+  for (std::size_t i = 0; i < f.shells.size(); ++i)
+    expect_element(f.props.shell(i), f.shells[i], "shell " + std::to_string(i));
   EXPECT_EQ(test::read_bytes(f.set_path), before);
   EXPECT_EQ(std::memcmp(&settings_before, &f.settings, sizeof settings_before), 0);
 }
@@ -264,8 +284,8 @@ TEST(DensityFloor, DoesNothingButClearTheDoneFlagWhenSwitchedOffOrNotNeeded) {
     SetData s = f.saved();
     EXPECT_EQ(s.density_floor_done, 0) << c.name;
     EXPECT_EQ(s.floor_result_ints[0], 77) << c.name;
-    for (int j = 0; j < 7; ++j) expect_element(f.props.solid(j), f.solids[j], c.name);
-    for (int i = 0; i < 9; ++i) expect_element(f.props.shell(i), f.shells[i], c.name);
+    for (std::size_t j = 0; j < f.solids.size(); ++j) expect_element(f.props.solid(j), f.solids[j], c.name);
+    for (std::size_t i = 0; i < f.shells.size(); ++i) expect_element(f.props.shell(i), f.shells[i], c.name);
   }
 }
 
@@ -287,7 +307,7 @@ TEST(DensityFloor, RefusesCountsThatDisagreeWithTheArrays) {
     FloorFixture f;
     c.change(f);
     EXPECT_EQ(f.run(), -1) << c.name;
-    for (int j = 0; j < 7; ++j) expect_element(f.props.solid(j), f.solids[j], c.name);
+    for (std::size_t j = 0; j < f.solids.size(); ++j) expect_element(f.props.solid(j), f.solids[j], c.name);
   }
   FloorFixture f;
   delete[] f.props.p.shell_density;

@@ -148,6 +148,7 @@ TEST(PhanFile, ProbeWantsTheMagicAndThreeNonzeroDims) {
       {"whole file", good, 1},
       {"header alone", good.substr(0, 24), 1},
       {"second dim 0", phan_header(0).str(), 0},
+      {"third dim 0", good.substr(0, 20) + std::string(4, '\0') + good.substr(24), 0},
       {"other magic", "PHN6.1" + good.substr(6), 0},
       {"dims cut short", good.substr(0, 23), 0},
       {"empty", "", 0},

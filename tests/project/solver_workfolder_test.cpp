@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProbeCase{"Version2WithMoreText", "TITLE QVv2.0 femur, left side\nNODE 1\n", false, 1, 2},
                     ProbeCase{"TitleWithoutLineEnd", "TITLE QVv2.0", false, 1, 2},
                     ProbeCase{"OtherVersion", "TITLE QVv3.0\n", false, -1, 0},
+                    ProbeCase{"OtherMinorVersion", "TITLE QVv1.5\n", false, -1, 0},
                     ProbeCase{"TitleOnTheSecondLine", "\nTITLE QVv1.0\n", false, -1, 0},
                     ProbeCase{"ShortFirstLine", "TITLE QV\nv1.0\n", false, -1, 0},
                     ProbeCase{"Empty", "", false, -1, 0},
