@@ -1,0 +1,105 @@
+#include "importer/volume/masks/work_file.h"
+
+#include <new>
+#include <vector>
+
+#include "importer/volume/masks/xyz_header.h"
+#include "platform/atomic_file.h"
+#include "platform/binary_io.h"
+
+namespace qv {
+namespace {
+
+// True when a mask could describe the volume: sides of at least 1 and a
+// voxel count within 64 bits.
+bool addressable(const VolumeSizeData& size) { return mask_fits_volume(size, mask_size_of(size)); }
+
+}  // namespace
+
+WorkFile::WorkFile(const std::string& path, const VolumeSizeData& size, PositionedFile::Access access)
+    : size_(size) {
+  if (!addressable(size)) return;
+  slice_bytes_ = static_cast<std::size_t>(size.nx) * static_cast<std::size_t>(size.ny);
+  file_ = PositionedFile(path, access);
+}
+
+bool WorkFile::in_range(int32_t first, int32_t last) const {
+  return is_open() && 0 <= first && first <= last && last <= size_.nz - 1;
+}
+
+bool WorkFile::read_slices(int32_t first, int32_t last, uint8_t* buffer) {
+  return in_range(first, last) && buffer &&
+         file_.read_at(static_cast<int64_t>(first) * static_cast<int64_t>(slice_bytes_), buffer,
+                       static_cast<std::size_t>(last - first + 1) * slice_bytes_);
+}
+
+bool WorkFile::write_slices(int32_t first, int32_t last, const uint8_t* buffer) {
+  return in_range(first, last) && buffer &&
+         file_.write_at(static_cast<int64_t>(first) * static_cast<int64_t>(slice_bytes_), buffer,
+                        static_cast<std::size_t>(last - first + 1) * slice_bytes_);
+}
+
+int unpack_mask_to_work_file(const VolumeSizeData& size, const MaskSizeData& mask_size, const uint8_t* bits,
+                             const uint8_t* set_value, const std::string& work_path) {
+  if (!mask_fits_volume(size, mask_size) || !bits || !set_value) return -1;
+  WorkFile work(work_path, size, PositionedFile::Access::create);
+  std::vector<uint8_t> slice;
+  try {
+    slice.resize(work.slice_bytes());
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  const std::size_t row_bytes = static_cast<std::size_t>(mask_size.row_bytes);
+  for (int32_t z = 0; z < size.nz; ++z) {
+    const uint8_t* rows = bits + static_cast<std::size_t>(z) * mask_slice_bytes(mask_size);
+    for (int32_t y = 0; y < size.ny; ++y)
+      unpack_mask_row(rows + static_cast<std::size_t>(y) * row_bytes, size.nx, *set_value,
+                      slice.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.nx));
+    if (!work.write_slices(z, z, slice.data())) return -1;
+  }
+  return work.close() ? 1 : -1;
+}
+
+int write_xyz_from_work_file(const std::string& work_path, const VolumeSizeData& size,
+                             const MaskSizeData& mask_size, int32_t header_value, const double* x, const double* y,
+                             const double* z, const uint8_t* select_value, const std::string& output_path) {
+  if (!mask_fits_volume(size, mask_size) || !x || !y || !z || !select_value) return -1;
+  WorkFile work(work_path, size, PositionedFile::Access::read);
+  if (!work.is_open()) return -1;
+  const XyzHeader header{size, mask_size, header_value};
+  const bool written = replace_file(output_path, [&](std::FILE* stream) {
+    BinaryWriter file(stream);
+    write_xyz_header(file, header);
+    file.f64s(x, static_cast<std::size_t>(size.nx));
+    file.f64s(y, static_cast<std::size_t>(size.ny));
+    file.f64s(z, static_cast<std::size_t>(size.nz));
+    std::vector<uint8_t> slice(work.slice_bytes());
+    std::vector<uint8_t> packed(mask_slice_bytes(mask_size));
+    const std::size_t row_bytes = static_cast<std::size_t>(mask_size.row_bytes);
+    for (int32_t k = 0; k < size.nz && file.ok(); ++k) {
+      if (!work.read_slices(k, k, slice.data())) return false;
+      for (int32_t row = 0; row < size.ny; ++row)
+        pack_mask_row(slice.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(size.nx), size.nx,
+                      *select_value, packed.data() + static_cast<std::size_t>(row) * row_bytes);
+      file.bytes(packed.data(), packed.size());
+    }
+    return file.ok();
+  });
+  return written ? 1 : -1;
+}
+
+int read_work_slices(const std::string& work_path, const VolumeSizeData& size, int32_t first, int32_t last,
+                     uint8_t* buffer) {
+  if (!addressable(size) || first < 0 || first > last || last > size.nz - 1) return -1;
+  WorkFile work(work_path, size, PositionedFile::Access::read);
+  return work.read_slices(first, last, buffer) ? 1 : -1;
+}
+
+int write_work_slices(const std::string& work_path, const VolumeSizeData& size, int32_t first, int32_t last,
+                      const uint8_t* buffer) {
+  if (!addressable(size) || first < 0 || first > last || last > size.nz - 1) return -1;
+  WorkFile work(work_path, size, PositionedFile::Access::update);
+  return work.write_slices(first, last, buffer) && work.close() ? 1 : -1;
+}
+
+}  // namespace qv

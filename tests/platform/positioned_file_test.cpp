@@ -1,0 +1,52 @@
+#include "platform/positioned_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace qv {
+namespace {
+
+using test::TempFolder;
+
+TEST(PositionedFile, ReadsAndWritesInPlaceAndOnlyWhole) {
+  TempFolder dir;
+  const std::string path = dir.write("work.bin", "abcdefgh");
+  PositionedFile file(path, PositionedFile::Access::update);
+  ASSERT_TRUE(file.is_open());
+  ASSERT_TRUE(file.write_at(2, "XY", 2));
+  char got[4] = {};
+  ASSERT_TRUE(file.read_at(1, got, 4));
+  EXPECT_EQ(std::string(got, 4), "bXYe");
+  EXPECT_FALSE(file.read_at(6, got, 4)) << "the file ends after two of the four bytes";
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(test::read_bytes(path), "abXYefgh");
+
+  PositionedFile reader(path, PositionedFile::Access::read);
+  EXPECT_FALSE(reader.write_at(0, "Z", 1));
+  EXPECT_FALSE(PositionedFile(dir.file("none"), PositionedFile::Access::update).is_open());
+  PositionedFile created(path, PositionedFile::Access::create);
+  EXPECT_TRUE(created.is_open());
+  EXPECT_EQ(test::read_bytes(path), "") << "create empties the file";
+}
+
+TEST(PositionedFile, UniqueFilesNeverTakeAnExistingName) {
+  TempFolder dir;
+  const std::string first = create_unique_file(dir.path(), "mask", ".tmp");
+  const std::string second = create_unique_file(dir.path(), "mask", ".tmp");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  for (const std::string& path : {first, second}) {
+    const std::string name = path.substr(dir.path().size() + 1);
+    EXPECT_TRUE(name.starts_with("mask.") && name.ends_with(".tmp")) << name;
+    EXPECT_EQ(name.size(), std::string("mask.XXXXXX.tmp").size());
+  }
+  EXPECT_EQ(dir.names().size(), 2u);
+  EXPECT_EQ(create_unique_file(dir.file("missing"), "mask", ".tmp"), "");
+}
+
+}  // namespace
+}  // namespace qv
