@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string copy = path + ".copy";
   if (qv::write_xyz_file(copy, volume, value, x, y, z, bits) != 1) std::abort();
-  if (!qv::fuzz::file_is_prefix_of_input(copy, data, size)) std::abort();
+  // The writer pads the magic with NULs where the reader looked at 6 bytes.
+  std::vector<uint8_t> expected(data, data + size);
+  expected[6] = expected[7] = 0;
+  if (!qv::fuzz::file_is_prefix_of_input(copy, expected.data(), size)) std::abort();
 
   std::vector<uint8_t> merged(bit_bytes);
   if (qv::merge_xyz_files(path, copy, path, 1, copy, merged.data()) != 1) std::abort();
