@@ -38,9 +38,9 @@ struct Record {
     return data.bits[(static_cast<std::size_t>(z) * data.mask_rows + y) * data.row_bytes + x / 8] & (0x80 >> (x % 8));
   }
   float fraction(int x, int y, int z) const {
+    const std::size_t voxel = x + static_cast<std::size_t>(data.nx) * (y + static_cast<std::size_t>(data.ny) * z);
     float v;
-    std::memcpy(&v, data.bits + 4 * (x + static_cast<std::size_t>(data.nx) * (y + static_cast<std::size_t>(data.ny) * z)),
-                4);
+    std::memcpy(&v, data.bits + 4 * voxel, 4);
     return v;
   }
 };

@@ -31,10 +31,11 @@ void mark_slice(const VolumeSizeData& size, const uint8_t* below, uint8_t* middl
     for (int32_t x = 1; x <= size.nx - 2; ++x) {
       const std::size_t p = static_cast<std::size_t>(x) + nx * static_cast<std::size_t>(y);
       if ((middle[p] & 1) != wanted) continue;
-      const uint8_t others = (middle[p - 1] & middle[p + 1] & middle[p - nx] & middle[p + nx] & below[p] & above[p]) & 1;
-      const uint8_t any = (middle[p - 1] | middle[p + 1] | middle[p - nx] | middle[p + nx] | below[p] | above[p]) & 1;
+      const uint8_t neighbours[6] = {middle[p - 1], middle[p + 1], middle[p - nx], middle[p + nx], below[p], above[p]};
+      int set = 0;
+      for (uint8_t n : neighbours) set += n & 1;
       // Growing needs one set neighbour; shrinking one clear neighbour.
-      if (pass.grow ? any : !others) middle[p] |= kMark;
+      if (pass.grow ? set > 0 : set < 6) middle[p] |= kMark;
     }
 }
 

@@ -128,8 +128,10 @@ void filter_volume_edge_preserving(const VolumeSizeData& size, int type, const f
       edge_preserving_slice_r1, edge_preserving_slice_r2, edge_preserving_slice_r3};
   const int r = type;
   const std::size_t plane = static_cast<std::size_t>(size.nx) * static_cast<std::size_t>(size.ny);
-  for (int32_t z = r; z <= size.nz - 1 - r; ++z)
-    slice_filters[r - 1](size, volume + plane * static_cast<std::size_t>(z - r), out + plane * static_cast<std::size_t>(z));
+  for (int32_t z = r; z <= size.nz - 1 - r; ++z) {
+    const std::size_t window = plane * static_cast<std::size_t>(z - r), slice = plane * static_cast<std::size_t>(z);
+    slice_filters[r - 1](size, volume + window, out + slice);
+  }
 }
 
 }  // namespace qv
