@@ -1,14 +1,11 @@
 #include "platform/positioned_file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
-#include <vector>
 
-#include "platform/files.h"
 #include "platform/last_error.h"
 
 namespace qv {
@@ -84,20 +81,6 @@ bool PositionedFile::close() {
   fd_ = -1;
   if (!closed) set_last_error_from_errno("cannot close " + path_);
   return closed;
-}
-
-std::string create_unique_file(const std::string& folder, const std::string& stem, const std::string& extension) {
-  std::string pattern = join_path(folder.empty() ? "." : folder, stem + ".XXXXXX" + extension);
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  // mkstemps opens with O_CREAT | O_EXCL: an existing name is never taken.
-  const int fd = ::mkstemps(buffer.data(), static_cast<int>(extension.size()));
-  if (fd < 0) {
-    set_last_error_from_errno("cannot create a work file in " + folder);
-    return {};
-  }
-  ::close(fd);
-  return buffer.data();
 }
 
 }  // namespace qv

@@ -40,10 +40,4 @@ class PositionedFile {
   std::string path_;
 };
 
-// Creates a new, empty file in `folder` named `stem`, a tag of its own and
-// `extension` (e.g. "mask" and ".tmp" give "mask.Ab3xQz.tmp"), never taking
-// or touching an existing file. The new file's path, or "" when it cannot
-// be made (the reason is the last error).
-std::string create_unique_file(const std::string& folder, const std::string& stem, const std::string& extension);
-
 }  // namespace qv

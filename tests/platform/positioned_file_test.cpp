@@ -32,21 +32,5 @@ TEST(PositionedFile, ReadsAndWritesInPlaceAndOnlyWhole) {
   EXPECT_EQ(test::read_bytes(path), "") << "create empties the file";
 }
 
-TEST(PositionedFile, UniqueFilesNeverTakeAnExistingName) {
-  TempFolder dir;
-  const std::string first = create_unique_file(dir.path(), "mask", ".tmp");
-  const std::string second = create_unique_file(dir.path(), "mask", ".tmp");
-  ASSERT_FALSE(first.empty());
-  ASSERT_FALSE(second.empty());
-  EXPECT_NE(first, second);
-  for (const std::string& path : {first, second}) {
-    const std::string name = path.substr(dir.path().size() + 1);
-    EXPECT_TRUE(name.starts_with("mask.") && name.ends_with(".tmp")) << name;
-    EXPECT_EQ(name.size(), std::string("mask.XXXXXX.tmp").size());
-  }
-  EXPECT_EQ(dir.names().size(), 2u);
-  EXPECT_EQ(create_unique_file(dir.file("missing"), "mask", ".tmp"), "");
-}
-
 }  // namespace
 }  // namespace qv
