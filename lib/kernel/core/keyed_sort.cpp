@@ -1,7 +1,7 @@
 #include "kernel/core/keyed_sort.h"
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <new>
@@ -14,6 +14,10 @@
 namespace qv {
 namespace {
 
+// An int in an unsigned form of the same order, and back.
+inline uint32_t biased(int32_t v) { return static_cast<uint32_t>(v) ^ 0x80000000u; }
+inline int32_t unbiased(uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) ^ 0x80000000u); }
+
 // Each key layout below gives the sort the same small surface: Elem (a key
 // by value), get / set / swap by element index, the strict order `less`, and
 // `takes_scratch(e, s)`, the merge rule that decides whether the first
@@ -24,44 +28,76 @@ template <class T>
 struct ScalarKeys {
   using Elem = T;
   static constexpr int kStride = 1;
+  static constexpr bool kTotalOrder = std::is_integral_v<T>;
+  static constexpr bool kPacks = std::is_integral_v<T>;
   T* a;
   Elem get(int i) const { return a[i]; }
   void set(int i, Elem e) const { a[i] = e; }
   void swap(int i, int j) const { std::swap(a[i], a[j]); }
   static bool less(Elem x, Elem y) { return x < y; }
   static bool takes_scratch(Elem e, Elem s) { return e >= s; }
+
+  // Int keys only (kPacks; see PackedRecords).
+  using Record = uint64_t;
+  Record record(int i, const int32_t* companions) const {
+    return (uint64_t{biased(a[i])} << 32) | static_cast<uint32_t>(companions[i]);
+  }
+  static Elem key_of(Record r) { return unbiased(r >> 32); }
+  void put(int i, Record r, int32_t* companions) const {
+    a[i] = key_of(r);
+    companions[i] = static_cast<int32_t>(static_cast<uint32_t>(r));
+  }
 };
 
 // Int tuples of W components compared in stored order: on a full tie the
-// second part goes first.
+// second part goes first. A tuple travels as one unsigned number of the
+// same order (each component's sign bit flipped, the first component
+// highest): the comparison is most of a sort's time, and one wide compare
+// of values held in registers leaves a single branch to mispredict where a
+// component walk leaves up to three.
 template <int W>
 struct IntTuples {
-  using Elem = std::array<int32_t, W>;
+  static_assert(W == 2 || W == 3);
+  using Elem = std::conditional_t<W == 2, uint64_t, unsigned __int128>;
   static constexpr int kStride = W;
+  static constexpr bool kTotalOrder = true;
+  static constexpr bool kPacks = true;
   int32_t* a;
-  Elem get(int i) const {
-    Elem e;
-    std::copy_n(a + static_cast<std::ptrdiff_t>(i) * W, W, e.begin());
-    return e;
+
+  static Elem pack(const int32_t* t) {
+    const uint64_t high = (uint64_t{biased(t[0])} << 32) | biased(t[1]);
+    if constexpr (W == 2) {
+      return high;
+    } else {
+      return (Elem{high} << 32) | biased(t[2]);
+    }
   }
-  void set(int i, const Elem& e) const {
-    std::copy_n(e.begin(), W, a + static_cast<std::ptrdiff_t>(i) * W);
+  static void unpack(Elem e, int32_t* t) {
+    if constexpr (W == 3) {
+      t[2] = unbiased(static_cast<uint64_t>(e));
+      e >>= 32;
+    }
+    t[0] = unbiased(static_cast<uint64_t>(e >> 32));
+    t[1] = unbiased(static_cast<uint64_t>(e));
   }
+  Elem get(int i) const { return pack(a + static_cast<std::ptrdiff_t>(i) * W); }
+  void set(int i, Elem e) const { unpack(e, a + static_cast<std::ptrdiff_t>(i) * W); }
   void swap(int i, int j) const {
     std::swap_ranges(a + static_cast<std::ptrdiff_t>(i) * W, a + static_cast<std::ptrdiff_t>(i + 1) * W,
                      a + static_cast<std::ptrdiff_t>(j) * W);
   }
-  // Written out per component: the compiler kept the loop, and this
-  // comparison is most of a sort's time.
-  static bool less(const Elem& x, const Elem& y) {
-    static_assert(W == 2 || W == 3);
-    if (x[0] != y[0]) return x[0] < y[0];
-    if constexpr (W == 3) {
-      if (x[1] != y[1]) return x[1] < y[1];
-    }
-    return x[W - 1] < y[W - 1];
+  static bool less(Elem x, Elem y) { return x < y; }
+  static bool takes_scratch(Elem e, Elem s) { return s < e; }
+
+  using Record = unsigned __int128;
+  Record record(int i, const int32_t* companions) const {
+    return (Record{get(i)} << 32) | static_cast<uint32_t>(companions[i]);
   }
-  static bool takes_scratch(const Elem& e, const Elem& s) { return less(s, e); }
+  static Elem key_of(Record r) { return static_cast<Elem>(r >> 32); }
+  void put(int i, Record r, int32_t* companions) const {
+    set(i, key_of(r));
+    companions[i] = static_cast<int32_t>(static_cast<uint32_t>(r));
+  }
 };
 
 // Points compared coordinate by coordinate in a caller's axis order; a
@@ -70,6 +106,8 @@ struct IntTuples {
 struct FloatTriples {
   using Elem = Point3fData;
   static constexpr int kStride = 1;
+  static constexpr bool kTotalOrder = false;  // NaN compares with nothing
+  static constexpr bool kPacks = false;
   Point3fData* a;
   float Point3fData::* axis[3];
   FloatTriples(Point3fData* points, const int order[3]) : a(points) {
@@ -89,6 +127,37 @@ struct FloatTriples {
   }
   bool takes_scratch(const Elem& e, const Elem& s) const { return less(s, e); }
 };
+
+// Int keys and their companions packed into one unsigned number an element:
+// the key in the high bits, in the order-keeping form of its layout, the
+// companion in the low 32. A range small enough to stay in the cache is
+// sorted in this form by the same steps: one stream of records is scanned
+// and swapped where the key and companion arrays give two.
+template <class Record>
+struct PackedRecords {
+  using Elem = Record;
+  static constexpr bool kCarriesCompanions = true;
+  static constexpr bool kPacks = false;  // packed already
+  Record* a;
+  Elem get(int i) const { return a[i]; }
+  void swap(int i, int j) const { std::swap(a[i], a[j]); }
+  static bool less(Elem x, Elem y) { return (x >> 32) < (y >> 32); }
+};
+
+// Ranges shorter than this are sorted as packed records.
+constexpr int kPackedRange = 2048;
+
+template <class Keys>
+constexpr bool carries_companions() {
+  if constexpr (requires { Keys::kCarriesCompanions; }) {
+    return Keys::kCarriesCompanions;
+  } else {
+    return false;
+  }
+}
+
+template <class Keys>
+void quicksort_packed(const Keys& keys, int32_t* companions, int lo, int hi);
 
 bool valid_axis_order(const int order[3]) {
   return std::all_of(order, order + 3, [](int axis) { return axis >= 0 && axis <= 2; });
@@ -111,19 +180,39 @@ struct EveryRange {
 // `wanted(low, high)` false lets a side whose keys lie within [low, high]
 // stay unsorted. Ranges that are sorted end exactly as in the full sort,
 // since the steps on one range never depend on another.
+// The scans need no bounds: on the first pass the pivot's own element stops
+// both, and after a swap the element swapped to j (which stopped the scan
+// from the left) stops the next scan from the left again, as the one swapped
+// to i stops the scan from the right; neither scan can pass lo..hi.
+// A range of two elements is partitioned by its one comparison: the pivot is
+// the first, and the pair is swapped unless the first is less (equal keys
+// are swapped, as the partition does).
 template <class Keys, class Wanted = EveryRange>
 void quicksort_range(const Keys& keys, int32_t* companions, int lo, int hi, const Wanted& wanted = {},
                      typename Keys::Elem low = {}, typename Keys::Elem high = {}) {
+  auto swap_elements = [&](int x, int y) {
+    keys.swap(x, y);
+    if constexpr (!carries_companions<Keys>()) std::swap(companions[x], companions[y]);
+  };
   while (lo < hi && wanted(low, high)) {
+    if constexpr (std::is_same_v<Wanted, EveryRange> && Keys::kPacks) {
+      if (hi - lo < kPackedRange) {
+        quicksort_packed(keys, companions, lo, hi);
+        return;
+      }
+    }
+    if (hi - lo == 1) {
+      if (!keys.less(keys.get(lo), keys.get(hi))) swap_elements(lo, hi);
+      return;
+    }
     const typename Keys::Elem pivot = keys.get(lo + (hi - lo) / 2);
     int i = lo;
     int j = hi;
     do {
-      while (i < hi && keys.less(keys.get(i), pivot)) ++i;
-      while (j > lo && keys.less(pivot, keys.get(j))) --j;
+      while (keys.less(keys.get(i), pivot)) ++i;
+      while (keys.less(pivot, keys.get(j))) --j;
       if (i <= j) {
-        keys.swap(i, j);
-        std::swap(companions[i], companions[j]);
+        swap_elements(i, j);
         ++i;
         --j;
       }
@@ -140,35 +229,142 @@ void quicksort_range(const Keys& keys, int32_t* companions, int lo, int hi, cons
   }
 }
 
+// quicksort_range over lo..hi (shorter than kPackedRange) of int keys, run
+// on the range packed into records on the stack.
+template <class Keys>
+void quicksort_packed(const Keys& keys, int32_t* companions, int lo, int hi) {
+  using Record = typename Keys::Record;
+  Record records[kPackedRange];
+  const int count = hi - lo + 1;
+  for (int k = 0; k < count; ++k) records[k] = keys.record(lo + k, companions);
+  quicksort_range(PackedRecords<Record>{records}, nullptr, 0, count - 1);
+  for (int k = 0; k < count; ++k) keys.put(lo + k, records[k], companions);
+}
+
 // Where the split sorts divide n elements: the first part is 0..m-1.
 int split_point(int n) { return std::max((n - 1) / 2, 1); }
 
+// The first part's copy, kept per thread from one sort to the next: the
+// system faults fresh pages in and zeroes them one by one, which on a large
+// sort costs a good part of the sort itself. An area larger than
+// kKeptScratchBytes is given back when its sort is done, so that one huge
+// sort does not hold its memory for the rest of the thread's life.
+class ScratchArea {
+ public:
+  static constexpr std::size_t kKeptScratchBytes = std::size_t{128} << 20;
+
+  // At least `bytes` bytes (aligned for any key type), or null when the
+  // memory is not there.
+  std::byte* reserve(std::size_t bytes) {
+    if (bytes > size_) {
+      area_.reset();
+      size_ = 0;
+      area_.reset(new (std::nothrow) std::byte[bytes]);
+      if (!area_) return nullptr;
+      size_ = bytes;
+    }
+    return area_.get();
+  }
+
+  void trim() {
+    if (size_ > kKeptScratchBytes) {
+      area_.reset();
+      size_ = 0;
+    }
+  }
+
+ private:
+  std::unique_ptr<std::byte[]> area_;
+  std::size_t size_ = 0;
+};
+
+thread_local ScratchArea t_scratch;
+
+// Keys of a total order that stand strictly ascending come out of the split
+// sort as they are (each partition stops both scans at its pivot, and the
+// merge takes the first part whole); keys strictly descending are distinct,
+// so the ascending order of them is the only one there is, whatever sort
+// makes it. Either way the sort is not needed: true when the keys are in
+// their final order, reversed here for the descending case.
+template <class Keys>
+bool settled_without_sorting(const Keys& keys, int32_t* companions, int n) {
+  int k = 1;
+  while (k < n && keys.less(keys.get(k - 1), keys.get(k))) ++k;
+  if (k == n) return true;
+  if (k > 1) return false;
+  while (k < n && keys.less(keys.get(k), keys.get(k - 1))) ++k;
+  if (k < n) return false;
+  for (int lo = 0, hi = n - 1; lo < hi; ++lo, --hi) {
+    keys.swap(lo, hi);
+    std::swap(companions[lo], companions[hi]);
+  }
+  return true;
+}
+
+// The first part's copy in the scratch area, sorted there and read back by
+// the merge. PlainCopy lays it out like the keys, companions beside them;
+// PackedCopy (int keys) as packed records, so that the first part is sorted
+// as one stream throughout.
+template <class Keys>
+struct PlainCopy {
+  using Stored = std::remove_pointer_t<decltype(Keys::a)>;
+  static_assert(alignof(Stored) <= alignof(std::max_align_t) && alignof(int32_t) <= alignof(Stored));
+  Keys keys;
+  int32_t* companions;
+
+  static std::size_t bytes(int m) { return static_cast<std::size_t>(m) * (Keys::kStride * sizeof(Stored) + sizeof(int32_t)); }
+  PlainCopy(std::byte* area, const Keys& from, const int32_t* from_companions, int m) : keys(from) {
+    const std::size_t stored_count = static_cast<std::size_t>(m) * Keys::kStride;
+    keys.a = reinterpret_cast<Stored*>(area);
+    companions = reinterpret_cast<int32_t*>(area + stored_count * sizeof(Stored));
+    std::copy_n(from.a, stored_count, keys.a);
+    std::copy_n(from_companions, m, companions);
+  }
+  void sort(int m) { quicksort_range(keys, companions, 0, m - 1); }
+  typename Keys::Elem key(int j) const { return keys.get(j); }
+  void write(const Keys& to, int32_t* to_companions, int out, int j) const {
+    to.set(out, keys.get(j));
+    to_companions[out] = companions[j];
+  }
+};
+
+template <class Keys>
+struct PackedCopy {
+  using Record = typename Keys::Record;
+  static_assert(alignof(Record) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  Record* records;
+
+  static std::size_t bytes(int m) { return static_cast<std::size_t>(m) * sizeof(Record); }
+  PackedCopy(std::byte* area, const Keys& from, const int32_t* from_companions, int m)
+      : records(reinterpret_cast<Record*>(area)) {
+    for (int k = 0; k < m; ++k) records[k] = from.record(k, from_companions);
+  }
+  void sort(int m) { quicksort_range(PackedRecords<Record>{records}, nullptr, 0, m - 1); }
+  typename Keys::Elem key(int j) const { return Keys::key_of(records[j]); }
+  void write(const Keys& to, int32_t* to_companions, int out, int j) const { to.put(out, records[j], to_companions); }
+};
+
 // Split, quicksort both parts, merge; see keyed_sort.h for the tie rules.
-// The first part is sorted in a scratch copy laid out like the keys.
 template <class Keys>
 int split_sort_merge(const Keys& keys, int32_t* companions, int n) {
   if (n <= 0) return 1;
+  if constexpr (Keys::kTotalOrder) {
+    if (settled_without_sorting(keys, companions, n)) return 1;
+  }
   const int m = split_point(n);
-  using Stored = std::remove_pointer_t<decltype(keys.a)>;
-  const std::size_t stored_count = static_cast<std::size_t>(m) * Keys::kStride;
-  std::unique_ptr<Stored[]> scratch_store(new (std::nothrow) Stored[stored_count]);
-  std::unique_ptr<int32_t[]> scratch_companions(new (std::nothrow) int32_t[m]);
-  if (!scratch_store || !scratch_companions) return -1;
-
-  Keys scratch = keys;
-  scratch.a = scratch_store.get();
-  std::copy_n(keys.a, stored_count, scratch.a);
-  std::copy_n(companions, m, scratch_companions.get());
-  quicksort_range(scratch, scratch_companions.get(), 0, m - 1);
+  using Copy = std::conditional_t<Keys::kPacks, PackedCopy<Keys>, PlainCopy<Keys>>;
+  std::byte* area = t_scratch.reserve(Copy::bytes(m));
+  if (!area) return -1;
+  Copy first(area, keys, companions, m);
+  first.sort(m);
   quicksort_range(keys, companions, m, n - 1);
 
   int i = m;
   int j = 0;
   while (j < m && i < n) {
     const int out = i + j - m;  // always behind i: no unread element is overwritten
-    if (keys.takes_scratch(keys.get(i), scratch.get(j))) {
-      keys.set(out, scratch.get(j));
-      companions[out] = scratch_companions[j];
+    if (keys.takes_scratch(keys.get(i), first.key(j))) {
+      first.write(keys, companions, out, j);
       ++j;
     } else {
       keys.set(out, keys.get(i));
@@ -176,17 +372,16 @@ int split_sort_merge(const Keys& keys, int32_t* companions, int n) {
       ++i;
     }
   }
-  for (; j < m; ++j) {
-    keys.set(i + j - m, scratch.get(j));
-    companions[i + j - m] = scratch_companions[j];
-  }
+  for (; j < m; ++j) first.write(keys, companions, i + j - m, j);
+  t_scratch.trim();
   return 1;
 }
 
 // Ranges whose key bounds take in one of a sorted list of wanted triples.
 struct WantedTriples {
-  std::vector<std::array<int32_t, 3>> keys;  // ascending, no repeats
-  bool operator()(const std::array<int32_t, 3>& low, const std::array<int32_t, 3>& high) const {
+  using Elem = IntTuples<3>::Elem;
+  std::vector<Elem> keys;  // ascending, no repeats
+  bool operator()(Elem low, Elem high) const {
     auto first = std::lower_bound(keys.begin(), keys.end(), low);
     return first != keys.end() && !(high < *first);
   }
@@ -217,11 +412,12 @@ int sort_int_triples_toward(int32_t* triples, int32_t* companions, int n, const 
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  for (int k = 0; k < wanted_count; ++k) std::copy_n(wanted + 3 * static_cast<std::ptrdiff_t>(k), 3, ranges.keys[k].begin());
+  for (int k = 0; k < wanted_count; ++k) ranges.keys[k] = IntTuples<3>::pack(wanted + 3 * static_cast<std::ptrdiff_t>(k));
   std::sort(ranges.keys.begin(), ranges.keys.end());
   ranges.keys.erase(std::unique(ranges.keys.begin(), ranges.keys.end()), ranges.keys.end());
   constexpr int32_t kLeast = std::numeric_limits<int32_t>::min(), kMost = std::numeric_limits<int32_t>::max();
-  const std::array<int32_t, 3> low{kLeast, kLeast, kLeast}, high{kMost, kMost, kMost};
+  const int32_t least[3] = {kLeast, kLeast, kLeast}, most[3] = {kMost, kMost, kMost};
+  const auto low = IntTuples<3>::pack(least), high = IntTuples<3>::pack(most);
   const int m = split_point(n);
   const IntTuples<3> keys{triples};
   quicksort_range(keys, companions, 0, m - 1, ranges, low, high);

@@ -13,7 +13,8 @@
 // Every move of a key moves its companion, so (key, companion) pairs are kept.
 // Sorts return 1 when sorted (also for n <= 0, which has nothing to sort) and
 // -1 when scratch memory (about n/2 keys and companions) is not available or
-// the arguments are invalid; the arrays are then unchanged.
+// the arguments are invalid; the arrays are then unchanged. The scratch area
+// is kept by the calling thread for its next sort, up to 128 MiB.
 #pragma once
 
 #include <cstdint>

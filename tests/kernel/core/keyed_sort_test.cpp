@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <utility>
@@ -284,6 +285,121 @@ TEST(KeyedSort, FloatTriplesMatchThePlainProcedureExactly) {
   }
 }
 
+// Larger int arrays, where the sorts take their faster routes: input that
+// stands strictly ascending or descending skips the sort, and ranges of a
+// few thousand are sorted as packed records. Every shape, ties above all,
+// must end exactly as the plain procedure leaves it, and so must the
+// quicksort step on a range of its own.
+enum class Shape {
+  kRandomWide, kRandomTies, kAllEqual, kOrganPipe, kSortedStrict, kSortedTies, kSortedLateDrop,
+  kReversedStrict, kReversedTies, kReversedLastTie, kExtremes,
+};
+
+int32_t shaped_key(Shape shape, int k, int n, std::mt19937& rng) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+  switch (shape) {
+    case Shape::kRandomWide: return static_cast<int32_t>(rng());
+    case Shape::kRandomTies: return static_cast<int32_t>(rng() % 50) - 25;
+    case Shape::kAllEqual: return -7;
+    case Shape::kOrganPipe: return std::min(k, n - 1 - k);
+    case Shape::kSortedStrict: return kMin + 3 * k;
+    case Shape::kSortedTies: return k / 3;
+    case Shape::kSortedLateDrop: return k == n - 1 ? kMin : k;
+    case Shape::kReversedStrict: return kMax - 5 * k;
+    case Shape::kReversedTies: return -(k / 2);
+    case Shape::kReversedLastTie: return k == n - 1 ? n - k : n - k - 1;
+    case Shape::kExtremes: {
+      const int32_t values[] = {kMin, kMin + 1, -1, 0, 1, kMax - 1, kMax};
+      return values[rng() % std::size(values)];
+    }
+  }
+  return 0;
+}
+
+constexpr Shape kShapes[] = {Shape::kRandomWide,     Shape::kRandomTies,     Shape::kAllEqual,
+                             Shape::kOrganPipe,      Shape::kSortedStrict,   Shape::kSortedTies,
+                             Shape::kSortedLateDrop, Shape::kReversedStrict, Shape::kReversedTies,
+                             Shape::kReversedLastTie, Shape::kExtremes};
+
+// n tuples of W ints: the first component follows the shape (so a sorted
+// shape is sorted as tuples); the others take a few values, extremes
+// included, except where the shape wants full ties.
+template <int W>
+std::vector<std::pair<std::array<int32_t, W>, int32_t>> shaped_tuples(Shape shape, int n, std::mt19937& rng) {
+  constexpr int32_t kOthers[] = {std::numeric_limits<int32_t>::min(), -1, 0, 1,
+                                 std::numeric_limits<int32_t>::max()};
+  std::vector<std::pair<std::array<int32_t, W>, int32_t>> elems(n);
+  for (int k = 0; k < n; ++k) {
+    elems[k].first[0] = shaped_key(shape, k, n, rng);
+    for (int c = 1; c < W; ++c) elems[k].first[c] = shape == Shape::kAllEqual ? 3 : kOthers[rng() % std::size(kOthers)];
+    elems[k].second = static_cast<int32_t>(rng());
+  }
+  return elems;
+}
+
+// The kernel's sort of W-int keys (1: sort_int_keys) and its quicksort step.
+template <int W>
+int kernel_sort(int32_t* keys, int32_t* companions, int n) {
+  if constexpr (W == 1) return sort_int_keys(keys, companions, n);
+  if constexpr (W == 2) return sort_int_pairs(keys, companions, n);
+  if constexpr (W == 3) return sort_int_triples(keys, companions, n);
+}
+
+template <int W>
+void kernel_quicksort(int32_t* keys, int32_t* companions, int lo, int hi) {
+  if constexpr (W == 1) quicksort_int_keys(keys, companions, lo, hi);
+  if constexpr (W == 2) quicksort_int_pairs(keys, companions, lo, hi);
+  if constexpr (W == 3) quicksort_int_triples(keys, companions, lo, hi);
+}
+
+template <int W>
+void split(const std::vector<std::pair<std::array<int32_t, W>, int32_t>>& elems, std::vector<int32_t>& flat,
+           std::vector<int32_t>& comp) {
+  flat.clear();
+  comp.clear();
+  for (const auto& [key, c] : elems) {
+    flat.insert(flat.end(), key.begin(), key.end());
+    comp.push_back(c);
+  }
+}
+
+template <int W>
+void check_shapes_against_reference(int seed) {
+  using Key = std::array<int32_t, W>;
+  std::mt19937 rng(seed);
+  Reference<Key> ref{lexicographic_less<Key>, W == 1};
+  for (Shape shape : kShapes) {
+    for (int n : {6001, 6002}) {  // both parts longer than a packed range
+      SCOPED_TRACE(testing::Message() << "width " << W << " shape " << static_cast<int>(shape) << " n " << n);
+      const auto elems = shaped_tuples<W>(shape, n, rng);
+      std::vector<int32_t> flat, comp;
+      split<W>(elems, flat, comp);
+      ASSERT_EQ(kernel_sort<W>(flat.data(), comp.data(), n), 1);
+      std::vector<int32_t> want_flat, want_comp;
+      split<W>(ref.sort(elems), want_flat, want_comp);
+      ASSERT_EQ(flat, want_flat);
+      ASSERT_EQ(comp, want_comp);
+
+      // The quicksort step alone, on a long and a short range inside the array.
+      for (auto [lo, hi] : {std::pair{100, n - 50}, std::pair{7, 40}}) {
+        split<W>(elems, flat, comp);
+        kernel_quicksort<W>(flat.data(), comp.data(), lo, hi);
+        auto want = elems;
+        ref.quicksort(want, lo, hi);
+        split<W>(want, want_flat, want_comp);
+        ASSERT_EQ(flat, want_flat) << "quicksort " << lo << ".." << hi;
+        ASSERT_EQ(comp, want_comp) << "quicksort " << lo << ".." << hi;
+      }
+    }
+  }
+}
+
+TEST(KeyedSort, LargeIntArraysOfEveryShapeMatchThePlainProcedureExactly) {
+  check_shapes_against_reference<1>(31);
+  check_shapes_against_reference<2>(32);
+  check_shapes_against_reference<3>(33);
+}
+
 // ---------------------------------------------------------------------------
 // Sorting toward wanted triples: the runs of a wanted triple list the same
 // companions, in the same order, as the full sort followed by a walk from
@@ -472,8 +588,9 @@ TEST(KeyedSort, MillionKeysInEveryOrderSortOnASmallStack) {
 #ifndef __SANITIZE_ADDRESS__
 TEST(KeyedSort, TenMillionSortedKeysSortOnASmallStack) {
   const int n = 10000000;
+  // Each key twice: ties make the sort run in full on sorted input.
   std::vector<int32_t> keys(n), comp(n);
-  std::iota(keys.begin(), keys.end(), 0);
+  for (int k = 0; k < n; ++k) keys[k] = k / 2;
   std::iota(comp.begin(), comp.end(), 0);
   int result = 0;
   run_on_small_stack(kSmallStack, [&] { result = sort_int_keys(keys.data(), comp.data(), n); });
