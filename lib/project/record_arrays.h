@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/binary_io.h"
+#include "platform/large_arrays.h"
 #include "platform/last_error.h"
 
 namespace qv {
@@ -19,6 +20,18 @@ bool allocate_items(T*& out, int64_t count) {
   out = nullptr;
   if (count <= 0) return count == 0;
   out = new (std::nothrow) T[static_cast<std::size_t>(count)]();
+  if (!out) set_last_error("out of memory");
+  return out != nullptr;
+}
+
+// allocate_items for an array the caller reads whole right away: the items
+// are left unset (new_unset_array), since zeroing a large array before it is
+// overwritten costs as much as reading it.
+template <typename T>
+bool allocate_unset_items(T*& out, int64_t count) {
+  out = nullptr;
+  if (count <= 0) return count == 0;
+  out = new_unset_array<T>(static_cast<std::size_t>(count));
   if (!out) set_last_error("out of memory");
   return out != nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "project/model/material_laws.h"
 #include "prop_fixture.h"
+#include "sample_project/cube_project.h"
 #include "support/geom_fixture.h"
 #include "support/rename_fault.h"
 #include "support/temp_folder.h"
@@ -446,6 +447,56 @@ TEST(DensityFloorProject, ReadsTheProjectFilesAndChangesOnlyTheSettings) {
   EXPECT_EQ(other.solid_density[2], density);
   free_prop_data(other);
   free_prop_data(props);
+}
+
+// The floor on a project reads only the parts of the model it needs: it
+// gives the properties and settings that the floor on the whole model read
+// into memory gives, with shells that look up their solids (the tetrahedra's
+// nodes read) and without.
+TEST(DensityFloorProject, ReadsAsMuchOfTheModelAsTheFloorNeeds) {
+  for (bool shells_from_solids : {false, true}) {
+    SCOPED_TRACE(shells_from_solids ? "shells from solids" : "shells above the floor");
+    TempFolder folder;
+    ASSERT_TRUE(sample::write_cube_project(folder.file("cube"), {4, shells_from_solids}));
+    const std::string sys = folder.file("cube.sys"), set_path = folder.file("cube.set");
+    PropData from_project{}, from_memory{};
+    ASSERT_EQ(read_prop_file(folder.file("cube.prop"), from_project), 1);
+    ASSERT_EQ(read_prop_file(folder.file("cube.prop"), from_memory), 1);
+    SetData settings{};
+    ASSERT_EQ(read_set_file(set_path, settings), 1);
+    const std::string set_before = test::read_bytes(set_path);
+
+    ASSERT_EQ(apply_density_floor(sys, from_project), 1);
+    const std::string set_from_project = test::read_bytes(set_path);
+    folder.write("cube.set", set_before);
+    GeomData model{};
+    Materials materials;
+    ASSERT_EQ(read_geom_file(folder.file("cube.geom"), 1, model), 1);
+    ASSERT_EQ(read_prop_materials(folder.file("cube.prop"), materials.m), 1);
+    ASSERT_EQ(apply_density_floor_loaded(set_path, settings, model, materials.m, from_memory), 1);
+
+    EXPECT_EQ(test::read_bytes(set_path), set_from_project);
+    EXPECT_GT(settings.floor_result_ints[0], 0);
+    EXPECT_EQ(settings.floor_result_ints[1] > 0, shells_from_solids) << "only those shells lie below the floor";
+    const int32_t t = from_project.shell_count;
+    for (auto member : {&PropData::shell_young, &PropData::shell_density})
+      EXPECT_EQ(std::memcmp(from_project.*member, from_memory.*member, sizeof(float) * t), 0);
+    for (auto member : {&PropData::shell_prop_b, &PropData::shell_prop_c, &PropData::shell_prop_d,
+                        &PropData::shell_prop_e})
+      EXPECT_EQ(std::memcmp(from_project.*member, from_memory.*member, sizeof(int32_t) * t), 0);
+    const std::size_t solid_bytes = sizeof(float) * from_project.solid_count;
+    EXPECT_EQ(std::memcmp(from_project.solid_young, from_memory.solid_young, solid_bytes), 0);
+    EXPECT_EQ(std::memcmp(from_project.solid_density, from_memory.solid_density, solid_bytes), 0);
+    if (shells_from_solids) {
+      // Shells on solids of their own material take the solid's values.
+      int taken = 0;
+      for (int32_t i = 0; i < t; ++i) taken += from_project.shell_density[i] > 2e-9f;
+      EXPECT_GT(taken, 0);
+    }
+    free_geom_data(model);
+    free_prop_data(from_project);
+    free_prop_data(from_memory);
+  }
 }
 
 }  // namespace

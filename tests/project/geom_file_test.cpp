@@ -20,7 +20,8 @@ using test::geom_law_value;
 using test::TempFolder;
 
 // `v` holds items first..first+size-1 of the array tagged `tag`.
-void expect_items(const std::vector<int32_t>& v, int tag, std::size_t size, const char* what) {
+template <typename Vector>
+void expect_items(const Vector& v, int tag, std::size_t size, const char* what) {
   ASSERT_EQ(v.size(), size) << what;
   for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(v[i], geom_item_value(tag, i)) << what << "[" << i << "]";
 }
@@ -159,6 +160,45 @@ TEST(GeomFile, RefusesMalformedFiles) {
     GeomData g{};
     EXPECT_EQ(read_geom_file(dir.write("p.geom", fixture.build()), 0, g), -1) << c.what;
     expect_no_arrays(g);
+    EXPECT_EQ(read_geom_arrays(dir.file("p.geom"), 0, kGeomTetraBits, g), -1) << c.what << ", elements only";
+    expect_no_arrays(g);
+  }
+}
+
+// Reading some arrays fills exactly those, as the whole read fills them.
+TEST(GeomFile, ReadsOnlyTheArraysAskedFor) {
+  TempFolder dir;
+  const std::string path = dir.write("p.geom", GeomFixture{}.build());
+  GeomData whole{};
+  ASSERT_EQ(read_geom_file(path, 2, whole), 1);
+  for (unsigned arrays : {0u, unsigned{kGeomCoordinates}, kGeomTetraBits | kGeomTriangles,
+                          unsigned{kGeomTetraNodes}, unsigned{kGeomOtherArrays}, unsigned{kGeomAllArrays}}) {
+    SCOPED_TRACE(arrays);
+    GeomData g{};
+    ASSERT_EQ(read_geom_arrays(path, 2, arrays, g), 1);
+    EXPECT_EQ(g.tetra_count, 2);
+    EXPECT_EQ(g.group_count, 3);
+    expect_laws(g);
+    auto same = [&](unsigned which, const auto& read, const auto& full) {
+      if (arrays & which)
+        EXPECT_EQ(read, full);
+      else
+        EXPECT_TRUE(read.empty());
+    };
+    same(kGeomCoordinates, g.coords, whole.coords);
+    same(kGeomTetraNodes, g.tetra_nodes, whole.tetra_nodes);
+    same(kGeomTetraBits, g.tetra_bits, whole.tetra_bits);
+    same(kGeomTriangles, g.tri_nodes, whole.tri_nodes);
+    same(kGeomTriangles, g.tri_bits, whole.tri_bits);
+    for (auto member : {&GeomData::set_a_nodes, &GeomData::set_a_values, &GeomData::set_a_extra,
+                        &GeomData::set_b_nodes, &GeomData::surface_counts, &GeomData::surface_tris,
+                        &GeomData::pair_items})
+      same(kGeomOtherArrays, g.*member, whole.*member);
+    for (int k = 0; k < 3; ++k) {
+      same(kGeomOtherArrays, g.group_lists[k], whole.group_lists[k]);
+      EXPECT_EQ(g.group_sizes[k], arrays & kGeomOtherArrays ? whole.group_sizes[k] : 0);
+    }
+    free_geom_data(g);
   }
 }
 

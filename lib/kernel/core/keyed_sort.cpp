@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/core/keyed_search.h"
+#include "platform/large_arrays.h"
 
 namespace qv {
 namespace {
@@ -259,7 +260,7 @@ class ScratchArea {
     if (bytes > size_) {
       area_.reset();
       size_ = 0;
-      area_.reset(new (std::nothrow) std::byte[bytes]);
+      area_.reset(new_unset_array<std::byte>(bytes));
       if (!area_) return nullptr;
       size_ = bytes;
     }

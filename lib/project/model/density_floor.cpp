@@ -12,6 +12,7 @@
 #include "common/component_names.h"
 #include "common/paths.h"
 #include "kernel/core/keyed_sort.h"
+#include "platform/large_arrays.h"
 #include "project/model/material_laws.h"
 
 namespace qv {
@@ -132,10 +133,11 @@ struct FaceTable {
   // `wanted` holds the looked-up faces, 3 ints each.
   int build(const GeomData& model, const std::vector<int32_t>& wanted) {
     int e = model.tetra_count;
-    if (e > std::numeric_limits<int>::max() / 4) return -1;
+    if (e > std::numeric_limits<int>::max() / 4 || model.tetra_nodes.size() != 4 * static_cast<std::size_t>(e))
+      return -1;
     faces = 4 * e;
-    triples.reset(new (std::nothrow) int32_t[static_cast<std::size_t>(3) * faces]);
-    tetras.reset(new (std::nothrow) int32_t[static_cast<std::size_t>(faces)]);
+    triples.reset(new_unset_array<int32_t>(static_cast<std::size_t>(3) * faces));
+    tetras.reset(new_unset_array<int32_t>(static_cast<std::size_t>(faces)));
     if (!triples || !tetras) return -1;
     static constexpr int kFaceCorners[4][3] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}};
     for (int k = 0; k < e; ++k) {
@@ -156,7 +158,7 @@ struct FaceTable {
 
   // The first tetrahedron in table order that has the (wanted) face and
   // material bit m, or -1.
-  int adjacent_solid(const int32_t face[3], int m, const std::vector<int32_t>& tetra_bits) const {
+  int adjacent_solid(const int32_t face[3], int m, const UnsetVector<int32_t>& tetra_bits) const {
     const IntTripleRuns runs = find_int_triple_runs(face, triples.get(), faces);
     for (int r = 0; r < 2; ++r)
       for (int i = runs.first[r]; i < runs.first[r] + runs.count[r]; ++i)
@@ -164,6 +166,14 @@ struct FaceTable {
     return -1;
   }
 };
+
+// True when some material's shells take values from an adjacent solid
+// (shell modes 1 and 2), which needs the tetrahedra's nodes.
+bool shells_may_look_up_solids(const PropMaterialData& mat) {
+  for (int m = 0; m < kPropMaterialCount; ++m)
+    if (mat.shell_mode[m] == 1 || mat.shell_mode[m] == 2) return true;
+  return false;
+}
 
 bool density_floor_enabled(const SetData& s) {
   return s.density_floor_on == 1 && s.solver_kind == 1 && s.solver_flags[2] == 1;
@@ -182,12 +192,15 @@ int clear_floor_done(const std::string& set_path, SetData& settings) {
 // The counts of the records agree with one another and with their arrays,
 // so nothing below reads out of bounds.
 bool records_agree(const GeomData& g, const PropData& p) {
-  auto size_is = [](const std::vector<int32_t>& v, int64_t items) {
+  auto size_is = [](const auto& v, int64_t items) {
     return static_cast<int64_t>(v.size()) == items;
   };
   if (p.solid_count != g.tetra_count || p.count_c != g.count_c || p.shell_count != g.triangle_count) return false;
   if (g.tetra_count < 0 || g.triangle_count < 0) return false;
-  if (!size_is(g.tetra_nodes, 4 * int64_t{g.tetra_count}) || !size_is(g.tetra_bits, g.tetra_count) ||
+  // The tetrahedra's nodes may be left unread (read_geom_arrays) when no
+  // shell looks up its solid; FaceTable::build checks them before use.
+  if ((!g.tetra_nodes.empty() && !size_is(g.tetra_nodes, 4 * int64_t{g.tetra_count})) ||
+      !size_is(g.tetra_bits, g.tetra_count) ||
       !size_is(g.tri_nodes, 3 * int64_t{g.triangle_count}) || !size_is(g.tri_bits, g.triangle_count))
     return false;
   if (p.solid_count > 0 && (!p.solid_young || !p.solid_density || !p.solid_prop_b || !p.solid_prop_c ||
@@ -214,6 +227,8 @@ Survey survey_elements(const GeomData& g, const PropMaterialData& mat, const Pro
 
 void raise_solids(const GeomData& g, const PropMaterialData& mat, const PropData& p, float floor, FloorValues& v) {
   for (int j = 0; j < p.solid_count; ++j) {
+    // Most solids lie above the floor: their material bits are not read.
+    if (!(p.solid_density[j] < floor)) continue;
     int m = element_material_index(g.tetra_bits[j]);
     double young, density;
     if (m < 0 || !mat.density_law_on[m]) continue;
@@ -399,8 +414,13 @@ int apply_density_floor(const std::string& project_path, PropData& properties) {
   PropMaterialData materials;
   init_prop_materials(materials);
   MaterialsGuard guard{materials};
-  if (read_geom_file(geom_path, 1, model) != 1) return -1;
   if (read_prop_materials(prop_path, materials) != 1) return -1;
+  // The floor reads element materials and shells, and the tetrahedra's nodes
+  // only where a shell may take its values from the solid under it: the
+  // coordinates and the rest of a large model are sought over.
+  unsigned arrays = kGeomTetraBits | kGeomTriangles;
+  if (properties.shell_count > 0 && shells_may_look_up_solids(materials)) arrays |= kGeomTetraNodes;
+  if (read_geom_arrays(geom_path, 1, arrays, model) != 1) return -1;
   return apply_density_floor_loaded(set_path, settings, model, materials, properties);
 }
 

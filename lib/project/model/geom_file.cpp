@@ -54,18 +54,18 @@ bool skip_mesh_part(BinaryReader& r) {
   return r.ok();
 }
 
-// One pass over the model part. Loading fills the record's arrays; otherwise
-// every array is sought over and only the counts and the laws are kept. The
-// per-block, per-pair and per-group counts must add up to their totals
+// One pass over the model part. The arrays named in `arrays` are filled;
+// every other array is sought over, and the counts and the laws are kept.
+// The per-block, per-pair and per-group counts must add up to their totals
 // either way, so no item lands past the end of an array and none is missing.
 class ModelPartReader {
  public:
-  ModelPartReader(BinaryReader& r, GeomData& g, bool load) : r_(r), g_(g), load_(load) {}
+  ModelPartReader(BinaryReader& r, GeomData& g, unsigned arrays) : r_(r), g_(g), arrays_(arrays) {}
 
   bool read(int coordinate_set) {
     return read_counts() && read_coordinates(coordinate_set) && read_elements() &&
            read_set_blocks() && read_surface_pairs() &&
-           items(g_.pair_items, 0, 2 * int64_t{g_.pair_item_count}) && read_groups() &&
+           items(g_.pair_items, 0, 2 * int64_t{g_.pair_item_count}, kGeomOtherArrays) && read_groups() &&
            read_laws();
   }
 
@@ -89,7 +89,7 @@ class ModelPartReader {
   // Three sets of 3n float32; the requested one is loaded.
   bool read_coordinates(int coordinate_set) {
     const int64_t set_bytes = 12 * int64_t{g_.node_count};
-    if (!load_) {
+    if (!(arrays_ & kGeomCoordinates)) {
       r_.skip(3 * set_bytes);
       return r_.ok();
     }
@@ -102,24 +102,25 @@ class ModelPartReader {
 
   bool read_elements() {
     const int64_t e = g_.tetra_count, t = g_.triangle_count;
-    return items(g_.tetra_nodes, 0, 4 * e) && items(g_.tetra_bits, 0, e) &&
-           items(g_.tri_nodes, 0, 3 * t) && items(g_.tri_bits, 0, t);
+    return items(g_.tetra_nodes, 0, 4 * e, kGeomTetraNodes) && items(g_.tetra_bits, 0, e, kGeomTetraBits) &&
+           items(g_.tri_nodes, 0, 3 * t, kGeomTriangles) && items(g_.tri_bits, 0, t, kGeomTriangles);
   }
 
   // Blocks of ka set-A and kb set-B items, appended one block after another.
   bool read_set_blocks() {
     const int64_t a = g_.set_a_count, b = g_.set_b_count;
-    if (!size(g_.set_a_nodes, 2 * a) || !size(g_.set_a_values, 3 * a) ||
-        !size(g_.set_a_extra, 2 * a) || !size(g_.set_b_nodes, 6 * b))
+    constexpr unsigned kOwn = kGeomOtherArrays;
+    if (!size(g_.set_a_nodes, 2 * a, kOwn) || !size(g_.set_a_values, 3 * a, kOwn) ||
+        !size(g_.set_a_extra, 2 * a, kOwn) || !size(g_.set_b_nodes, 6 * b, kOwn))
       return false;
     int64_t a_done = 0, b_done = 0;
     for (int32_t block = 0; block < g_.set_block_count; ++block) {
       int32_t ka = r_.i32(), kb = r_.i32();
       if (!r_.ok() || ka < 0 || kb < 0 || a_done + ka > a || b_done + kb > b) return false;
-      if (!fill(g_.set_a_nodes, 2 * a_done, 2 * int64_t{ka}) ||
-          !fill(g_.set_a_values, 3 * a_done, 3 * int64_t{ka}) ||
-          !fill(g_.set_a_extra, 2 * a_done, 2 * int64_t{ka}) ||
-          !fill(g_.set_b_nodes, 6 * b_done, 6 * int64_t{kb}))
+      if (!fill(g_.set_a_nodes, 2 * a_done, 2 * int64_t{ka}, kOwn) ||
+          !fill(g_.set_a_values, 3 * a_done, 3 * int64_t{ka}, kOwn) ||
+          !fill(g_.set_a_extra, 2 * a_done, 2 * int64_t{ka}, kOwn) ||
+          !fill(g_.set_b_nodes, 6 * b_done, 6 * int64_t{kb}, kOwn))
         return false;
       a_done += ka;
       b_done += kb;
@@ -132,16 +133,17 @@ class ModelPartReader {
   // p pairs of c1 + c2 triangles, appended pair by pair.
   bool read_surface_pairs() {
     const int64_t p = g_.surface_pair_count, total = g_.surface_tri_total;
-    if (!size(g_.surface_counts, 2 * p) || !size(g_.surface_tris, 3 * total)) return false;
+    constexpr unsigned kOwn = kGeomOtherArrays;
+    if (!size(g_.surface_counts, 2 * p, kOwn) || !size(g_.surface_tris, 3 * total, kOwn)) return false;
     int64_t done = 0;
     for (int64_t pair = 0; pair < p; ++pair) {
       int32_t c1 = r_.i32(), c2 = r_.i32();
       if (!r_.ok() || c1 < 0 || c2 < 0 || done + c1 + c2 > total) return false;
-      if (load_) {
+      if (arrays_ & kOwn) {
         g_.surface_counts[2 * pair] = c1;
         g_.surface_counts[2 * pair + 1] = c2;
       }
-      if (!fill(g_.surface_tris, 3 * done, 3 * (int64_t{c1} + c2))) return false;
+      if (!fill(g_.surface_tris, 3 * done, 3 * (int64_t{c1} + c2), kOwn)) return false;
       done += int64_t{c1} + c2;
     }
     return done == total;
@@ -154,8 +156,8 @@ class ModelPartReader {
     for (int32_t group = 0; group < g_.group_count; ++group) {
       int32_t group_size = r_.i32();
       if (!r_.ok() || group_size < 0 || entries + group_size > g_.group_entry_total) return false;
-      if (load_) g_.group_sizes[group] = group_size;
-      if (!items(g_.group_lists[group], 0, 2 * int64_t{group_size})) return false;
+      if (arrays_ & kGeomOtherArrays) g_.group_sizes[group] = group_size;
+      if (!items(g_.group_lists[group], 0, 2 * int64_t{group_size}, kGeomOtherArrays)) return false;
       entries += group_size;
     }
     return entries == g_.group_entry_total;
@@ -175,20 +177,27 @@ class ModelPartReader {
 
   // Sizes `v` for `count` items once the rest of the file is known to hold
   // them (a count from the file never sizes more than the file can back).
-  template <typename T>
-  bool allocate(std::vector<T>& v, int64_t count) {
-    if (!r_.fits(count, sizeof(T))) return false;
-    v.assign(static_cast<std::size_t>(count), T{});
+  // An UnsetVector is left unset: it is filled whole.
+  template <typename Vector>
+  bool allocate(Vector& v, int64_t count) {
+    if (!r_.fits(count, sizeof(typename Vector::value_type))) return false;
+    v.clear();
+    v.resize(static_cast<std::size_t>(count));
     return true;
   }
 
-  // allocate() when loading; nothing to do when seeking over the arrays.
-  bool size(std::vector<int32_t>& v, int64_t count) { return !load_ || allocate(v, count); }
+  // allocate() when the array is among those loaded (`which`); nothing to
+  // do when it is sought over.
+  template <typename Vector>
+  bool size(Vector& v, int64_t count, unsigned which) {
+    return !(arrays_ & which) || allocate(v, count);
+  }
 
   // Reads `count` int32 into `v` from index `at` on (within its size), or
   // seeks over them.
-  bool fill(std::vector<int32_t>& v, int64_t at, int64_t count) {
-    if (!load_) {
+  template <typename Vector>
+  bool fill(Vector& v, int64_t at, int64_t count, unsigned which) {
+    if (!(arrays_ & which)) {
       r_.skip(4 * count);
       return r_.ok();
     }
@@ -197,30 +206,31 @@ class ModelPartReader {
   }
 
   // A whole array: sized, then read (or sought over).
-  bool items(std::vector<int32_t>& v, int64_t at, int64_t count) {
-    return size(v, count) && fill(v, at, count);
+  template <typename Vector>
+  bool items(Vector& v, int64_t at, int64_t count, unsigned which) {
+    return size(v, count, which) && fill(v, at, count, which);
   }
 
   BinaryReader& r_;
   GeomData& g_;
-  bool load_;
+  unsigned arrays_;
 };
 
 // Opens the file, checks the header and skips the mesh part, then runs the
 // model part through ModelPartReader.
-int read_model(const std::string& path, int coordinate_set, GeomData& data, bool load) {
+int read_model(const std::string& path, int coordinate_set, GeomData& data, unsigned arrays) {
   BinaryReader r(resolve_path(path));
   if (!r.is_open()) return 0;
   int32_t model_flag = 0;
   bool ok = false;
   try {
     ok = read_head(r, data, model_flag) && model_flag != 0 && skip_mesh_part(r) &&
-         ModelPartReader(r, data, load).read(coordinate_set);
+         ModelPartReader(r, data, arrays).read(coordinate_set);
   } catch (const std::bad_alloc&) {
     ok = false;
   }
   if (ok) return 1;
-  if (load) free_geom_data(data);
+  if (arrays) free_geom_data(data);
   set_last_error("cannot read the model in " + path);
   return -1;
 }
@@ -228,12 +238,16 @@ int read_model(const std::string& path, int coordinate_set, GeomData& data, bool
 }  // namespace
 
 int read_geom_file(const std::string& path, int coordinate_set, GeomData& data) {
+  return read_geom_arrays(path, coordinate_set, kGeomAllArrays, data);
+}
+
+int read_geom_arrays(const std::string& path, int coordinate_set, unsigned arrays, GeomData& data) {
   free_geom_data(data);
   if (coordinate_set < 0 || coordinate_set > 2) {
     set_last_error("no coordinate set " + std::to_string(coordinate_set));
     return -1;
   }
-  return read_model(path, coordinate_set, data, true);
+  return read_model(path, coordinate_set, data, arrays & kGeomAllArrays);
 }
 
 int read_geom_model_flag(const std::string& path, int32_t& model_flag) {
@@ -248,16 +262,16 @@ int read_geom_model_flag(const std::string& path, int32_t& model_flag) {
 }
 
 int read_geom_material_laws(const std::string& path, GeomData& data) {
-  return read_model(path, 0, data, false);
+  return read_model(path, 0, data, 0);
 }
 
 void free_geom_data(GeomData& data) {
-  for (std::vector<int32_t>* v :
-       {&data.tetra_nodes, &data.tetra_bits, &data.tri_nodes, &data.tri_bits, &data.set_a_nodes,
-        &data.set_a_values, &data.set_a_extra, &data.set_b_nodes, &data.surface_counts,
-        &data.surface_tris, &data.pair_items})
+  for (UnsetVector<int32_t>* v : {&data.tetra_nodes, &data.tetra_bits, &data.tri_nodes, &data.tri_bits})
+    UnsetVector<int32_t>().swap(*v);
+  for (std::vector<int32_t>* v : {&data.set_a_nodes, &data.set_a_values, &data.set_a_extra, &data.set_b_nodes,
+                                  &data.surface_counts, &data.surface_tris, &data.pair_items})
     std::vector<int32_t>().swap(*v);
-  std::vector<float>().swap(data.coords);
+  UnsetVector<float>().swap(data.coords);
   for (auto& list : data.group_lists) std::vector<int32_t>().swap(list);
   std::memset(data.group_sizes, 0, sizeof data.group_sizes);
 }

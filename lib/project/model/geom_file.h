@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "project/record_arrays.h"
+
 namespace qv {
 
 // Node groups a model holds at most.
@@ -35,11 +37,13 @@ struct GeomData {
   // materials 0-4, rows 2/3 those of the other materials 0-4.
   int32_t material_counts[5][10];
 
-  std::vector<float> coords;          // [3n] the requested coordinate set
-  std::vector<int32_t> tetra_nodes;   // [4e]
-  std::vector<int32_t> tetra_bits;    // [e] material bits
-  std::vector<int32_t> tri_nodes;     // [3t]
-  std::vector<int32_t> tri_bits;      // [t]
+  // The large arrays, filled whole by the reader, are not zeroed first
+  // (UnsetVector: resize() leaves new items unset).
+  UnsetVector<float> coords;          // [3n] the requested coordinate set
+  UnsetVector<int32_t> tetra_nodes;   // [4e]
+  UnsetVector<int32_t> tetra_bits;    // [e] material bits
+  UnsetVector<int32_t> tri_nodes;     // [3t]
+  UnsetVector<int32_t> tri_bits;      // [t]
   std::vector<int32_t> set_a_nodes;   // [2a]
   std::vector<int32_t> set_a_values;  // [3a]
   std::vector<int32_t> set_a_extra;   // [2a]
@@ -68,6 +72,22 @@ struct GeomData {
 // the surface pairs and the entries of the groups must each add up to their
 // header total). On -1 the record holds no arrays.
 int read_geom_file(const std::string& path, int coordinate_set, GeomData& data);
+
+// The arrays of the model part, for read_geom_arrays.
+enum GeomArrays : unsigned {
+  kGeomCoordinates = 1u << 0,  // coords
+  kGeomTetraNodes = 1u << 1,   // tetra_nodes
+  kGeomTetraBits = 1u << 2,    // tetra_bits
+  kGeomTriangles = 1u << 3,    // tri_nodes, tri_bits
+  kGeomOtherArrays = 1u << 4,  // set items, surface pairs, pair items, node groups (with their sizes)
+  kGeomAllArrays = (1u << 5) - 1,
+};
+
+// read_geom_file filling only the arrays named in `arrays` (GeomArrays
+// or-ed); the others stay empty, and group_sizes stays 0 without
+// kGeomOtherArrays. The file is checked exactly as read_geom_file checks it.
+// Result: 1 / 0 / -1 as read_geom_file.
+int read_geom_arrays(const std::string& path, int coordinate_set, unsigned arrays, GeomData& data);
 
 // Reads the model flag: 0 when the file holds the mesh part only.
 // Result: 1 the magic is "GEO100" and the flag was read; 0 the file cannot be

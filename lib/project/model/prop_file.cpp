@@ -74,7 +74,7 @@ template <typename Block>
 void read_block(BinaryReader& file, PropData& data, Block block) {
   block(data, [&file](auto*& items, int64_t count) {
     if (!file.fits(count, sizeof *items)) return;
-    if (!allocate_items(items, count)) return file.fail();
+    if (!allocate_unset_items(items, count)) return file.fail();
     read_items(file, items, static_cast<std::size_t>(count));
   });
 }

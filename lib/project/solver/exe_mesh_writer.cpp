@@ -10,7 +10,7 @@ namespace qv {
 namespace {
 
 // Group numbers, then first-family flags, of `count` elements.
-void write_groups_and_flags(BinaryWriter& file, const std::vector<int32_t>& bits, int64_t count, bool triangle) {
+void write_groups_and_flags(BinaryWriter& file, const int32_t* bits, int64_t count, bool triangle) {
   write_generated<int32_t>(file, count, [&](int64_t i) { return exe_group_number(bits[i], triangle); });
   write_generated<int32_t>(file, count, [&](int64_t i) { return exe_first_family_flag(bits[i]); });
 }
@@ -46,10 +46,10 @@ int write_exe_mesh(BinaryWriter& file, const GeomData& geom, const PropData& pro
                         geom.set_a_count, geom.set_b_count, geom.group_entry_total})
     file.i32(count);
   file.f32s(geom.coords.data(), static_cast<std::size_t>(3 * n));
-  write_groups_and_flags(file, geom.tetra_bits, e, false);
+  write_groups_and_flags(file, geom.tetra_bits.data(), e, false);
   file.i32s(geom.tetra_nodes.data(), static_cast<std::size_t>(4 * e));
   if (t > 0) {
-    write_groups_and_flags(file, geom.tri_bits, t, true);
+    write_groups_and_flags(file, geom.tri_bits.data(), t, true);
     file.i32s(geom.tri_nodes.data(), static_cast<std::size_t>(3 * t));
     file.i32s(prop.shell_prop_g, static_cast<std::size_t>(t));
   }
