@@ -61,12 +61,13 @@ int extract_region_boundaries(int node_count, int tetra_count, const int32_t* te
     std::vector<int32_t> old_number(node_count);
     std::iota(old_number.begin(), old_number.end(), 0);
     std::vector<int32_t> new_number(node_count);
-    std::vector<int32_t> out_tetras(tetras, tetras + 4 * static_cast<int64_t>(tetra_count));
+    std::vector<int32_t> out_tetras;
+    out_tetras.reserve(4 * static_cast<std::size_t>(tetra_count));  // filled below without reallocation
     const int axis_order[3] = {2, 1, 0};
     if (sort_float_triples(coordinates, old_number.data(), node_count, axis_order) != 1)
       return fail();
     for (int32_t k = 0; k < node_count; ++k) new_number[old_number[k]] = k;
-    for (int32_t& n : out_tetras) n = new_number[n];
+    for (int64_t k = 0; k < 4 * static_cast<int64_t>(tetra_count); ++k) out_tetras.push_back(new_number[tetras[k]]);
     for (int32_t& n : faces) n = new_number[n];
 
     triangle_count = count;

@@ -9,6 +9,7 @@
 
 #include "kernel/core/keyed_sort.h"
 #include "kernel/core/node_ids.h"
+#include "platform/large_arrays.h"
 
 namespace qv {
 namespace {
@@ -49,19 +50,25 @@ inline bool same_nodes(const NodeSet& a, const NodeSet& b) {
   return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
+// Face keys and face numbers, one per face: arrays of four per tetrahedron,
+// filled whole, so neither zeroed first (UnsetVector).
+using FaceArray = UnsetVector<int32_t>;
+
 // The faces of the selected tetras (all when mask is null), their keys
 // sorted by the keyed sort with the face numbers as companions. False when
 // memory fails or there are too many faces for an int count.
-bool sort_faces(int tetra_count, const int32_t* tetras, const uint8_t* mask,
-                std::vector<int32_t>& keys, std::vector<int32_t>& faces) {
+bool sort_faces(int tetra_count, const int32_t* tetras, const uint8_t* mask, FaceArray& keys, FaceArray& faces) {
   if (tetra_count > INT_MAX / 4) return false;
-  keys.reserve(4 * static_cast<std::size_t>(tetra_count));
-  faces.reserve(4 * static_cast<std::size_t>(tetra_count));
+  std::size_t count = 4 * static_cast<std::size_t>(tetra_count);
+  if (mask) count = 4 * static_cast<std::size_t>(std::count_if(mask, mask + tetra_count, [](uint8_t m) { return m != 0; }));
+  keys.resize(count);
+  faces.resize(count);
+  std::size_t at = 0;
   for (int32_t t = 0; t < tetra_count; ++t) {
     if (mask && !mask[t]) continue;
-    for (int32_t f = 4 * t; f < 4 * t + 4; ++f) {
-      keys.push_back(face_key(tetras, f));
-      faces.push_back(f);
+    for (int32_t f = 4 * t; f < 4 * t + 4; ++f, ++at) {
+      keys[at] = face_key(tetras, f);
+      faces[at] = f;
     }
   }
   if (keys.empty()) return true;
@@ -69,7 +76,7 @@ bool sort_faces(int tetra_count, const int32_t* tetras, const uint8_t* mask,
 }
 
 // The end of the run of keys equal to keys[start].
-std::size_t run_end(const std::vector<int32_t>& keys, std::size_t start) {
+std::size_t run_end(const FaceArray& keys, std::size_t start) {
   std::size_t end = start + 1;
   while (end < keys.size() && keys[end] == keys[start]) ++end;
   return end;
@@ -80,8 +87,7 @@ std::size_t run_end(const std::vector<int32_t>& keys, std::size_t start) {
 // true to stop looking for further partners of a. match may touch only the
 // state of positions a and b.
 template <typename Match>
-void match_equal_faces(const int32_t* tetras, const std::vector<int32_t>& keys,
-                       const std::vector<int32_t>& faces, Match match) {
+void match_equal_faces(const int32_t* tetras, const FaceArray& keys, const FaceArray& faces, Match match) {
   // A long run of equal keys (many node sets can share a key sum) is
   // ordered by node set, then position, so that only faces of one node set
   // meet; a short one costs less scanned whole. Faces of different sets
@@ -125,7 +131,7 @@ bool nodes_below(int node_count, int tetra_count, const int32_t* tetras) {
 // numbers span a range much wider than the face count (the groups would
 // cost more than the faces) or the faces are too many for an int count.
 bool group_faces_by_low_node(int tetra_count, const int32_t* tetras, std::vector<int32_t>& ends,
-                             std::vector<int32_t>& faces) {
+                             FaceArray& faces) {
   if (tetra_count > INT_MAX / 4) return false;
   const int32_t face_count = 4 * tetra_count;
   const auto [least, most] = std::minmax_element(tetras, tetras + face_count);
@@ -154,7 +160,8 @@ bool group_faces_by_low_node(int tetra_count, const int32_t* tetras, std::vector
 // which of them pair) or the faces cannot be grouped.
 bool paired_components(int tetra_count, const int32_t* tetras, std::vector<int32_t>& component,
                        int32_t& count) {
-  std::vector<int32_t> ends, faces;
+  std::vector<int32_t> ends;
+  FaceArray faces;
   if (!group_faces_by_low_node(tetra_count, tetras, ends, faces)) return false;
   std::vector<int32_t> root_of(tetra_count);  // each root is its set's lowest tetra
   std::iota(root_of.begin(), root_of.end(), 0);
@@ -199,8 +206,7 @@ bool paired_components(int tetra_count, const int32_t* tetras, std::vector<int32
 // same node set (`first`) and the next such position after it (`next`, -1
 // after the last), so that a look for a face's partner visits the faces of
 // its node set alone, in the order of a scan of the run.
-void link_equal_sets(const int32_t* tetras, const std::vector<int32_t>& keys,
-                     const std::vector<int32_t>& faces, std::vector<int32_t>& first,
+void link_equal_sets(const int32_t* tetras, const FaceArray& keys, const FaceArray& faces, std::vector<int32_t>& first,
                      std::vector<int32_t>& next) {
   first.assign(keys.size(), 0);
   next.assign(keys.size(), -1);
@@ -227,8 +233,8 @@ void link_equal_sets(const int32_t* tetras, const std::vector<int32_t>& keys,
 // Face-connected components, as split_tetra_components states them: a
 // first-in first-out walk that pairs one open face of the head tetra at a
 // time with the first unmatched face of the same node set.
-int32_t walk_components(int tetra_count, const int32_t* tetras, const std::vector<int32_t>& keys,
-                        const std::vector<int32_t>& faces, std::vector<int32_t>& component) {
+int32_t walk_components(int tetra_count, const int32_t* tetras, const FaceArray& keys, const FaceArray& faces,
+                        std::vector<int32_t>& component) {
   enum : uint8_t { kNew, kListed, kDone };
   constexpr uint8_t kAllFaces = 0xF;
   std::vector<uint8_t> mask(tetra_count, 0);
@@ -299,21 +305,29 @@ int split_tetra_components(int tetra_count, const int32_t* tetras, int32_t& comp
     std::vector<int32_t> component(tetra_count, 0);
     int32_t count = 0;
     if (!paired_components(tetra_count, tetras, component, count)) {
-      std::vector<int32_t> keys, faces;
+      FaceArray keys, faces;
       if (!sort_faces(tetra_count, tetras, nullptr, keys, faces)) return -1;
       count = walk_components(tetra_count, tetras, keys, faces, component);
     }
-    // Counting sort by component, keeping the input order within each.
-    std::vector<int64_t> start(static_cast<std::size_t>(count) + 1, 0);
-    for (int32_t c : component) ++start[c + 1];
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<int32_t> out_tetras(4 * static_cast<std::size_t>(tetra_count));
-    std::vector<int32_t> out_components(tetra_count);
-    for (int32_t t = 0; t < tetra_count; ++t) {
-      const int64_t at = start[component[t]]++;
-      std::copy(tetras + 4 * static_cast<int64_t>(t), tetras + 4 * static_cast<int64_t>(t) + 4,
-                out_tetras.begin() + 4 * at);
-      out_components[at] = component[t];
+    // Counting sort by component, keeping the input order within each; the
+    // outputs are appended to, not zeroed and then overwritten.
+    std::vector<int32_t> out_tetras, out_components;
+    out_tetras.reserve(4 * static_cast<std::size_t>(tetra_count));
+    out_components.reserve(tetra_count);
+    if (count == 1) {
+      out_tetras.assign(tetras, tetras + 4 * static_cast<std::size_t>(tetra_count));
+      out_components.assign(tetra_count, 0);
+    } else {
+      std::vector<int64_t> start(static_cast<std::size_t>(count) + 1, 0);
+      for (int32_t c : component) ++start[c + 1];
+      std::partial_sum(start.begin(), start.end(), start.begin());
+      UnsetVector<int32_t> order(tetra_count);
+      for (int32_t t = 0; t < tetra_count; ++t) order[start[component[t]]++] = t;
+      for (int32_t t : order) {
+        out_tetras.insert(out_tetras.end(), tetras + 4 * static_cast<int64_t>(t),
+                          tetras + 4 * static_cast<int64_t>(t) + 4);
+        out_components.push_back(component[t]);
+      }
     }
     regrouped = std::move(out_tetras);
     components = std::move(out_components);
@@ -375,7 +389,7 @@ int extract_group_boundaries(int tetra_count, const int32_t* tetras, const int32
   pairs.clear();
   if (tetra_count <= 0) return 1;
   try {
-    std::vector<int32_t> keys, faces;
+    FaceArray keys, faces;
     if (!sort_faces(tetra_count, tetras, nullptr, keys, faces)) return -1;
     // Per sorted position: 0 unpaired, 1 an interface, 2 an inner face; and
     // the group on the other side.
@@ -413,7 +427,7 @@ int mark_surface_nodes(int node_count, int tetra_count, const int32_t* tetras, u
   if (!nodes_below(node_count, tetra_count, tetras)) return -1;
   std::fill(marks, marks + node_count, 0);
   try {
-    std::vector<int32_t> keys, faces;
+    FaceArray keys, faces;
     if (!sort_faces(tetra_count, tetras, nullptr, keys, faces)) return -1;
     std::vector<uint8_t> matched(keys.size(), 0);
     match_equal_faces(tetras, keys, faces, [&](std::size_t a, std::size_t b) {
@@ -438,7 +452,7 @@ int extract_free_faces(int node_count, int tetra_count, const int32_t* tetras, c
   triangles.clear();
   if (tetra_count <= 0) return 1;
   try {
-    std::vector<int32_t> keys, faces;
+    FaceArray keys, faces;
     if (!sort_faces(tetra_count, tetras, mask, keys, faces)) return -1;
     if (keys.empty()) return -1;  // the mask selects nothing
     std::vector<uint8_t> matched(keys.size(), 0);
