@@ -103,6 +103,9 @@ bool write_prop(const std::string& path, int64_t e, int64_t t, bool shells_from_
   return written;
 }
 
+// The status values 0-12 of a finished model without results.
+constexpr int32_t kFinishedModel[] = {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 0, 0, 1};
+
 }  // namespace
 
 bool write_cube_project(const std::string& base, const CubeProjectShape& shape) {
@@ -110,7 +113,6 @@ bool write_cube_project(const std::string& base, const CubeProjectShape& shape) 
   if (k < 1) return false;
   const int64_t e = 6 * int64_t{k} * k * k, t = 2 * int64_t{k} * k;
   SysData sys = new_project_sys_data();
-  constexpr int32_t kFinishedModel[] = {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 0, 0, 1};
   std::copy(std::begin(kFinishedModel), std::end(kFinishedModel), sys.status);
   SetData set = new_project_set_data();
   set.solver_kind = 1;
@@ -126,6 +128,43 @@ bool write_cube_project(const std::string& base, const CubeProjectShape& shape) 
   return write_sys_file(base + ".sys", sys) == 1 && write_set_file(base + ".set", set) == 1 &&
          write_geom(base + ".geom", k) && write_prop(base + ".prop", e, t, shape.shells_from_solids) &&
          write_forc_file(base + ".forc", forc) == 1 && write_cond_file(base + ".cond", cond) == 1;
+}
+
+bool cube_project_ready(const std::string& sys_path) {
+  SysData sys{};
+  return read_sys_file(sys_path, sys) == 1 && std::equal(std::begin(kFinishedModel), std::end(kFinishedModel), sys.status);
+}
+
+bool write_synthetic_results(const std::string& base, const CubeProjectShape& shape) {
+  const int k = shape.cells_per_side;
+  if (k < 1) return false;
+  const int32_t nodes = (k + 1) * (k + 1) * (k + 1);
+  const bool bdsp = write_binary_file(base + ".Bdsp", [&](BinaryWriter& w) {
+    w.magic(kBdspMagicV2);
+    for (int32_t present : {1, 0, 0, 0, 0}) w.i32(present);  // node displacements only
+    for (int32_t v : {1, 1, nodes, 0, 0, 0, 0}) w.i32(v);      // step ids, record counts N1-N5
+    for (int z = 0; z <= k; ++z)
+      for (int y = 0; y <= k; ++y)
+        for (int x = 0; x <= k; ++x) {
+          w.i32(node(k, x, y, z) + 1);
+          const float displacement[3] = {0.0f, 0.0f, -0.001f * static_cast<float>(z)};
+          w.f32s(displacement, 3);
+        }
+  });
+  const int32_t solids = 6 * k * k * k;
+  const bool bstr = write_binary_file(base + ".Bstr", [&](BinaryWriter& w) {
+    w.magic(kBstrMagicV2);
+    w.zeros(9 * 4);                                      // quantity flags
+    for (int32_t v : {1, 1, 0, solids, 0, 0}) w.i32(v);  // step ids, shells H, solids L1, L2, trailing K
+    for (int32_t e = 1; e <= solids; ++e) {
+      w.i32(e);          // element number
+      w.i32(0);          // state code
+      w.zeros(21 * 4);   // no stresses
+    }
+  });
+  const std::string log = "Synthetic results of the solver stand-in: no analysis was computed.\n";
+  const bool text = write_binary_file(base + ".log", [&](BinaryWriter& w) { w.bytes(log.data(), log.size()); });
+  return bdsp && bstr && text;
 }
 
 }  // namespace qv::sample

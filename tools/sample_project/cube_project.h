@@ -27,4 +27,15 @@ struct CubeProjectShape {
 // file was written.
 bool write_cube_project(const std::string& base, const CubeProjectShape& shape);
 
+// True when the project header at `sys_path` reads and still shows a
+// finished model without results (the state write_cube_project leaves).
+bool cube_project_ready(const std::string& sys_path);
+
+// Synthetic result files of a cube project as a solver would leave them:
+// "<base>.Bdsp" with one step whose nodes are pressed down in proportion to
+// their height, "<base>.Bstr" with one step of unstressed solids, and "<base>.log"
+// saying that no analysis was computed. Nothing here is an analysis result.
+// True when every file was written.
+bool write_synthetic_results(const std::string& base, const CubeProjectShape& shape);
+
 }  // namespace qv::sample

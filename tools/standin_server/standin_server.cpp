@@ -316,6 +316,7 @@ bool StandinServer::handle(int fd, const std::string& peer, const std::string& c
       for (const char* ext : {".Bdsp", ".Bstr", ".rst", ".sol", ".shl"})
         done.results[ext] = std::string("result ") + ext + " of job " + std::to_string(id);
       done.results[".log"] = "log of job " + std::to_string(id);
+      for (const auto& [ext, content] : auto_results_) done.results[ext] = content;
       finished_.push_back(std::move(done));
     } else {
       schedule_.push_back({peer, id, upload.path});
@@ -381,11 +382,12 @@ void StandinServer::keep_upload_contents(bool keep) {
   keep_uploads_ = keep;
 }
 
-void StandinServer::auto_finish(int32_t end_code, int32_t kind) {
+void StandinServer::auto_finish(int32_t end_code, int32_t kind, std::map<std::string, std::string> results) {
   std::lock_guard lock(mutex_);
   auto_finish_ = true;
   auto_code_ = end_code;
   auto_kind_ = kind;
+  auto_results_ = std::move(results);
 }
 
 std::string StandinServer::transcript() const {

@@ -105,8 +105,9 @@ class StandinServer {
   // Keeps the contents of uploaded files (default true).
   void keep_upload_contents(bool keep);
   // Moves each submission to the finished list at once, with the end code
-  // and kind given and small result files.
-  void auto_finish(int32_t end_code, int32_t kind);
+  // and kind given and small result files: those of `results` (by
+  // extension, as FinishedEntry::results), else a line naming the file.
+  void auto_finish(int32_t end_code, int32_t kind, std::map<std::string, std::string> results = {});
 
   // Reading.
   std::string transcript() const;           // every byte received (upload contents when kept)
@@ -167,6 +168,7 @@ class StandinServer {
   bool auto_finish_ = false;
   int32_t auto_code_ = 0;
   int32_t auto_kind_ = 0;
+  std::map<std::string, std::string> auto_results_;
   int32_t next_id_ = 1;
   int connections_ = 0;
   int closed_ = 0;
