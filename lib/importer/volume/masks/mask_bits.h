@@ -34,6 +34,15 @@ inline std::size_t mask_bytes(const MaskSizeData& mask) {
   return mask_slice_bytes(mask) * static_cast<std::size_t>(mask.slices);
 }
 
+// Where voxel (x, y, z) lies (layout checked, voxel inside): its byte's
+// offset in the packed bits, and its bit in that byte.
+inline std::size_t mask_voxel_byte(const MaskSizeData& mask, int32_t x, int32_t y, int32_t z) {
+  return (static_cast<std::size_t>(z) * static_cast<std::size_t>(mask.rows) + static_cast<std::size_t>(y)) *
+             static_cast<std::size_t>(mask.row_bytes) +
+         static_cast<std::size_t>(x) / 8;
+}
+inline uint8_t mask_voxel_bit(int32_t x) { return static_cast<uint8_t>(0x80 >> (x % 8)); }
+
 // One row of nx voxels: bytes[x] = `set` where the bit is set, else 0.
 void unpack_mask_row(const uint8_t* bits, int32_t nx, uint8_t set, uint8_t* bytes);
 

@@ -10,9 +10,7 @@ namespace qv {
 namespace {
 
 std::size_t bit_byte(const RoiMaskData& m, int32_t x, int32_t y, int32_t z) {
-  return (static_cast<std::size_t>(z) * static_cast<std::size_t>(m.mask_rows) + static_cast<std::size_t>(y)) *
-             static_cast<std::size_t>(m.row_bytes) +
-         static_cast<std::size_t>(x) / 8;
+  return mask_voxel_byte(roi_mask_size(m), x, y, z);
 }
 
 }  // namespace
@@ -32,7 +30,7 @@ int get_mask_bit(const RoiMaskData& mask, int32_t x, int32_t y, int32_t z) {
   x = std::clamp(x, 0, mask.nx - 1);
   y = std::clamp(y, 0, mask.ny - 1);
   z = std::clamp(z, 0, mask.nz - 1);
-  return (mask.bits[bit_byte(mask, x, y, z)] & (0x80 >> (x % 8))) ? 1 : 0;
+  return (mask.bits[bit_byte(mask, x, y, z)] & mask_voxel_bit(x)) ? 1 : 0;
 }
 
 void set_mask_bit(RoiMaskData& mask, int32_t x, int32_t y, int32_t z, int flag) {
@@ -40,7 +38,7 @@ void set_mask_bit(RoiMaskData& mask, int32_t x, int32_t y, int32_t z, int flag) 
   x = std::clamp(x, 0, mask.nx - 1);
   y = std::clamp(y, 0, mask.ny - 1);
   z = std::clamp(z, 0, mask.nz - 1);
-  const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+  const uint8_t bit = mask_voxel_bit(x);
   uint8_t& byte = mask.bits[bit_byte(mask, x, y, z)];
   byte = flag != 0 ? static_cast<uint8_t>(byte | bit) : static_cast<uint8_t>(byte & ~bit);
 }

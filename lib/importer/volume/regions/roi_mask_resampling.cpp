@@ -18,10 +18,7 @@ std::vector<int32_t> sampled(int32_t n_in, int32_t n_out, int32_t factor) {
 }
 
 bool bit_of(const RoiMaskData& m, int32_t x, int32_t y, int32_t z) {
-  const std::size_t byte = (static_cast<std::size_t>(z) * static_cast<std::size_t>(m.mask_rows) + y) *
-                               static_cast<std::size_t>(m.row_bytes) +
-                           static_cast<std::size_t>(x) / 8;
-  return m.bits[byte] & (0x80 >> (x % 8));
+  return m.bits[mask_voxel_byte(roi_mask_size(m), x, y, z)] & mask_voxel_bit(x);
 }
 
 }  // namespace
@@ -43,7 +40,7 @@ int downsample_roi_mask(const RoiMaskData& in, int type, RoiMaskData& out) {
       for (int32_t j = 0; j < size.ny; ++j) {
         uint8_t* row = result.bits + (static_cast<std::size_t>(k) * size.ny + j) * row_bytes;
         for (int32_t i = 0; i < size.nx; ++i)
-          if (bit_of(in, xs[i], ys[j], zs[k])) row[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+          if (bit_of(in, xs[i], ys[j], zs[k])) row[i / 8] |= mask_voxel_bit(i);
       }
     return true;
   });
