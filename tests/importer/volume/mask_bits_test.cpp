@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "importer/volume/test_mask.h"
@@ -16,6 +17,31 @@ TEST(MaskBits, PackingSetsABitWhereTheByteMeetsTheSelectValue) {
   uint8_t bits = 0xFF;
   pack_mask_bits(bytes, 1, {4, 1, 1}, &select, &bits);
   EXPECT_EQ(bits, 0xC0);  // 1 1 0 0, the unused low bits clear
+}
+
+// Rows long enough for whole groups of eight and a tail, against the bit
+// of each voxel worked out one at a time: any byte value, select values
+// that meet it in one bit or several, set values of every size.
+TEST(MaskBits, RowsPackAndUnpackEveryVoxelByItsOwnBit) {
+  std::mt19937 random(21);
+  for (int32_t nx : {8, 21, 64}) {
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(nx));
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+    bytes[0] = 0x80;
+    bytes[1] = 0x7F;
+    for (uint8_t select : {1, 2, 0x80, 0x81, 0xFF}) {
+      SCOPED_TRACE(testing::Message() << "nx " << nx << " select " << int{select});
+      std::vector<uint8_t> bits(static_cast<std::size_t>((nx + 7) / 8), 0xAA);
+      pack_mask_row(bytes.data(), nx, select, bits.data());
+      for (int32_t x = 0; x < nx; ++x) ASSERT_EQ((bits[x / 8] >> (7 - x % 8)) & 1, (bytes[x] & select) != 0) << x;
+      for (int32_t x = nx; x % 8 != 0; ++x) ASSERT_EQ((bits[x / 8] >> (7 - x % 8)) & 1, 0) << x;
+      for (uint8_t set : {1, 128, 255}) {
+        std::vector<uint8_t> back(bytes.size(), 7);
+        unpack_mask_row(bits.data(), nx, set, back.data());
+        for (int32_t x = 0; x < nx; ++x) ASSERT_EQ(back[x], (bytes[x] & select) ? set : 0) << x;
+      }
+    }
+  }
 }
 
 // Unpacking reads each voxel from its bit; packing gives the same bits back,
