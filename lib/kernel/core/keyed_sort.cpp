@@ -5,6 +5,9 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <exception>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -345,6 +348,33 @@ struct PackedCopy {
   void write(const Keys& to, int32_t* to_companions, int out, int j) const { to.put(out, records[j], to_companions); }
 };
 
+// Sorts with at least this many elements sort their two parts side by side:
+// past it a thread's start costs little beside the sort of either part.
+constexpr int kSideBySideElements = 1 << 12;
+
+// Runs the sorts of the two parts, on two threads when the sort is large
+// enough and a thread can be had, else one after the other. The parts lie
+// in disjoint memory (the first in the scratch area, the second in place)
+// and neither sort reads the other's, so the outcome is the same either way.
+template <class SortFirst, class SortSecond>
+void sort_side_by_side(int n, const SortFirst& sort_first, const SortSecond& sort_second) {
+  if (n >= kSideBySideElements) {
+    std::optional<std::thread> helper;
+    try {
+      helper.emplace(sort_second);
+    } catch (const std::exception&) {
+      // No thread to be had (system_error, bad_alloc): both parts on this one.
+    }
+    if (helper) {
+      sort_first();
+      helper->join();
+      return;
+    }
+  }
+  sort_first();
+  sort_second();
+}
+
 // Split, quicksort both parts, merge; see keyed_sort.h for the tie rules.
 template <class Keys>
 int split_sort_merge(const Keys& keys, int32_t* companions, int n) {
@@ -357,8 +387,7 @@ int split_sort_merge(const Keys& keys, int32_t* companions, int n) {
   std::byte* area = t_scratch.reserve(Copy::bytes(m));
   if (!area) return -1;
   Copy first(area, keys, companions, m);
-  first.sort(m);
-  quicksort_range(keys, companions, m, n - 1);
+  sort_side_by_side(n, [&] { first.sort(m); }, [&] { quicksort_range(keys, companions, m, n - 1); });
 
   int i = m;
   int j = 0;

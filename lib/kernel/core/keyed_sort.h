@@ -14,7 +14,8 @@
 // Sorts return 1 when sorted (also for n <= 0, which has nothing to sort) and
 // -1 when scratch memory (about n/2 keys and companions) is not available or
 // the arguments are invalid; the arrays are then unchanged. The scratch area
-// is kept by the calling thread for its next sort, up to 128 MiB.
+// is kept by the calling thread for its next sort, up to 128 MiB. A large
+// sort quicksorts its two parts on two threads; the order is the same.
 #pragma once
 
 #include <cstdint>
