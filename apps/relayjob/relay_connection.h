@@ -133,10 +133,11 @@ class RelayConnection {
 
   // Fetches job `id`'s result files of kind `kind` (Bdsp, Bstr; rst; sol,
   // shl; always log) into files named after `project_path`. Each arrives in
-  // a temporary file beside the project; all are renamed into place only
-  // when the last arrived whole, so a failed fetch leaves earlier results
-  // untouched. False (after the file's text for a failed receive) drops the
-  // connection unless nothing was sent yet.
+  // a temporary file beside the project; all are synced to disk once the
+  // last arrived whole, and only then renamed into place, so a failed fetch
+  // leaves earlier results untouched. False (after the file's text for a
+  // failed receive, or the last file's text when more came than listed)
+  // drops the connection unless nothing was sent yet.
   bool command_send_getstk(int32_t id, const std::string& project_path, int32_t kind);
 
   // The error number of the last failed socket step (errno).

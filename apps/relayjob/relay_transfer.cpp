@@ -193,7 +193,16 @@ bool RelayConnection::command_send_getstk(int32_t id, const std::string& project
       }
     }
   }
-  if (!end_exchange()) return false;
+  if (!end_exchange()) {
+    // More than the listed files came: the last one's framing is not to be
+    // trusted either.
+    view_.show_message(view_.translate(pending.back().file->receive_failed));
+    return false;
+  }
+  // Every file is on disk before the first rename: a failure on the way
+  // leaves the earlier results exactly as they were.
+  for (Pending& result : pending)
+    if (!result.temp->make_durable()) return false;
   bool all_placed = true;
   for (Pending& result : pending) all_placed = result.temp->commit() && all_placed;
   return all_placed;

@@ -55,20 +55,31 @@ void AtomicFile::discard() {
   }
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::make_durable() {
+  if (durable_) return true;
   if (!stream_) return false;
   bool ok = !std::ferror(stream_) && std::fflush(stream_) == 0 && ::fsync(::fileno(stream_)) == 0;
   if (!ok) set_last_error_from_errno("cannot write " + target_);
   ok = (std::fclose(stream_) == 0) && ok;
   stream_ = nullptr;
-  if (ok && !rename_replace(temp_path_, target_)) ok = false;
-  if (ok) {
-    temp_path_.clear();
-    return true;
+  if (!ok) {
+    set_last_error("cannot write " + target_);
+    discard();
+    return false;
   }
-  set_last_error("cannot write " + target_);
-  discard();
-  return false;
+  durable_ = true;
+  return true;
+}
+
+bool AtomicFile::commit() {
+  if (!make_durable()) return false;
+  if (!rename_replace(temp_path_, target_)) {
+    set_last_error("cannot write " + target_);
+    discard();
+    return false;
+  }
+  temp_path_.clear();
+  return true;
 }
 
 int write_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill) {

@@ -26,12 +26,20 @@ class AtomicFile {
   // write on stream() failed earlier.
   bool commit();
 
+  // The first half of commit(): flushes, syncs and closes the temporary
+  // file, leaving the rename to commit(). A writer of several files makes
+  // them all durable before it renames any, so a failure leaves every
+  // target as it was. False (and the temporary file gone) when a step
+  // failed or a write failed earlier.
+  bool make_durable();
+
  private:
   void discard();
 
   std::string target_;
   std::string temp_path_;
   std::FILE* stream_ = nullptr;
+  bool durable_ = false;
 };
 
 // Writes `target` atomically through `fill(std::FILE*)`, which returns false

@@ -2,10 +2,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +17,11 @@
 
 namespace qv {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a blocked send looks whether the peer has taken bytes.
+constexpr int kSendProgressCheckMs = 50;
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -97,31 +104,65 @@ TcpConnectResult TcpClient::connect(const std::string& host, int port) {
 }
 
 void TcpClient::set_deadline_in(int64_t milliseconds) {
-  deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  deadline_ = Clock::now() + std::chrono::milliseconds(milliseconds);
+}
+
+void TcpClient::set_wait_hook(std::function<void()> hook, int interval_ms) {
+  wait_hook_ = std::move(hook);
+  hook_interval_ = std::chrono::milliseconds(std::max(interval_ms, 1));
+  hook_last_run_ = Clock::now();
+}
+
+bool TcpClient::deadline_passed() const { return deadline_ && Clock::now() >= *deadline_; }
+
+void TcpClient::run_wait_hook() {
+  if (!wait_hook_) return;
+  const auto now = Clock::now();
+  if (now - hook_last_run_ < hook_interval_) return;
+  hook_last_run_ = now;
+  wait_hook_();
+}
+
+int64_t TcpClient::queued_bytes() const {
+  int queued = 0;
+  return ::ioctl(fd_, SIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
 bool TcpClient::wait_for(short events, int timeout_ms) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
   if (deadline_ && *deadline_ < until) until = *deadline_;
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
     if (left.count() < 0) return false;
+    // With a hook the wait goes in slices, so the hook keeps its pace.
+    int64_t slice = wait_hook_ ? std::min<int64_t>(left.count(), hook_interval_.count()) : left.count();
     pollfd entry{fd_, events, 0};
-    int ready = ::poll(&entry, 1, static_cast<int>(std::min<int64_t>(left.count(), 1 << 30)));
+    int ready = ::poll(&entry, 1, static_cast<int>(std::min<int64_t>(slice, 1 << 30)));
     if (ready > 0) return true;  // errors and hang-ups show in the call that follows
     if (ready < 0 && errno != EINTR) return false;
-    if (ready == 0 && std::chrono::steady_clock::now() >= until) return false;
+    run_wait_hook();
+    if (ready == 0 && Clock::now() >= until) return false;
   }
 }
 
 bool TcpClient::send_all(const void* data, std::size_t count) {
   if (fd_ < 0) return false;
   const char* next = static_cast<const char*>(data);
+  const auto send_limit = std::chrono::milliseconds(timeouts_.send_ms);
+  auto last_progress = Clock::now();
+  int64_t last_queued = -1;
   while (count > 0) {
+    if (deadline_passed()) {
+      error_number_ = ETIMEDOUT;
+      return false;
+    }
+    run_wait_hook();
     ssize_t sent = ::send(fd_, next, count, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent > 0) {
       next += sent;
       count -= static_cast<std::size_t>(sent);
+      last_progress = Clock::now();
+      last_queued = -1;
       continue;
     }
     if (sent < 0 && errno == EINTR) continue;
@@ -129,10 +170,19 @@ bool TcpClient::send_all(const void* data, std::size_t count) {
       error_number_ = errno;
       return false;
     }
-    if (!wait_for(POLLOUT, timeouts_.send_ms)) {
+    // The send queue is full. The socket turns writable again only when a
+    // third of a large buffer is free, which a slow but steady reader takes
+    // long to make: the queue shrinking is what shows the peer still reads.
+    const int64_t queued = queued_bytes();
+    const auto now = Clock::now();
+    if (last_queued >= 0 && queued >= 0 && queued < last_queued) last_progress = now;
+    last_queued = queued;
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_progress);
+    if (idle >= send_limit) {
       error_number_ = ETIMEDOUT;
       return false;
     }
+    wait_for(POLLOUT, static_cast<int>(std::min<int64_t>(kSendProgressCheckMs, (send_limit - idle).count())));
   }
   return true;
 }
@@ -140,6 +190,13 @@ bool TcpClient::send_all(const void* data, std::size_t count) {
 int64_t TcpClient::receive_some(void* data, std::size_t capacity) {
   if (fd_ < 0) return -1;
   for (;;) {
+    // A sender that never lets the socket run dry must still meet the
+    // deadline: it is checked before every read, not only before a wait.
+    if (deadline_passed()) {
+      error_number_ = ETIMEDOUT;
+      return -1;
+    }
+    run_wait_hook();
     ssize_t got = ::recv(fd_, data, capacity, MSG_DONTWAIT);
     if (got >= 0) return got;
     if (errno == EINTR) continue;

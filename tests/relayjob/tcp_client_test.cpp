@@ -119,6 +119,14 @@ TEST(TcpClient, DeadlineCutsEveryWait) {
   client.clear_deadline();
   EXPECT_EQ(client.receive_some(&byte, 1), 1);
   EXPECT_EQ(byte, 'a');
+  // A deadline that has passed fails the read even when data waits.
+  ASSERT_TRUE(server.wait_until([&] { return server.bytes_sent() == 2; }, 2000));
+  ASSERT_TRUE(client.has_pending_input());
+  client.set_deadline_in(0);
+  EXPECT_EQ(client.receive_some(&byte, 1), -1);
+  client.clear_deadline();
+  EXPECT_EQ(client.receive_some(&byte, 1), 1);
+  EXPECT_EQ(byte, 'b');
 }
 
 TEST(TcpClient, SendToAPeerThatStopsReadingFailsAfterTheSendLimit) {

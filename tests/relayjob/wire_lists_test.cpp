@@ -128,17 +128,29 @@ TEST_F(Running, EmptyMessageFailsTheCommand) {
 
 // Every way a list reply can break ends the command as a failure, with the
 // failure line last in the list and the connection dropped, within a few
-// time-outs of the last byte.
+// time-outs of the last byte or the reply's deadline.
 struct Broken {
   const char* name;
   std::string bytes;
   ScriptedReply::Then then;
+  int64_t repeat = 1;  // times the bytes are sent
 };
 
-class BrokenReplies : public WireTest, public ::testing::WithParamInterface<Broken> {};
+// No entry cap here: only the deadline may end an endless reply.
+inline WireLimits broken_reply_limits() {
+  WireLimits limits = test::fast_limits();
+  limits.list_reply_ms = 1000;
+  limits.max_list_entries = INT32_MAX;
+  return limits;
+}
+
+class BrokenReplies : public WireTest, public ::testing::WithParamInterface<Broken> {
+ protected:
+  BrokenReplies() : WireTest(broken_reply_limits()) {}
+};
 
 TEST_P(BrokenReplies, FailTheListAndDropTheConnection) {
-  reply_with("##$$SVCOMM_INFSCHE", GetParam().bytes, GetParam().then);
+  server_.script({"##$$SVCOMM_INFSCHE", GetParam().bytes, 0, 0, GetParam().then, GetParam().repeat});
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(connection_.command_send_infsche());
   EXPECT_LT(elapsed_ms(start), 3 * limits_.timeouts.receive_ms + 500);
@@ -149,6 +161,13 @@ TEST_P(BrokenReplies, FailTheListAndDropTheConnection) {
 }
 
 const std::string kValid = frame("##KT_SOLV h 1") + frame("p") + frame("##$$SVCOMM_SEND");
+
+// About a megabyte of pairs that no list keeps.
+const std::string kUntaggedPairs = [] {
+  std::string pairs;
+  while (pairs.size() < (1 << 20)) pairs += frame("##KT_X") + frame("p");
+  return pairs;
+}();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenReplies,
@@ -161,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Broken{"SilentMidMessage", kValid.substr(0, 12), ScriptedReply::Then::serve},
                       Broken{"NoEndOfList", kValid.substr(0, kValid.size() - 23), ScriptedReply::Then::close},
                       Broken{"BytesAfterTheEnd", kValid + "junk", ScriptedReply::Then::serve},
-                      Broken{"MessageAfterTheEnd", kValid + frame("more"), ScriptedReply::Then::serve}),
+                      Broken{"MessageAfterTheEnd", kValid + frame("more"), ScriptedReply::Then::serve},
+                      // Tiny pairs that are not entries, sent far faster than they are read, for far
+                      // longer than the deadline: data always waits.
+                      Broken{"EndlessFastStream", kUntaggedPairs, ScriptedReply::Then::serve, 1024}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Schedule, TruncationAtEveryByteFails) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "project/set_file.h"
 #include "relayjob/wire_messages.h"
+#include "support/file_size_limit.h"
 #include "wire_fixture.h"
 
 namespace qv::relayjob {
@@ -82,19 +84,58 @@ TEST_F(Upload, FileSizesAtTheEdges) {
   EXPECT_TRUE(connection_.connected());
 }
 
-class StalledUpload : public WireTest {
+// How a submission fares with peers of each pace: one that stops reading
+// fails within its send limit and drops the connection; one that reads
+// slowly but steadily after a fast start takes everything, however long its
+// send buffer takes to drain.
+class PeerPace : public WireTest {
  protected:
-  StalledUpload() : WireTest(test::fast_limits(), 4096) {}
+  static WireLimits pace_limits() {
+    WireLimits limits = test::fast_limits();
+    limits.timeouts.send_ms = 200;
+    return limits;
+  }
+  PeerPace() : WireTest(pace_limits()) {}
 };
 
-TEST_F(StalledUpload, PeerThatStopsReadingFailsTheSubmissionAndDropsTheConnection) {
-  server_.stall_after_bytes(1000);
-  std::string input = folder_.write("EXEC.BINP", std::string(32 << 20, 'b'));
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(connection_.send_submission({folder_.file("p.sys"), input, 1}));
-  EXPECT_LT(elapsed_ms(start), 10 * limits_.timeouts.send_ms + 2000);
-  EXPECT_EQ(view_.messages, Names{std::string(msg::kSendBinp)});
-  EXPECT_FALSE(connection_.connected());
+TEST_F(PeerPace, UploadFollowsThePeer) {
+  struct Case {
+    const char* name;
+    std::function<void(standin::StandinServer&)> pace;
+    int64_t size;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"stops reading", [](standin::StandinServer& s) { s.stall_after_bytes(1000); }, 32 << 20, false},
+      // Its small window lets the client's send buffer fill, and then a third
+      // of it takes longer to drain than the send limit.
+      {"slow after a fast start", [](standin::StandinServer& s) { s.read_slowly_after_bytes(1 << 20, 16384, 1); },
+       6 << 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::StandinServer peer(0, 4096);
+    peer.keep_upload_contents(false);
+    c.pace(peer);
+    test::RecordingView view;
+    RelayConnection connection(view, limits_);
+    connection.set_server("127.0.0.1", peer.port());
+    connection.connect_server();
+    ASSERT_TRUE(connection.connected());
+    std::string input = folder_.write("EXEC.BINP", std::string(static_cast<std::size_t>(c.size), 'b'));
+    auto start = std::chrono::steady_clock::now();
+    const bool sent = connection.send_submission({folder_.file("p.sys"), input, 1});
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(connection.connected(), c.sent);
+    if (sent && c.sent) {
+      EXPECT_TRUE(view.messages.empty());
+      ASSERT_TRUE(peer.wait_until([&] { return peer.uploads().size() == 1; }, 5000));
+      EXPECT_EQ(peer.uploads()[0].sizes, std::vector<int64_t>{c.size});
+    } else if (!c.sent) {
+      EXPECT_EQ(view.messages, Names{std::string(msg::kSendBinp)});
+      EXPECT_LT(elapsed_ms(start), 10 * limits_.timeouts.send_ms + 2000);
+    }
+  }
 }
 
 // command_send_addsche: the level comes from the project's settings and its
@@ -245,8 +286,26 @@ TEST_F(Download, FailureAtAnyStageLeavesEarlierResultsIntact) {
 TEST_F(Download, BytesBeyondTheLastFileFailTheFetch) {
   reply_with("##$$SVCOMM_GETSTK", frame("log") + frame("extra"));
   EXPECT_FALSE(connection_.command_send_getstk(3, project(), 0));
+  EXPECT_EQ(view_.messages, Names{std::string(msg::kReceiveLog)});
   EXPECT_TRUE(folder_.names().empty());
   EXPECT_FALSE(connection_.connected());
+}
+
+TEST_F(Download, AFileThatCannotBeWrittenLeavesEveryEarlierResult) {
+  folder_.write("p.Bdsp", "old D");
+  folder_.write("p.Bstr", "old S");
+  folder_.write("p.log", "old log");
+  // The small files fit under the limit; the log, held in the stream's
+  // buffer until the end, does not.
+  reply_with("##$$SVCOMM_GETSTK", frame("D") + frame("S") + frame(std::string(3000, 'L')));
+  {
+    qv::test::FileSizeLimit limit(2000);
+    EXPECT_FALSE(connection_.command_send_getstk(3, project(), 1));
+  }
+  EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log"}));
+  EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), "old D");
+  EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), "old S");
+  EXPECT_EQ(read_bytes(folder_.file("p.log")), "old log");
 }
 
 TEST_F(Download, LargeResultArrivesWhole) {

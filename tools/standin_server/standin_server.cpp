@@ -136,6 +136,7 @@ void StandinServer::record(const char* data, std::size_t count) {
 bool StandinServer::read_exact(int fd, char* out, std::size_t count) {
   while (count > 0) {
     std::size_t limit = count;
+    int slow_pause_ms = 0;
     {
       std::unique_lock lock(mutex_);
       if (stall_after_ >= 0) {
@@ -146,7 +147,12 @@ bool StandinServer::read_exact(int fd, char* out, std::size_t count) {
         }
         limit = std::min<std::size_t>(limit, static_cast<std::size_t>(stall_after_ - connection_bytes_));
       }
+      if (slow_after_ >= 0 && connection_bytes_ >= slow_after_) {
+        limit = std::min(limit, slow_piece_);
+        slow_pause_ms = slow_pause_ms_;
+      }
     }
+    if (slow_pause_ms > 0 && !pause(slow_pause_ms)) return false;
     ssize_t got = ::recv(fd, out, limit, 0);
     if (got > 0) {
       record(out, static_cast<std::size_t>(got));
@@ -244,9 +250,11 @@ void StandinServer::park() {
 
 bool StandinServer::play(int fd, const ScriptedReply& reply) {
   std::size_t piece = reply.piece == 0 ? std::max<std::size_t>(reply.bytes.size(), 1) : reply.piece;
-  for (std::size_t at = 0; at < reply.bytes.size(); at += piece) {
-    if (reply.pause_ms > 0 && !pause(reply.pause_ms)) return false;
-    if (!send_all(fd, reply.bytes.data() + at, std::min(piece, reply.bytes.size() - at))) return false;
+  for (int64_t round = 0; round < reply.repeat; ++round) {
+    for (std::size_t at = 0; at < reply.bytes.size(); at += piece) {
+      if (reply.pause_ms > 0 && !pause(reply.pause_ms)) return false;
+      if (!send_all(fd, reply.bytes.data() + at, std::min(piece, reply.bytes.size() - at))) return false;
+    }
   }
   if (reply.then == ScriptedReply::Then::stall) park();
   return reply.then == ScriptedReply::Then::serve;
@@ -377,6 +385,13 @@ void StandinServer::stall_after_bytes(int64_t bytes) {
   stall_after_ = bytes;
 }
 
+void StandinServer::read_slowly_after_bytes(int64_t bytes, std::size_t piece, int pause_ms) {
+  std::lock_guard lock(mutex_);
+  slow_after_ = bytes;
+  slow_piece_ = std::max<std::size_t>(piece, 1);
+  slow_pause_ms_ = pause_ms;
+}
+
 void StandinServer::keep_upload_contents(bool keep) {
   std::lock_guard lock(mutex_);
   keep_uploads_ = keep;
@@ -456,7 +471,10 @@ bool StandinServer::wait_until(const std::function<bool()>& condition, int timeo
     // version and ends the wait at once.
     if (condition()) return true;
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_until(lock, deadline, [&] { return version_ != seen; })) return condition();
+    if (!changed_.wait_until(lock, deadline, [&] { return version_ != seen; })) {
+      lock.unlock();
+      return condition();
+    }
   }
 }
 

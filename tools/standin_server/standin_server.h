@@ -64,6 +64,7 @@ struct ScriptedReply {
   std::size_t piece = 0;  // send in pieces of this many bytes (0: all at once)
   int pause_ms = 0;       // pause before each piece
   Then then = Then::serve;
+  int64_t repeat = 1;     // send `bytes` this many times (a stream that seems endless)
 };
 
 // The byte at offset i of a generated result file.
@@ -102,6 +103,10 @@ class StandinServer {
   // Stops reading (and stays silent) once this many bytes of a connection
   // were received; -1 never.
   void stall_after_bytes(int64_t bytes);
+  // Once this many bytes of a connection were received, reads at most
+  // `piece` bytes and then pauses `pause_ms`, again and again: a peer that
+  // reads slowly but steadily. -1 never.
+  void read_slowly_after_bytes(int64_t bytes, std::size_t piece, int pause_ms);
   // Keeps the contents of uploaded files (default true).
   void keep_upload_contents(bool keep);
   // Moves each submission to the finished list at once, with the end code
@@ -161,6 +166,9 @@ class StandinServer {
   std::string transcript_;
   std::vector<std::string> messages_;
   int64_t stall_after_ = -1;
+  int64_t slow_after_ = -1;
+  std::size_t slow_piece_ = 0;
+  int slow_pause_ms_ = 0;
   int64_t connection_bytes_ = 0;
   int64_t total_bytes_ = 0;
   int64_t sent_bytes_ = 0;
