@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -61,13 +62,18 @@ TMainForm::TMainForm(FormOptions options, QWidget* parent)
   connect(UpBtn, &QPushButton::clicked, this, &TMainForm::UpBtnClick);
   connect(DownBtn, &QPushButton::clicked, this, &TMainForm::DownBtnClick);
   connect(PrmBtn, &QPushButton::clicked, this, &TMainForm::PrmBtnClick);
+  // The lists follow their selection however it moves (mouse or keys); a
+  // click on the line already selected counts as well.
   connect(ProjectList, &QListWidget::clicked, this, &TMainForm::ProjectListClick);
+  connect(ProjectList, &QListWidget::itemSelectionChanged, this, &TMainForm::ProjectListClick);
   connect(SolvScheduleList, &QListWidget::clicked, this, &TMainForm::SolvScheduleListClick);
+  connect(SolvScheduleList, &QListWidget::itemSelectionChanged, this, &TMainForm::SolvScheduleListClick);
   connect(InteruptBtn, &QPushButton::clicked, this, &TMainForm::InteruptBtnClick);
   connect(InteruptProjBtn, &QPushButton::clicked, this, &TMainForm::InteruptProjBtnClick);
   connect(ExecuteBtn, &QPushButton::clicked, this, &TMainForm::ExecuteBtnClick);
   connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
   connect(SyncTimer, &QTimer::timeout, this, &TMainForm::SyncTimerTimer);
+  if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
 TMainForm::~TMainForm() = default;
@@ -77,6 +83,7 @@ void TMainForm::show_message(const std::string& text) { dialogs_.message_box(tex
 void TMainForm::show_text(std::string_view key) { show_message(translate(key)); }
 
 void TMainForm::show_schedule(const qv::relayjob::ScheduleLines& schedule) {
+  const QSignalBlocker quiet(SolvScheduleList);
   const int32_t old_count = SolvScheduleList->count();
   const int32_t old_index = SolvScheduleList->currentRow();
   SolvScheduleList->clear();
@@ -85,7 +92,7 @@ void TMainForm::show_schedule(const qv::relayjob::ScheduleLines& schedule) {
   const int32_t row = schedule.read_whole ? qv::relayjob::schedule_selection_after(old_count, old_index, new_count) : -1;
   SolvScheduleList->setCurrentRow(row);
   InteruptBtn->setEnabled(new_count > 1);
-  InteruptProjBtn->setEnabled(new_count > 1 && row > 0);
+  InteruptProjBtn->setEnabled(new_count > 1 && row >= 0);
 }
 
 void TMainForm::show_finished(const std::vector<std::string>& lines) {
@@ -127,6 +134,10 @@ void TMainForm::end_exchange(bool poll_on) {
 
 void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // A window restored from its icon is shown again: the lists and the log
+  // it holds by then must stay.
+  if (shown_) return;
+  shown_ = true;
   FormShow();
 }
 
@@ -216,6 +227,9 @@ void TMainForm::AddBtnClick() {
   // connected: the queue never holds an untested or empty path.
   if (!session_.connection().connected() || !can_add_ || input_path_.empty()) return;
   if (session_.queue().contains(input_path_)) {
+    // The earlier "can add" verdict no longer holds.
+    can_add_ = false;
+    update_controls();
     show_text(msg::kAlreadyQueued);
     return;
   }
@@ -325,9 +339,12 @@ void TMainForm::update_controls() {
     InfileInfo->clear();
   else
     InfileInfo->setText(q(translate(msg::kCannotAddLine)));
-  ProjectList->clear();
-  for (int32_t i = 0; i < count; ++i) ProjectList->addItem(q(session_.queue().entry(i).path));
-  if (count > 0 && selection_ >= 0) ProjectList->setCurrentRow(selection_);
+  {
+    const QSignalBlocker quiet(ProjectList);
+    ProjectList->clear();
+    for (int32_t i = 0; i < count; ++i) ProjectList->addItem(q(session_.queue().entry(i).path));
+    if (count > 0 && selection_ >= 0) ProjectList->setCurrentRow(selection_);
+  }
   AddBtn->setEnabled(connected && can_add_);
   DelBtn->setEnabled(connected && selection_ >= 0 && selection_ < count);
   PrmBtn->setEnabled(connected && selection_ >= 0 && selection_ < count);

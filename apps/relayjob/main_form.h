@@ -124,6 +124,7 @@ class TMainForm : public QWidget, public qv::relayjob::WireView {
   bool busy_ = false;
   bool close_pending_ = false;
   bool started_ = false;
+  bool shown_ = false;
   std::string infile_filter_;
 
   QGroupBox* RemoteGrp;

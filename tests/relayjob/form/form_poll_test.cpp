@@ -197,6 +197,33 @@ TEST_F(RelayFormTest, StopAllAndStopSelected) {
   EXPECT_EQ(dialogs_.texts().size(), 1u);
 }
 
+TEST_F(RelayFormTest, TheStopSelectedButtonFollowsTheScheduleSelection) {
+  server_.add_schedule({kOwn, 7, "/own/b.sys"});
+  make_form();
+  connect_form();
+  QListWidget* schedule = control<QListWidget>("SolvScheduleList");
+  click_row("SolvScheduleList", 0);
+  ASSERT_TRUE(button("InteruptProjBtn")->isEnabled());
+  // A re-read with as many lines keeps the first line selected, and its button.
+  form_->SyncTimerTimer();
+  EXPECT_EQ(schedule->currentRow(), 0);
+  EXPECT_TRUE(button("InteruptProjBtn")->isEnabled());
+  // A changed count clears both; a key selects again.
+  server_.add_schedule({kOwn, 8, "/own/c.sys"});
+  form_->SyncTimerTimer();
+  EXPECT_EQ(schedule->currentRow(), -1);
+  EXPECT_FALSE(button("InteruptProjBtn")->isEnabled());
+  schedule->setFocus();
+  QTest::keyClick(schedule, Qt::Key_Down);  // with nothing current, the first line
+  EXPECT_EQ(schedule->currentRow(), 0);
+  EXPECT_TRUE(button("InteruptProjBtn")->isEnabled());
+  QTest::keyClick(schedule, Qt::Key_End);
+  EXPECT_EQ(schedule->currentRow(), 3);
+  EXPECT_TRUE(button("InteruptProjBtn")->isEnabled());
+  button("InteruptProjBtn")->click();
+  ASSERT_TRUE(server_received(server_, "##$$SVCOMM_DELPROJ 8"));
+}
+
 TEST_F(RelayFormTest, CloseWhileConnectedAsksThenSaysFarewellAndKeepsTheSettings) {
   server_.add_schedule({"10.1.1.1", 4, "/other/a.sys"});
   make_form();

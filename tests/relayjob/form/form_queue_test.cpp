@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 
 #include "form_fixture.h"
 #include "relayjob/client_messages.h"
@@ -63,6 +64,8 @@ TEST_P(CaptionTest, InitialStateAndCaptions) {
   for (const Caption& c : kCaptions)
     EXPECT_EQ(caption_of(control<QWidget>(c.control)).toStdString(), english ? c.english : c.japanese) << c.control;
   EXPECT_EQ(form.size(), QSize(841, 630));
+  const QPoint off_centre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+  EXPECT_LE(off_centre.manhattanLength(), 6) << off_centre.x() << "," << off_centre.y();
   EXPECT_EQ(form.windowTitle().toStdString(), english ? "QV Remote Batch Analysis" : "QVリモートバッチ解析");
   EXPECT_EQ(text("ServerStr"), "");
   EXPECT_EQ(text("PortStr"), "7285");
@@ -249,27 +252,54 @@ TEST_F(RelayFormTest, QueueButtonsFollowTheSelection) {
   button("AddBtn")->click();
   EXPECT_EQ(dialogs_.texts().back(), "The same project already exists.");
   EXPECT_EQ(list->count(), 3);
+  // The "can add" verdict of the choice no longer stands.
+  EXPECT_EQ(text("InfileInfo"), "-- This project can not be added --");
+  EXPECT_EQ(enabled(), "00001");
 
   click_row("ProjectList", 0);
   EXPECT_EQ(form_->selection(), 0);
-  EXPECT_EQ(enabled(), "11011");
+  EXPECT_EQ(enabled(), "01011");
   button("DownBtn")->click();
   EXPECT_EQ(paths(), (std::vector<std::string>{pb, pa, pc}));
   EXPECT_EQ(form_->selection(), 1);
-  EXPECT_EQ(enabled(), "11111");
+  EXPECT_EQ(enabled(), "01111");
   button("DownBtn")->click();
   EXPECT_EQ(paths(), (std::vector<std::string>{pb, pc, pa}));
-  EXPECT_EQ(enabled(), "11101");
+  EXPECT_EQ(enabled(), "01101");
   button("UpBtn")->click();
   EXPECT_EQ(paths(), (std::vector<std::string>{pb, pa, pc}));
   click_row("ProjectList", 2);
   button("DelBtn")->click();  // the last entry while selected
   EXPECT_EQ(paths(), (std::vector<std::string>{pb, pa}));
   EXPECT_EQ(form_->selection(), 2);
-  EXPECT_EQ(enabled(), "10101");  // delete off, up still on
+  EXPECT_EQ(enabled(), "00101");  // delete off, up still on
   button("UpBtn")->click();       // and does nothing
   EXPECT_EQ(paths(), (std::vector<std::string>{pb, pa}));
   EXPECT_EQ(form_->session().queue().entry(1).path, pa);
+
+  // The keys move the selection as well, and the buttons follow it.
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Home);
+  EXPECT_EQ(form_->selection(), 0);
+  EXPECT_EQ(enabled(), "01011");
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(form_->selection(), 1);
+  button("DelBtn")->click();
+  EXPECT_EQ(paths(), std::vector<std::string>{pb});
+}
+
+TEST_F(RelayFormTest, ShownAgainTheFormKeepsWhatItShows) {
+  server_.add_schedule({"10.1.1.1", 4, "/other/a.sys"});
+  make_form();
+  connect_form();
+  control<QPlainTextEdit>("LogStr")->appendPlainText("a result line");
+  // Minimised and restored, the window is shown anew.
+  form_->hide();
+  form_->show();
+  EXPECT_EQ(memo_lines("LogStr"), std::vector<std::string>{"a result line"});
+  EXPECT_EQ(control<QListWidget>("SolvScheduleList")->count(), 2);
+  EXPECT_EQ(memo_lines("SolvAfterStr"), std::vector<std::string>{"There are currently no analyzed project."});
+  EXPECT_EQ(text("ServerStr"), "127.0.0.1");
 }
 
 TEST_F(RelayFormTest, ParametersOfTheSelectedEntry) {
