@@ -61,6 +61,14 @@ std::unique_ptr<qv::ChildProcess> start_child(const ChildLaunch& launch, const N
     notifier.show(kPathTooLongText);
     return nullptr;
   }
+  // A program that is not there is the usual first-run trouble: say which
+  // one and where it was looked for.
+  if (!qv::is_regular_file(launch.argv[0])) {
+    const auto [folder, name] = qv::split_path(launch.argv[0]);
+    notifier.show(kProcessFailedText, "\n" + notifier.localize.Translate(kProgramMissingText) + name + "\n" +
+                                          notifier.localize.Translate(kFolderSearchedText) + folder);
+    return nullptr;
+  }
   auto child = qv::ChildProcess::start(launch.argv, launch.folder, output);
   if (!child) notifier.show(kProcessFailedText);
   return child;

@@ -43,7 +43,8 @@ ChildLaunch converter_launch(const RunnerState& state);
 
 // Starts a launch with its output on a pipe (or discarded). Null after the
 // path message when a path is longer than the path buffers, or after the
-// process message when it cannot be started.
+// process message when it cannot be started (naming the program and the
+// folder searched when the program file is not there).
 std::unique_ptr<qv::ChildProcess> start_child(const ChildLaunch& launch, const Notifier& notifier,
                                               qv::ChildProcess::Output output = qv::ChildProcess::Output::Pipe);
 

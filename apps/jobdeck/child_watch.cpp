@@ -25,24 +25,26 @@ StepReading read_step(RunnerState& s) {
   qv::ChildProcess& child = *s.child_process;
   StepReading reading;
   reading.child_ended = !child.running();
+  if (s.outcome_awaits_exit) {
+    // The first deciding line decides: the wait for the exit only delays
+    // taking the results.
+    s.outcome_awaits_exit = false;
+    if (!reading.child_ended) child.stop();
+    reading.child_ended = true;
+    reading.awaited = true;
+    reading.outcome = s.awaited_outcome;
+    return reading;
+  }
   if (!reading.child_ended && s.stop_requested) {
     // What the killed child printed last is read on the next tick.
     child.stop();
     reading.child_ended = true;
     return reading;
   }
-  const bool awaited = s.outcome_awaits_exit;
-  s.outcome_awaits_exit = false;
-  if (!reading.child_ended && awaited) {
-    child.stop();
-    reading.child_ended = true;
-  }
   gather_child_output(child, reading.child_ended, s.child_lines);
   qv::ProgressLineData line;
   if (s.child_lines.take(line)) {
     reading.outcome = qv::derive_progress_outcome(line);
-  } else if (awaited) {
-    reading.outcome = s.awaited_outcome;
   } else if (reading.child_ended) {
     qv::parse_progress_line(qv::kChildEndedText, line);
     reading.outcome = qv::derive_progress_outcome(line);

@@ -24,14 +24,16 @@ bool gather_child_output(qv::ChildProcess& child, bool ended, qv::ProgressLineAs
 struct StepReading {
   qv::ProgressOutcome outcome;  // S, R and progress of the deciding line
   bool child_ended = false;     // the child has exited (and is reaped)
+  bool awaited = false;         // the outcome was decided on an earlier tick
 };
 
-// Reads the head's child for one tick. A stop request kills a running child
-// and reads nothing more this tick (still running, S 0). An outcome that
-// waits for the child's exit kills it when it still runs. Otherwise the last
-// progress line completed since the last tick decides; without one, the
-// awaited outcome, else "ended without an end line" once the child has
-// exited (S -1, R 0), else still running.
+// Reads the head's child for one tick. An outcome that waits for the
+// child's exit decides: the child is killed when it still runs, and nothing
+// it printed since changes the outcome. Otherwise a stop request kills a
+// running child and reads nothing more this tick (still running, S 0); else
+// the last progress line completed since the last tick decides; without
+// one, "ended without an end line" once the child has exited (S -1, R 0),
+// else still running.
 StepReading read_step(RunnerState& state);
 
 }  // namespace jobdeck

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -181,6 +182,8 @@ void TMainForm::FormShow() {
     return;
   }
   localize_captions();
+  // Message boxes carry the program's name in the chosen language.
+  QGuiApplication::setApplicationDisplayName(windowTitle());
   LogStr->clear();
   update_controls();
 }
@@ -248,7 +251,8 @@ void TMainForm::InBtnClick() {
 }
 
 void TMainForm::AddBtnClick() {
-  if (add_chosen_project(*this, Notifier{dialogs_, localize})) update_controls();
+  add_chosen_project(*this, Notifier{dialogs_, localize});
+  update_controls();
 }
 
 void TMainForm::DelBtnClick() {

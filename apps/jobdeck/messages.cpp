@@ -47,6 +47,8 @@ constexpr MessagePair kMessages[] = {
     {kPipeFailedText, "PIPE creation failed."},
     {kHandleReceiveFailedText, "Handle receiving failed."},
     {kHandleCloseFailedText, "Handle closing failed."},
+    {kProgramMissingText, "Program not found : "},
+    {kFolderSearchedText, "Folder searched : "},
 };
 
 }  // namespace

@@ -48,6 +48,10 @@ inline constexpr std::string_view kSetReadFailedText = "プロジェクトファ
 inline constexpr std::string_view kPipeFailedText = "パイプ生成に失敗しました";
 inline constexpr std::string_view kHandleReceiveFailedText = "ハンドル受け取りに失敗しました";
 inline constexpr std::string_view kHandleCloseFailedText = "ハンドルクローズに失敗しました";
+// Added to the process message when the outside program is not where it is
+// looked for: its name, then the folder searched.
+inline constexpr std::string_view kProgramMissingText = "プログラムが見つかりません : ";
+inline constexpr std::string_view kFolderSearchedText = "探したフォルダ : ";
 
 // Registers the English twin of every text above and of the end-code texts.
 void add_jobdeck_messages(qv::Localize& localize);

@@ -2,6 +2,7 @@
 // plain message box.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/dialogs.h"
@@ -14,6 +15,10 @@ struct Notifier {
   const qv::Localize& localize;
 
   void show(std::string_view key) const { dialogs.message_box(localize.Translate(key)); }
+  // The translated key followed by `detail` (already in the form's language).
+  void show(std::string_view key, const std::string& detail) const {
+    dialogs.message_box(localize.Translate(key) + detail);
+  }
 };
 
 }  // namespace jobdeck

@@ -89,24 +89,20 @@ ProjectChoice choose_project(RunnerState& s, const std::string& chosen, const No
 }
 
 bool add_chosen_project(RunnerState& s, const Notifier& notifier) {
-  if (std::find(s.queue_paths.begin(), s.queue_paths.end(), s.input_path) != s.queue_paths.end()) {
-    notifier.show(kAlreadyQueuedText);
+  // A refused add also takes back the "can add" verdict of the earlier
+  // check: the project cannot be added as it stands.
+  auto refuse = [&](std::string_view key) {
+    notifier.show(key);
+    s.can_add = false;
     return false;
-  }
+  };
+  if (std::find(s.queue_paths.begin(), s.queue_paths.end(), s.input_path) != s.queue_paths.end())
+    return refuse(kAlreadyQueuedText);
   qv::SysData sys{};
-  if (qv::read_sys_file(s.input_path, sys) != 1) {
-    notifier.show(kReadFailedText);
-    return false;
-  }
-  if (!is_current_header(sys)) {
-    notifier.show(kOldVersionText);
-    return false;
-  }
+  if (qv::read_sys_file(s.input_path, sys) != 1) return refuse(kReadFailedText);
+  if (!is_current_header(sys)) return refuse(kOldVersionText);
   std::string_view type = job_type_of(sys, s.mesh_route);
-  if (type.empty()) {
-    notifier.show(kWrongComponentsText);
-    return false;
-  }
+  if (type.empty()) return refuse(kWrongComponentsText);
   s.queue_paths.push_back(s.input_path);
   s.queue_types.emplace_back(type);
   s.queue_entries.push_back(std::make_unique<qv::CQvfilesData>());

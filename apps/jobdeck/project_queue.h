@@ -42,7 +42,8 @@ ProjectChoice choose_project(RunnerState& state, const std::string& chosen, cons
 // Appends the chosen project with its job type and unloaded records,
 // unless it is queued already (same path, letter case counting) or its
 // header no longer reads, is not current or fits no pattern (each with its
-// message). Empties the choice after an add. True when added.
+// message, and can_add cleared). Empties the choice after an add. True when
+// added.
 bool add_chosen_project(RunnerState& state, const Notifier& notifier);
 
 // Removes entry `index` from the three lists and destroys its records;

@@ -76,9 +76,12 @@ void finish(RunnerState& s, RunHost& host, const std::string& sound) {
 }
 
 // The ended head leaves the queue; the next one carries the next number.
+// The selection stays on its entry (none when that was the head), so a
+// Delete pressed next never hits a neighbour.
 void drop_head(RunnerState& s) {
   ++s.project_counter;
   remove_queue_entry(s, 0);
+  if (s.selection >= 0) --s.selection;
 }
 
 // Removes the head and starts the next entry. A next entry that does not
@@ -220,7 +223,7 @@ void sync_tick(RunnerState& s, RunHost& host) {
   qv::ProgressOutcome out = reading.outcome;
   if (out.has_progress) host.show_progress(out.progress);
   const std::string_view type = s.queue_types[0];
-  if (s.stop_requested && type == kJobAnalysis) {
+  if (s.stop_requested && type == kJobAnalysis && !reading.awaited) {
     out.end_code = qv::kEndCodeStopped;
     out.result_flag = has_partial_results(s) ? 1 : 0;
   }

@@ -22,9 +22,10 @@ bool start_project(RunnerState& state, RunHost& host, bool rerun_flag, int32_t r
 
 // One poll of the running step. The step's result is taken only once its
 // child has exited: a child that announced its end but still runs is
-// killed on the next tick. A stop request kills the child; a stopped
-// analysis ends at once (code -100; a success when both result files hold
-// a step), a stopped mesh job once its exit is seen.
+// killed on the next tick, and the line it announced with decides. A stop
+// request kills the child; a stopped analysis ends at once (code -100; a
+// success when both result files hold a step), a stopped mesh job once its
+// exit is seen.
 void sync_tick(RunnerState& state, RunHost& host);
 
 // The iteration limit of the re-run that end code `end_code` (below -9001)

@@ -87,16 +87,24 @@ TEST_F(ChildStarts, FailuresShowTheirMessageAndStartNothing) {
   std::filesystem::remove(f.root + "/projects ü/案件 1/bone model.set");
   EXPECT_FALSE(own_mesher_launch(s, project, notifier, launch));
 
+  // A missing program is named with the folder searched.
   s.solver_path = f.program_folder + "/no such solver";
+  EXPECT_FALSE(start_child(solver_launch(s, false), notifier));
+
+  // One that is there but cannot be run.
+  s.solver_path = f.program_folder + "/not a program";
+  RunnerFixture::write(s.solver_path, "text");
   EXPECT_FALSE(start_child(solver_launch(s, false), notifier));
 
   s.solver_path = f.program_folder + "/femcalc2";
   s.work_folder = "/" + std::string(600, 'w') + "/";
   EXPECT_FALSE(start_child(solver_launch(s, false), notifier));
 
-  EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{std::string(kSetReadFailedText),
-                                                       std::string(kProcessFailedText),
-                                                       std::string(kPathTooLongText)}));
+  EXPECT_EQ(dialogs.texts(),
+            (std::vector<std::string>{std::string(kSetReadFailedText),
+                                      std::string(kProcessFailedText) + "\n" + std::string(kProgramMissingText) +
+                                          "no such solver\n" + std::string(kFolderSearchedText) + f.program_folder,
+                                      std::string(kProcessFailedText), std::string(kPathTooLongText)}));
   EXPECT_TRUE(read_runs(f.program_folder, qv::kSolver2Program).empty());
 }
 

@@ -159,6 +159,24 @@ TEST_F(Form, ABadLanguageFileClosesTheForm) {
   }
 }
 
+TEST_F(Form, MessageBoxesCarryTheProgramTitleOfItsLanguage) {
+  for (const auto& [language, title] : {std::pair{"japanese", kJapaneseTitle}, std::pair{"C", kEnglishTitle}}) {
+    qv::test::qt_application();
+    fixture = std::make_unique<RunnerFixture>(language);
+    TMainForm shown_form(fixture->program_folder);  // with the Qt dialogs
+    shown_form.show();
+    QCoreApplication::processEvents();
+    QString box_title;
+    qv::test::on_next_modal([&](QWidget* modal) {
+      box_title = modal->windowTitle();
+      static_cast<QDialog*>(modal)->accept();
+    });
+    shown_form.show_message(kReadFailedText);
+    EXPECT_EQ(box_title.toStdString(), title) << language;
+    shown_form.close();
+  }
+}
+
 TEST_F(Form, CanAddTests) {
   open("japanese");
   const std::string ok_line = "☆☆　プロジェクトリストに追加できます　☆☆";
@@ -223,6 +241,9 @@ TEST_F(Form, QueueEditsAndTheirGuards) {
   dialogs.calls.clear();
   EXPECT_FALSE(add(a));
   EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Same project is exist in list."});
+  // The "can add" verdict of the choice no longer stands.
+  EXPECT_EQ(text_of(form->InfileInfo), "----　This project cannot be add to projects list　----");
+  EXPECT_FALSE(form->AddBtn->isEnabled());
 
   select(2);
   EXPECT_EQ(form->selection, 2);

@@ -3,6 +3,8 @@
 // pipe read as complete lines.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "jobdeck/run_cycle.h"
 #include "run_cycle_fixture.h"
 
@@ -205,11 +207,12 @@ TEST_F(AnalysisRun, StopWithPartialResultsCollectsThemAndGoesOn) {
   EXPECT_EQ(played, std::vector<std::string>{complete_sound()});
 }
 
-TEST_F(AnalysisRun, AResultFlagBeforeExitWaitsForTheExit) {
+TEST_F(AnalysisRun, AResultFlagBeforeExitWaitsForTheExitAndDecides) {
   open();
   const std::string p = analysis_project();
   queue(p, kJobAnalysis);
-  solver_plays(solver_results() + "print ##$$ExSv end 0 1\nhang\n");
+  // What the solver prints while its exit is awaited changes nothing.
+  solver_plays(solver_results() + "print ##$$ExSv end 0 1\nsleep 100\nprint ##$$ExSv end -4 0\nhang\n");
   form->ExecuteBtn->click();
   const pid_t pid = form->child_process->pid();
   for (int i = 0; i < 1000 && !form->outcome_awaits_exit; ++i) {
@@ -221,6 +224,7 @@ TEST_F(AnalysisRun, AResultFlagBeforeExitWaitsForTheExit) {
   EXPECT_TRUE(form->running);
   EXPECT_EQ(log_lines().size(), 1u);
   EXPECT_FALSE(exists(component(p, ".Bdsp")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   form->SyncTimerTimer();
   EXPECT_TRUE(process_gone(pid));
   EXPECT_FALSE(form->running);
@@ -345,6 +349,61 @@ TEST_F(AnalysisRun, RestartFilesFollowTheirVersionAndTheKeepSetting) {
   }
 }
 
+// Failures after the solver ended that halt the queue: the result line is
+// written, the entry stays the head, and no sound plays.
+TEST_F(AnalysisRun, AfterRunHalts) {
+  struct Case {
+    const char* name;
+    std::string scenario;
+    std::function<void()> after_exit;
+    std::vector<std::string> messages;  // "<bin>" stands for the program folder
+    const char* result;
+  };
+  const char* failure_line = "Analysis failed. (code:4 Constraint condition is unstable)";
+  const Case cases[] = {
+      {"the tidy after a failure finds no work folder", solver_results() + "print ##$$ExSv end -4 0\n",
+       [this] { std::filesystem::remove_all(fixture->work); },
+       {"Failed to delete file after analysis."}, failure_line},
+      {"no solver log to keep after a failure", "print ##$$ExSv end -4 0\n", {},
+       {"Failed to process after completion of analysis."}, failure_line},
+      {"the re-run does not start", solver_results() + "print ##$$ExSv end -9005 0\n",
+       [this] { std::filesystem::remove(fixture->program_folder + "/femcalc2"); },
+       {"Process creation failed.\nProgram not found : femcalc2\nFolder searched : <bin>", "Solver execution failed."},
+       "Analysis is running (recalculate because of failed to calculate on early step of fracture beginning)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    const std::string p = analysis_project();
+    queue(p, kJobAnalysis);
+    solver_plays(c.scenario);
+    form->ExecuteBtn->click();
+    ASSERT_TRUE(form->running);
+    wait_for_child_exit();
+    if (c.after_exit) c.after_exit();
+    form->SyncTimerTimer();
+
+    std::vector<std::string> messages;
+    for (std::string m : c.messages) {
+      if (const auto at = m.find("<bin>"); at != std::string::npos) m.replace(at, 5, fixture->program_folder);
+      messages.push_back(m);
+    }
+    EXPECT_EQ(dialogs.texts(), messages);
+    EXPECT_FALSE(form->running);
+    EXPECT_FALSE(form->SyncTimer->isActive());
+    EXPECT_EQ(form->queue_count, 1);
+    EXPECT_EQ(form->project_counter, 0);
+    const auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(is_result_line(lines[1], 1, c.result)) << lines[1];
+    EXPECT_TRUE(played.empty());
+    EXPECT_EQ(status_of(p).status[qv::COMP_BDSP], 0);
+    TearDown();
+    form.reset();
+    dialogs.calls.clear();
+  }
+}
+
 TEST_F(AnalysisRun, AMissingSolverKeepsTheEntry) {
   open();
   const std::string p = analysis_project();
@@ -352,7 +411,12 @@ TEST_F(AnalysisRun, AMissingSolverKeepsTheEntry) {
   solver_plays("");
   std::filesystem::remove(fixture->program_folder + "/femcalc2");
   form->ExecuteBtn->click();
-  EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"Process creation failed.", "Solver execution failed."}));
+  // The message names the missing program and the folder searched.
+  std::string folder = fixture->program_folder;
+  if (folder.ends_with('/')) folder.pop_back();
+  EXPECT_EQ(dialogs.texts(),
+            (std::vector<std::string>{"Process creation failed.\nProgram not found : femcalc2\nFolder searched : " + folder,
+                                      "Solver execution failed."}));
   EXPECT_FALSE(form->running);
   EXPECT_FALSE(form->SyncTimer->isActive());
   EXPECT_EQ(form->queue_count, 1);

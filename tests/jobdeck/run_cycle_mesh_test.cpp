@@ -2,7 +2,11 @@
 // route, their status updates, stops, halts, and the outcome sounds.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QPushButton>
+
+#include <functional>
+#include <map>
 
 #include "project/model/mesh_file.h"
 #include "run_cycle_fixture.h"
@@ -193,6 +197,44 @@ TEST_F(MeshRun, ANextEntryThatDoesNotStartHaltsWithoutSound) {
   EXPECT_TRUE(form->ExecuteBtn->isEnabled());
 }
 
+TEST_F(MeshRun, TheSelectionStaysOnItsEntryWhenTheHeadLeaves) {
+  struct Case {
+    int selected;            // row selected while the head runs
+    int selection_after;     // once the head has left
+    std::vector<std::string> after_delete;  // names queued after a Delete press
+  };
+  const Case cases[] = {
+      {0, -1, {"b", "c"}},  // the head itself: nothing selected
+      {1, 0, {"b", "c"}},   // the next head, now running: Delete does nothing
+      {2, 1, {"b"}},        // stays on c
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected);
+    open();
+    std::map<std::string, std::string> names;
+    for (const char* name : {"a", "b", "c"}) {
+      const std::string path = mesh_project(std::string(name) + std::to_string(c.selected));
+      names[path] = name;
+      queue(path, kJobOwnMesher);
+    }
+    mesher_plays("print ##$$ExJp4 end 0\n");
+    form->ExecuteBtn->click();
+    form->ProjectList->setCurrentRow(c.selected);
+    wait_for_child_exit();
+    form->SyncTimerTimer();
+    ASSERT_TRUE(form->running);
+    ASSERT_EQ(form->queue_count, 2);
+    EXPECT_EQ(form->selection, c.selection_after);
+    EXPECT_EQ(form->ProjectList->currentRow(), c.selection_after);
+    form->DelBtn->click();
+    std::vector<std::string> left;
+    for (const std::string& path : form->queue_paths) left.push_back(names[path]);
+    EXPECT_EQ(left, c.after_delete);
+    TearDown();
+    form.reset();
+  }
+}
+
 TEST_F(MeshRun, ManyStopsInARowLeaveNoChildBehind) {
   open();
   queue(mesh_project("a"), kJobOwnMesher);
@@ -277,15 +319,74 @@ TEST_F(MeshRun, IcemRouteNeverImportsAStaleExport) {
   EXPECT_EQ(played, std::vector<std::string>{fail_sound()});
 }
 
-TEST_F(MeshRun, IcemRouteInputFailuresKeepTheEntry) {
-  open();
-  const std::string a = mesh_project("a");  // no ".mesh"
-  queue(a, kJobIcem);
-  form->ExecuteBtn->click();
-  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Mesher input file(1) generation failed."});
-  EXPECT_FALSE(form->running);
-  EXPECT_EQ(form->queue_count, 1);
-  EXPECT_TRUE(log_lines().empty());
+// ICEM runs that do not start or whose end halts the queue: the entry stays
+// the head every time.
+TEST_F(MeshRun, IcemRouteHalts) {
+  enum class Sound { none, complete, fail };
+  struct Case {
+    const char* name;
+    bool with_mesh;       // the project has its ".mesh"
+    bool batch_program;   // med_batch is where the settings say
+    const char* scenario;
+    std::function<void(const std::string& project)> after_start;
+    std::vector<std::string> messages;  // "<icem>" stands for the ICEM program folder
+    const char* result;   // the result line's text; nullptr: the run did not start
+    Sound sound;
+  };
+  const std::string exports = "copy $dir/tetra.fdneut qv_tmp.FDNEUT\n";
+  const Case cases[] = {
+      {"no .mesh", false, true, "", {}, {"Mesher input file(1) generation failed."}, nullptr, Sound::none},
+      {"no batch program", true, false, "", {},
+       {"Process creation failed.\nProgram not found : med_batch\nFolder searched : <icem>", "Meshing failed."},
+       nullptr, Sound::none},
+      {"status update fails", true, true, exports.c_str(),
+       [](const std::string& project) { std::filesystem::remove(project); },
+       {"Project files reconstruction failed."}, "Meshing successful.", Sound::none},
+      {"stopped", true, true, "hang\n",
+       [this](const std::string&) {
+         form->InteruptBtn->click();
+         tick_times(3);
+       },
+       {}, "Meshing failed.", Sound::fail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    const std::string a = mesh_project("a");
+    if (c.with_mesh) write_one_group_mesh(component(a, ".mesh"));
+    queue(a, kJobIcem);
+    RunnerFixture::write(fixture->icem + "/bin/tetra.fdneut", one_tetra_fidap());
+    icem_plays(c.scenario);
+    if (!c.batch_program) std::filesystem::remove(fixture->icem + "/bin/med_batch");
+    form->ExecuteBtn->click();
+    EXPECT_EQ(form->running, c.result != nullptr);
+    if (c.after_start) c.after_start(a);
+    if (form->running) run_queue();
+
+    std::vector<std::string> messages;
+    for (std::string m : c.messages) {
+      if (const auto at = m.find("<icem>"); at != std::string::npos) m.replace(at, 6, fixture->icem + "/bin");
+      messages.push_back(m);
+    }
+    EXPECT_EQ(dialogs.texts(), messages);
+    EXPECT_FALSE(form->running);
+    EXPECT_FALSE(form->SyncTimer->isActive());
+    EXPECT_EQ(form->queue_count, 1);
+    EXPECT_EQ(form->project_counter, 0);
+    const auto lines = log_lines();
+    ASSERT_EQ(lines.size(), c.result ? 2u : 0u);
+    if (c.result) {
+      EXPECT_TRUE(is_result_line(lines[1], 1, c.result)) << lines[1];
+      EXPECT_FALSE(exists(fixture->work + "/replay.med"));
+    }
+    EXPECT_EQ(played, c.sound == Sound::none ? std::vector<std::string>{}
+                                             : std::vector<std::string>{c.sound == Sound::fail ? fail_sound()
+                                                                                                : complete_sound()});
+    TearDown();
+    form.reset();
+    played.clear();
+    dialogs.calls.clear();
+  }
 }
 
 TEST(OutcomeSound, NoFileOrNoDevicePlaysNothing) {

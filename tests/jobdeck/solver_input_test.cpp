@@ -159,7 +159,9 @@ TEST_F(SolverInput, ConverterThatCannotStartShowsItsMessage) {
   restart_project(0);
   s.converter_path = f.program_folder + "/missing";
   EXPECT_FALSE(convert());
-  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{std::string(kProcessFailedText)});
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{std::string(kProcessFailedText) + "\n" +
+                                                      std::string(kProgramMissingText) + "missing\n" +
+                                                      std::string(kFolderSearchedText) + f.program_folder});
 }
 
 TEST_F(SolverInput, BinaryInputIsWrittenFromTheHeadsRecords) {
