@@ -7,6 +7,7 @@
 
 #include "form_fixture.h"
 #include "project/sys_file.h"
+#include "support/rename_fault.h"
 
 namespace qv::relayjob::test {
 namespace {
@@ -47,7 +48,11 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
     int32_t kind;
     std::vector<std::string> files;  // the result files that arrive
     bool marked;
-    std::string outcome;  // the log's second line; "" when nothing is fetched
+    std::string outcome;  // the log's second line; "" when none is written
+    bool fetched = true;  // the fetch was asked for (the server let the job go)
+    std::string failing_rename = "";  // renames onto this suffix fail meanwhile
+    std::string broken_result = "";   // this result comes as an empty message
+    std::vector<std::string> shown = {};
   };
   const Row rows[] = {
       {0, 1, {".Bdsp", ".Bstr", ".log"}, true, "Successful [Project changed]"},
@@ -60,7 +65,14 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
       {-4, 0, {".log"}, false, "Failed(code:4 Constraint condition is unstable) [Project not changed]"},
       {-9500, 3, {".Bdsp", ".Bstr", ".rst", ".sol", ".shl", ".log"}, false,
        "Running(Recalculate because of failed to calculate on early step of fracture beginning) [Project not changed]"},
-      {0, 0, {}, false, ""},
+      {-9000, 1, {".Bdsp", ".Bstr", ".log"}, false,
+       "Failed(code:6 Failed to calculate in first step) [Project not changed]"},
+      // The results stay when the project's status cannot be updated; no line.
+      {0, 1, {".Bdsp", ".Bstr", ".log"}, false, "", true, ".set"},
+      // A broken download leaves nothing and drops the connection.
+      {0, 1, {}, false, "", true, "", ".Bstr", {"Failed to receive data(BSTR)"}},
+      // Last: never fetched, it would hold back every own job behind it.
+      {0, 0, {}, false, "", false},
   };
   make_form();
   connect_form();
@@ -69,9 +81,17 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
     SCOPED_TRACE(::testing::Message() << "S=" << row.code << " K=" << row.kind);
     TempFolder dir;
     const std::string project = write_ready_project(dir);
-    server_.add_finished(finished(kOwn, ++id, row.code, row.kind, project));
+    standin::FinishedEntry entry = finished(kOwn, ++id, row.code, row.kind, project);
+    if (!row.broken_result.empty()) entry.results[row.broken_result] = "";
+    server_.add_finished(entry);
     control<QPlainTextEdit>("LogStr")->clear();
-    form_->SyncTimerTimer();
+    dialogs_.calls.clear();
+    if (!form_->session().connection().connected()) connect_form();
+    {
+      std::unique_ptr<qv::test::RenameFault> fault;
+      if (!row.failing_rename.empty()) fault = std::make_unique<qv::test::RenameFault>(row.failing_rename);
+      form_->SyncTimerTimer();
+    }
     for (const char* ext : kResultExtensions) {
       const bool expected = std::find(row.files.begin(), row.files.end(), ext) != row.files.end();
       const std::string path = dir.file(std::string("mini") + ext);
@@ -81,17 +101,19 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
       }
     }
     EXPECT_EQ(marked_solved(project), row.marked);
-    if (row.outcome.empty()) {
+    if (row.outcome.empty())
       EXPECT_EQ(control<QPlainTextEdit>("LogStr")->toPlainText(), "");
-      EXPECT_EQ(server_.finished().size(), 1u);  // still listed, never fetched
-    } else {
+    else
       EXPECT_EQ(memo_lines("LogStr"), (std::vector<std::string>{"* Project name * " + project, row.outcome, ""}));
-      EXPECT_TRUE(server_.finished().empty());
-    }
-    EXPECT_TRUE(timer_active());
+    // A job not fetched stays listed.
+    EXPECT_EQ(server_.finished().size(), row.fetched ? 0u : 1u);
+    EXPECT_EQ(dialogs_.texts(), row.shown);
+    EXPECT_EQ(timer_active(), row.shown.empty());
+    EXPECT_EQ(form_->session().connection().connected(), row.shown.empty());
     EXPECT_FALSE(form_->busy());
+    const std::vector<std::string> names = dir.names();
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.front() == '.'; }));
   }
-  EXPECT_TRUE(dialogs_.texts().empty()) << ::testing::PrintToString(dialogs_.texts());
 }
 
 TEST_F(RelayFormTest, PollFetchesOneOwnJobATickAndAnUnfetchableOneHoldsBackTheRest) {
@@ -150,18 +172,39 @@ TEST_F(RelayFormTest, HostileResultPathsAreRefusedAndNothingIsWrittenOutsideProj
   EXPECT_EQ(server_.finished().size(), 4u);
 }
 
-TEST_F(RelayFormTest, ServerDroppingTheConnectionMidPollStopsThePoll) {
-  make_form();
-  connect_form();
-  server_.script({"##$$SVCOMM_INFSCHE", standin::frame("##KT_SOLV 10.0.0.1"), 0, 0,
-                  standin::ScriptedReply::Then::close});
-  form_->SyncTimerTimer();
-  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"Command transmission failed(command_send_infsche)"});
-  EXPECT_FALSE(form_->session().connection().connected());
-  EXPECT_EQ(text("ConnectStr"), "Status : Not connected");
-  EXPECT_TRUE(button("ConnectBtn")->isEnabled());
-  EXPECT_FALSE(timer_active());
-  EXPECT_FALSE(form_->busy());
+TEST_F(RelayFormTest, AListThatBreaksOffDropsTheConnection) {
+  struct Row {
+    bool at_connect;  // else during a poll
+    const char* command;
+    const char* shown;
+  };
+  const Row rows[] = {
+      {false, "##$$SVCOMM_NOWSCHE", "Command transmission failed(command_send_nowsche)"},
+      {false, "##$$SVCOMM_INFSCHE", "Command transmission failed(command_send_infsche)"},
+      {false, "##$$SVCOMM_INFSTK", "Command transmission failed(command_send_infstk)"},
+      {true, "##$$SVCOMM_INFSCHE", "Command transmission failed(command_send_infsche)"},
+      {true, "##$$SVCOMM_INFSTK", "Command transmission failed(command_send_infstk)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.command) + (row.at_connect ? " at connect" : " in a poll"));
+    make_form();
+    dialogs_.calls.clear();
+    if (!row.at_connect) connect_form();
+    server_.script({row.command, standin::frame("##KT_SOLV 10.0.0.1"), 0, 0, standin::ScriptedReply::Then::close});
+    if (row.at_connect) {
+      control<QLineEdit>("ServerStr")->setText("127.0.0.1");
+      control<QLineEdit>("PortStr")->setText(QString::number(server_.port()));
+      button("ConnectBtn")->click();
+    } else {
+      form_->SyncTimerTimer();
+    }
+    EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{row.shown});
+    EXPECT_FALSE(form_->session().connection().connected());
+    EXPECT_EQ(text("ConnectStr"), "Status : Not connected");
+    EXPECT_TRUE(button("ConnectBtn")->isEnabled());
+    EXPECT_FALSE(timer_active());
+    EXPECT_FALSE(form_->busy());
+  }
 }
 
 TEST_F(RelayFormTest, StopAllAndStopSelected) {
