@@ -1,0 +1,140 @@
+// A poll against a peer whose finished list and result files are any bytes:
+// results land beside a project this client can vouch for or nowhere, never
+// outside the project's folder, no temporary file is left, and a fetch that
+// does not succeed leaves the earlier results as they were.
+//
+// Input: two bytes give the length of the finished-list reply, which
+// follows; the rest is the reply to the fetch. "@P@" in a message of the
+// list reply stands for the project's path, so seeds can name it.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "project/set_file.h"
+#include "project/sys_file.h"
+#include "relayjob/client_messages.h"
+#include "relayjob/client_session.h"
+#include "wire_fuzz_peer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qv::fuzz::require;
+
+// A private folder holding only the project folder "proj"; removed when
+// the process ends.
+struct Place {
+  Place()
+      : outer(fs::temp_directory_path() / ("qv_fuzz_download_" + std::to_string(::getpid()))),
+        folder(outer / "proj"),
+        project((folder / "p.sys").string()) {}
+  ~Place() {
+    std::error_code ignored;
+    fs::remove_all(outer, ignored);
+  }
+  fs::path outer;
+  fs::path folder;
+  std::string project;
+};
+
+const Place& place() {
+  static const Place p;
+  return p;
+}
+
+const std::string kOldBdsp = "earlier displacements";
+const std::string kOldLog = "earlier log";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A project that passes the can-add tests, with earlier results.
+void lay_out_project() {
+  const Place& p = place();
+  fs::remove_all(p.outer);
+  fs::create_directories(p.folder);
+  qv::SysData sys = qv::new_project_sys_data();
+  const int32_t ready[13] = {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 0, 0, 1};
+  for (int i = 0; i < 13; ++i) sys.status[i] = ready[i];
+  require(qv::write_sys_file(p.project, sys) == 1);
+  qv::SetData set = qv::new_project_set_data();
+  set.ready_flag = 1;
+  require(qv::write_set_file((p.folder / "p.set").string(), set) == 1);
+  std::ofstream((p.folder / "p.Bdsp").string(), std::ios::binary) << kOldBdsp;
+  std::ofstream((p.folder / "p.log").string(), std::ios::binary) << kOldLog;
+}
+
+// The list reply with "@P@" inside each whole message replaced by the
+// project's path (and the message's count made to fit); bytes after the
+// last whole message stay as they are.
+std::string with_project_path(const std::string& bytes) {
+  std::string out;
+  std::size_t at = 0;
+  while (at + 8 <= bytes.size()) {
+    uint64_t count = 0;
+    for (int i = 7; i >= 0; --i) count = (count << 8) | static_cast<unsigned char>(bytes[at + i]);
+    if (count > bytes.size() - at - 8) break;
+    std::string message = bytes.substr(at + 8, count);
+    for (std::size_t found = message.find("@P@"); found != std::string::npos; found = message.find("@P@", found)) {
+      message.replace(found, 3, place().project);
+      found += place().project.size();
+    }
+    out += qv::standin::frame(message);
+    at += 8 + count;
+  }
+  return out + bytes.substr(at);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const std::size_t list_size = std::min<std::size_t>(size - 2, data[0] | (data[1] << 8));
+  const std::string list(reinterpret_cast<const char*>(data) + 2, list_size);
+  const std::string results(reinterpret_cast<const char*>(data) + 2 + list_size, size - 2 - list_size);
+
+  lay_out_project();
+  qv::standin::StandinServer server;
+  if (!server.is_listening()) return 0;
+  qv::fuzz::KeptView view;
+  qv::relayjob::ClientSession session(view, qv::fuzz::wire_fuzz_limits(), [](int) {});
+  session.connection().set_server("127.0.0.1", server.port());
+  session.connection().connect_server();
+  if (!session.connection().connected()) return 0;
+  server.script({"##$$SVCOMM_INFSTK", with_project_path(list), 0, 0, qv::standin::ScriptedReply::Then::serve});
+  server.script({"##$$SVCOMM_GETSTK", results, 0, 0, qv::standin::ScriptedReply::Then::serve});
+  const qv::relayjob::PollResult poll = session.poll();
+  session.connection().disconnect();
+
+  // Nothing but the project folder beside it; in it, only the project's
+  // own files (in whatever letter case the server spelled the project),
+  // and no temporary file.
+  const Place& p = place();
+  for (const fs::directory_entry& entry : fs::directory_iterator(p.outer)) require(entry.path() == p.folder);
+  const std::set<std::string> allowed = {"p.sys", "p.set", "p.bdsp", "p.bstr", "p.rst", "p.sol", "p.shl", "p.log"};
+  for (const fs::directory_entry& entry : fs::directory_iterator(p.folder)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    require(entry.is_regular_file() && allowed.count(name) == 1);
+  }
+
+  // Without an outcome line the results are untouched or all new: a fetch
+  // that failed leaves every earlier file.
+  const std::string fetched_line = std::string(qv::relayjob::msg::kProjectNameHead) + " " + p.project;
+  const bool fetched =
+      std::find(poll.log_lines.begin(), poll.log_lines.end(), fetched_line) != poll.log_lines.end();
+  if (!fetched && !fs::exists(p.folder / "p.Bstr")) {
+    require(read_file(p.folder / "p.Bdsp") == kOldBdsp);
+    require(read_file(p.folder / "p.log") == kOldLog);
+  }
+  return 0;
+}
