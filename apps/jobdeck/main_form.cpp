@@ -344,7 +344,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 bool TMainForm::FormClose() {
   if (running) {
     int answer = localize.ShowMessageDialog(dialogs_, kStopRunningQuestion, qv::DialogKind::Warning,
-                                            {qv::DialogButton::Yes, qv::DialogButton::No});
+                                            {qv::DialogButton::Yes, qv::DialogButton::No}, qv::DialogButton::No);
     if (answer != qv::kResultYes) return false;
     if (child_process) child_process->stop();
   }

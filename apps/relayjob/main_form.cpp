@@ -374,10 +374,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 bool TMainForm::FormClose() {
   const bool connected = session_.connection().connected();
-  std::string_view question =
-      connected && SolvScheduleList->count() >= 2 ? msg::kDiscardScheduleQuestion : msg::kFinishQuestion;
+  const bool discards_schedule = connected && SolvScheduleList->count() >= 2;
+  std::string_view question = discards_schedule ? msg::kDiscardScheduleQuestion : msg::kFinishQuestion;
+  // Dropping the server's schedule is not undone: Enter alone must not do it.
+  std::optional<qv::DialogButton> default_button;
+  if (discards_schedule) default_button = qv::DialogButton::No;
   if (localize_.ShowMessageDialog(dialogs_, question, qv::DialogKind::Information,
-                                  {qv::DialogButton::Yes, qv::DialogButton::No}) != qv::kResultYes)
+                                  {qv::DialogButton::Yes, qv::DialogButton::No}, default_button) != qv::kResultYes)
     return false;
   SyncTimer->stop();
   if (connected) session_.farewell();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ struct MessageDialogRequest {
   std::string title;
   DialogKind kind = DialogKind::Custom;
   std::vector<DialogButtonCaption> buttons;  // in the order they are shown
+  // The button that Enter presses; none leaves the toolkit's choice.
+  std::optional<DialogButton> default_button;
 };
 
 // The toolkit's default caption of a dialog kind and of a button: the

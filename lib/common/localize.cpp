@@ -70,9 +70,10 @@ std::string Localize::Translate(std::string_view key) const {
 
 // Captions are set by each button's role, so every button shows its own
 // name whatever the set of buttons.
-int Localize::ShowMessageDialog(Dialogs& dialogs, std::string_view key, DialogKind kind,
-                                DialogButtons buttons) const {
+int Localize::ShowMessageDialog(Dialogs& dialogs, std::string_view key, DialogKind kind, DialogButtons buttons,
+                                std::optional<DialogButton> default_button) const {
   MessageDialogRequest request = default_message_dialog(Translate(key), kind, buttons);
+  request.default_button = default_button;
   if (language_ == kEnglish) {
     request.title = english_title(kind);
     for (DialogButtonCaption& b : request.buttons) b.caption = english_caption(b.button);

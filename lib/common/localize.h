@@ -51,8 +51,11 @@ class Localize {
   // Shows the translation of `key` in a modal message dialog of `kind` with
   // `buttons`, and returns its modal result (kResultYes, ...). In English
   // the title and every button carry their English caption; otherwise the
-  // toolkit's defaults stay.
-  int ShowMessageDialog(Dialogs& dialogs, std::string_view key, DialogKind kind, DialogButtons buttons) const;
+  // toolkit's defaults stay. A question whose Yes destroys work (stops a
+  // run, drops a schedule, overwrites a project) passes DialogButton::No as
+  // `default_button`, so that Enter alone destroys nothing.
+  int ShowMessageDialog(Dialogs& dialogs, std::string_view key, DialogKind kind, DialogButtons buttons,
+                        std::optional<DialogButton> default_button = std::nullopt) const;
 
  private:
   int32_t language_ = kUnknown;

@@ -80,6 +80,7 @@ int QtDialogs::message_dialog(const MessageDialogRequest& request) {
   for (const DialogButtonCaption& b : request.buttons) {
     QPushButton* button = box.addButton(standard_button(b.button));
     button->setText(to_qt(b.caption));
+    if (request.default_button == b.button) box.setDefaultButton(button);
     shown.emplace_back(button, b.button);
   }
   box.exec();

@@ -196,6 +196,18 @@ TEST(Localize, ShowMessageDialogPassesTheAnswerOn) {
   EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST(Localize, ADestructiveQuestionCarriesItsDefaultButton) {
+  Localize localize;
+  ScriptedDialogs dialogs;
+  dialogs.answers = {kResultNo, kResultNo};
+  localize.ShowMessageDialog(dialogs, "a", DialogKind::Warning, {DialogButton::Yes, DialogButton::No},
+                             DialogButton::No);
+  localize.ShowMessageDialog(dialogs, "b", DialogKind::Warning, {DialogButton::Yes, DialogButton::No});
+  ASSERT_EQ(dialogs.calls.size(), 2u);
+  EXPECT_EQ(dialogs.calls[0].default_button, DialogButton::No);
+  EXPECT_EQ(dialogs.calls[1].default_button, std::nullopt);
+}
+
 TEST(Dialogs, ModalResultCodes) {
   EXPECT_EQ(modal_result(DialogButton::OK), 1);
   EXPECT_EQ(modal_result(DialogButton::Cancel), 2);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <string>
@@ -129,6 +130,24 @@ TEST_F(QtMessageDialog, EscapeAnswersNoOrCancel) {
   read_and_answer(shown, QMessageBox::NoButton);
   EXPECT_EQ(dialogs_.message_dialog(default_message_dialog("q", DialogKind::Warning, {DialogButton::OK, DialogButton::Cancel})),
             kResultCancel);
+}
+
+// Enter presses the default button: No where the question says so.
+TEST_F(QtMessageDialog, EnterPressesTheDefaultButton) {
+  for (auto [default_button, answer] : {std::pair{std::optional<DialogButton>{DialogButton::No}, kResultNo},
+                                        std::pair{std::optional<DialogButton>{DialogButton::Yes}, kResultYes}}) {
+    MessageDialogRequest request = default_message_dialog("q", DialogKind::Warning, {DialogButton::Yes, DialogButton::No});
+    request.default_button = default_button;
+    bool no_is_default = false;
+    on_next_modal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      no_is_default = box->defaultButton() == box->button(QMessageBox::No);
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs_.message_dialog(request), answer);
+    EXPECT_EQ(no_is_default, default_button == DialogButton::No);
+  }
 }
 
 TEST_F(QtMessageDialog, NoticeBoxShowsTextAsWritten) {

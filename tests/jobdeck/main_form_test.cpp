@@ -363,6 +363,7 @@ TEST_F(Form, ClosingWhileRunningAsksFirst) {
   EXPECT_EQ(form->queue_count, 1);
   ASSERT_EQ(dialogs.calls.back().what, ScriptedDialogs::What::MessageDialog);
   EXPECT_EQ(dialogs.calls.back().text, "Process is running. Do you stop it?");
+  EXPECT_EQ(dialogs.calls.back().default_button, qv::DialogButton::No);
 
   dialogs.answers.push_back(qv::kResultYes);
   const pid_t pid = form->child_process->pid();

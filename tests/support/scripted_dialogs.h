@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class ScriptedDialogs : public Dialogs {
     std::string title;                         // message dialogs and choosers
     std::vector<DialogButtonCaption> buttons;  // message dialogs
     FileChoiceRequest choice;                  // choosers
+    std::optional<DialogButton> default_button;  // message dialogs
   };
 
   // Answers, used in order: modal results for message dialogs, chosen paths
@@ -43,7 +45,8 @@ class ScriptedDialogs : public Dialogs {
   }
 
   int message_dialog(const MessageDialogRequest& request) override {
-    calls.push_back({What::MessageDialog, request.kind, request.text, request.title, request.buttons, {}});
+    calls.push_back(
+        {What::MessageDialog, request.kind, request.text, request.title, request.buttons, {}, request.default_button});
     if (answers.empty()) {
       ADD_FAILURE() << "unexpected message dialog: " << request.text;
       return kResultCancel;
@@ -54,7 +57,7 @@ class ScriptedDialogs : public Dialogs {
   }
 
   void message_box(const std::string& text, DialogKind kind) override {
-    calls.push_back({What::MessageBox, kind, text, "", {}, {}});
+    calls.push_back({What::MessageBox, kind, text, "", {}, {}, {}});
   }
 
   std::string open_file(const FileChoiceRequest& request) override {
@@ -73,7 +76,7 @@ class ScriptedDialogs : public Dialogs {
 
  private:
   std::vector<std::string> choose(What what, const FileChoiceRequest& request) {
-    calls.push_back({what, DialogKind::Custom, "", request.title, {}, request});
+    calls.push_back({what, DialogKind::Custom, "", request.title, {}, request, {}});
     if (chosen_files.empty()) {
       ADD_FAILURE() << "unexpected file chooser: " << request.title;
       return {};

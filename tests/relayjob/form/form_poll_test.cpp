@@ -278,6 +278,7 @@ TEST_F(RelayFormTest, CloseWhileConnectedAsksThenSaysFarewellAndKeepsTheSettings
   EXPECT_TRUE(form_->isVisible());
   EXPECT_EQ(dialogs_.calls.back().text, "Current analysis schedule is discarded. Do you kill it?");
   EXPECT_EQ(dialogs_.calls.back().kind, DialogKind::Information);
+  EXPECT_EQ(dialogs_.calls.back().default_button, DialogButton::No);
   EXPECT_TRUE(form_->session().connection().connected());
   EXPECT_TRUE(timer_active());
 
@@ -301,6 +302,7 @@ TEST_F(RelayFormTest, CloseWhileNotConnectedAsksAndWritesNothingUnasked) {
   button("CloseBtn")->click();
   EXPECT_FALSE(form_->isVisible());
   EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"Do you finish this program?"});
+  EXPECT_EQ(dialogs_.calls.back().default_button, std::nullopt);  // nothing is lost
   EXPECT_FALSE(std::filesystem::exists(root_.file("temp/relayjob.ini")));
   EXPECT_EQ(server_.connections(), 0);
 }
