@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/busy_scope.h"
 #include "forms/qt_dialogs.h"
 #include "jobdeck/icem_route.h"
 #include "jobdeck/mesher_settings.h"
@@ -285,6 +286,7 @@ void TMainForm::ProjectListClick() {
 }
 
 void TMainForm::ExecuteBtnClick() {
+  const qv::BusyScope busy;
   project_counter = 0;
   if (!start_project(false, 0)) return;
   stop_requested = false;
@@ -298,7 +300,11 @@ void TMainForm::InteruptBtnClick() {
 
 void TMainForm::SoundOnClick() { sound_on = SoundOn->isChecked(); }
 
-void TMainForm::SyncTimerTimer() { sync_tick(*this, *this); }
+void TMainForm::SyncTimerTimer() {
+  // A tick that starts the next entry waits for its converter.
+  const qv::BusyScope busy;
+  sync_tick(*this, *this);
+}
 
 bool TMainForm::start_project(bool rerun_flag, int32_t rerun_limit) {
   return jobdeck::start_project(*this, *this, rerun_flag, rerun_limit);
@@ -386,11 +392,13 @@ bool TMainForm::run_icem_mesher() { return queue_count >= 1 && run_child(icem_me
 bool TMainForm::run_solver(bool rerun) { return queue_count >= 1 && run_child(solver_launch(*this, rerun)); }
 
 bool TMainForm::write_solver_binary_input(int32_t rerun_override) {
-  return jobdeck::write_solver_binary_input(*this, rerun_override, qv::sleep_ms);
+  // A large model takes a while to write: show it before the work starts.
+  qv::BusyScope::keep_painting();
+  return jobdeck::write_solver_binary_input(*this, rerun_override, qv::BusyScope::pause);
 }
 
 bool TMainForm::convert_solver_input() {
-  return jobdeck::convert_solver_input(*this, Notifier{dialogs_, localize}, kConverterPollMs);
+  return jobdeck::convert_solver_input(*this, Notifier{dialogs_, localize}, kConverterPollMs, qv::BusyScope::pause);
 }
 
 void TMainForm::read_icem_settings() { jobdeck::read_icem_settings(*this); }

@@ -28,11 +28,12 @@ bool write_solver_binary_input(RunnerState& s, int32_t rerun_override, const std
       [&] { return records.WriteSolverInput(s.solver_input_path, project, rerun_override) == 1; }, pause);
 }
 
-bool convert_solver_input(RunnerState& s, const Notifier& notifier, int poll_ms) {
+bool convert_solver_input(RunnerState& s, const Notifier& notifier, int poll_ms,
+                          const std::function<void(int)>& pause) {
   if (s.queue_count < 1 || qv::file_exists(s.solver_input_path) != 1) return false;
   auto converter = start_child(converter_launch(s), notifier, qv::ChildProcess::Output::Discard);
   if (!converter) return false;
-  converter->wait(poll_ms);
+  while (converter->running()) pause(poll_ms);
   converter.reset();
 
   qv::delete_file(s.solver_input_path);

@@ -32,8 +32,8 @@ bool retry_with_pause(int attempts, int pause_ms, const std::function<bool()>& a
 bool write_solver_binary_input(RunnerState& state, int32_t rerun_override,
                                const std::function<void(int)>& pause);
 
-// Runs the converter in the work folder and waits for it (polling every
-// `poll_ms`), deletes "EXEC.BINP", and takes the solver from the first line
+// Runs the converter in the work folder and waits for it (`pause`(poll_ms)
+// between two looks), deletes "EXEC.BINP", and takes the solver from the first line
 // of "EXEC.INP" ("TITLE QVv1.0" the first generation, "TITLE QVv2.0" the
 // second, anything else the solver of the previous run). When the head's
 // settings ask for a restart, copies its ".rst" to "EXEC.RST1" and, for a
@@ -42,6 +42,7 @@ bool write_solver_binary_input(RunnerState& state, int32_t rerun_override,
 // message), "EXEC.INP" is missing or unreadable, "EXEC.BINP" could not be
 // deleted, the ".set" does not read, or a requested restart has no readable
 // ".rst" or its copy fails.
-bool convert_solver_input(RunnerState& state, const Notifier& notifier, int poll_ms);
+bool convert_solver_input(RunnerState& state, const Notifier& notifier, int poll_ms,
+                          const std::function<void(int)>& pause);
 
 }  // namespace jobdeck

@@ -15,10 +15,10 @@
 
 #include "common/component_names.h"
 #include "forms/ParamUI.h"
+#include "forms/busy_scope.h"
 #include "common/dialogs.h"
 #include "common/file_ops.h"
 #include "common/paths.h"
-#include "platform/system.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/client_settings.h"
 
@@ -38,8 +38,9 @@ TMainForm::TMainForm(FormOptions options, QWidget* parent)
       options_(std::move(options)),
       dialogs_(*options_.dialogs),
       folders_(qv::relayjob::make_client_folders(options_.program_folder)),
-      session_(*this, options_.limits, options_.sleep ? options_.sleep : qv::sleep_ms) {
+      session_(*this, options_.limits, options_.sleep ? options_.sleep : qv::BusyScope::pause) {
   build_controls();
+  session_.connection().set_wait_hook(qv::BusyScope::keep_painting);
   param_form_ = new qv::TParameterUI(dialogs_, this);
   qv::relayjob::delete_solver_logs(folders_.work_folder);
   if (!qv::check_language_file(localize_, folders_.language_file_path, dialogs_)) return;
@@ -176,6 +177,7 @@ bool TMainForm::PortStrKeyPress(char32_t key) {
 void TMainForm::SetBtnClick() { save_settings_ = SetBtn->isChecked(); }
 
 void TMainForm::ConnectBtnClick() {
+  const qv::BusyScope busy;
   qv::relayjob::RelayConnection& connection = session_.connection();
   std::string_view refusal = qv::relayjob::server_refusal({server_host_, server_port_});
   if (!refusal.empty()) {
@@ -283,6 +285,7 @@ void TMainForm::SolvScheduleListClick() {
 }
 
 void TMainForm::InteruptBtnClick() {
+  const qv::BusyScope busy;
   begin_exchange();
   bool sent = session_.stop_all();
   end_exchange(sent);
@@ -297,6 +300,7 @@ void TMainForm::InteruptProjBtnClick() {
     show_text(msg::kOtherClientJob);
     return;
   }
+  const qv::BusyScope busy;
   begin_exchange();
   bool sent = session_.stop_job(job->id);
   if (!sent) show_text(msg::kSendDelprojFailed);
@@ -305,6 +309,7 @@ void TMainForm::InteruptProjBtnClick() {
 }
 
 void TMainForm::ExecuteBtnClick() {
+  const qv::BusyScope busy;
   if (!session_.connection().connected() || session_.queue().count() == 0) return;
   begin_exchange();
   SubmitOutcome outcome = session_.submit_queue(folders_.solver_input_path);
@@ -315,6 +320,7 @@ void TMainForm::ExecuteBtnClick() {
 }
 
 void TMainForm::SyncTimerTimer() {
+  const qv::BusyScope busy;
   begin_exchange();
   qv::relayjob::PollResult result = session_.poll();
   for (const std::string& line : result.log_lines) LogStr->appendPlainText(q(line));
@@ -383,7 +389,10 @@ bool TMainForm::FormClose() {
                                   {qv::DialogButton::Yes, qv::DialogButton::No}, default_button) != qv::kResultYes)
     return false;
   SyncTimer->stop();
-  if (connected) session_.farewell();
+  if (connected) {
+    const qv::BusyScope busy;
+    session_.farewell();
+  }
   if (save_settings_) qv::relayjob::write_client_settings(folders_.settings_file_path, {server_host_, server_port_});
   session_.queue().clear();
   return true;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +143,10 @@ class RelayConnection {
 
   // The error number of the last failed socket step (errno).
   int error_number() const { return tcp_.error_number(); }
+
+  // Runs `hook` now and then while a command waits on the socket or moves
+  // data (the form keeps its window painted with it).
+  void set_wait_hook(std::function<void()> hook) { tcp_.set_wait_hook(std::move(hook)); }
 
  private:
   // Sends one client message (int32 count + bytes); false on a failed send.

@@ -33,6 +33,23 @@ QMessageBox::StandardButton standard_button(DialogButton button) {
   return QMessageBox::NoButton;
 }
 
+// A dialog asks the user something: it shows the usual pointer even when it
+// opens inside a busy step.
+class UsualPointer {
+ public:
+  UsualPointer() : pushed_(QGuiApplication::overrideCursor() != nullptr) {
+    if (pushed_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~UsualPointer() {
+    if (pushed_) QGuiApplication::restoreOverrideCursor();
+  }
+  UsualPointer(const UsualPointer&) = delete;
+  UsualPointer& operator=(const UsualPointer&) = delete;
+
+ private:
+  bool pushed_;
+};
+
 // A box of the given kind and title ("" for the program's name). Texts are
 // shown as written, never as markup.
 void set_up_box(QMessageBox& box, DialogKind kind, const std::string& title, const std::string& text) {
@@ -54,6 +71,7 @@ std::vector<std::string> run_file_dialog(QWidget* parent, const FileChoiceReques
   dialog.setFileMode(mode);
   if (!request.name.empty()) dialog.selectFile(to_qt(request.name));
   std::vector<std::string> paths;
+  const UsualPointer pointer;
   if (dialog.exec() != QDialog::Accepted) return paths;
   for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
   return paths;
@@ -83,6 +101,7 @@ int QtDialogs::message_dialog(const MessageDialogRequest& request) {
     if (request.default_button == b.button) box.setDefaultButton(button);
     shown.emplace_back(button, b.button);
   }
+  const UsualPointer pointer;
   box.exec();
   for (const auto& [button, role] : shown)
     if (box.clickedButton() == button) return modal_result(role);
@@ -93,6 +112,7 @@ void QtDialogs::message_box(const std::string& text, DialogKind kind) {
   QMessageBox box(parent_);
   set_up_box(box, kind, "", text);
   box.setStandardButtons(QMessageBox::Ok);
+  const UsualPointer pointer;
   box.exec();
 }
 

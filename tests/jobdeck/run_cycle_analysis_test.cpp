@@ -3,6 +3,8 @@
 // pipe read as complete lines.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <functional>
 
 #include "jobdeck/run_cycle.h"
@@ -402,6 +404,28 @@ TEST_F(AnalysisRun, AfterRunHalts) {
     form.reset();
     dialogs.calls.clear();
   }
+}
+
+TEST_F(AnalysisRun, TheConverterWaitKeepsTheWindowAndDropsInput) {
+  open();
+  const std::string p = analysis_project(), next = analysis_project();
+  queue(p, kJobAnalysis);
+  queue(next, kJobAnalysis);
+  solver_plays("hang\n");
+  write_scenario(fixture->program_folder, qv::kConverterProgram, "sleep 500\nwrite EXEC.INP TITLE QVv2.0\\n\n");
+  form->ProjectList->setCurrentRow(1);
+  // A Delete clicked while the converter runs would remove the next entry.
+  qv::test::post_click(form->DelBtn);
+  qv::test::StepWatch watch;
+  watch.start(300);
+  form->ExecuteBtn->click();
+  watch.step_over = true;
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->running);
+  EXPECT_TRUE(watch.fired_during);
+  EXPECT_EQ(watch.pointer, Qt::WaitCursor);
+  EXPECT_EQ(form->queue_count, 2);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(AnalysisRun, AMissingSolverKeepsTheEntry) {

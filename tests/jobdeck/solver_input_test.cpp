@@ -5,6 +5,7 @@
 #include "common/outside_programs.h"
 #include "jobdeck/messages.h"
 #include "project/exe_fixture.h"
+#include "platform/system.h"
 #include "runner_fixture.h"
 #include "support/scripted_dialogs.h"
 
@@ -54,7 +55,7 @@ class SolverInput : public ::testing::Test {
                        "\\nrest\\n\n");
   }
 
-  bool convert() { return convert_solver_input(s, notifier, 20); }
+  bool convert() { return convert_solver_input(s, notifier, 20, qv::sleep_ms); }
 
   RunnerFixture f;
   RunnerState s;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,5 +35,31 @@ inline void on_next_modal(std::function<void(QWidget*)> act) {
   });
   timer->start(5);
 }
+
+// Queues a left click on the middle of `widget`, as the window system queues
+// one that the user makes while the program is busy.
+inline void post_click(QWidget* widget) {
+  const QPointF at = QRectF(widget->rect()).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                        Qt::NoModifier));
+}
+
+// What a blocking step looked like from outside, sampled by a timer that
+// fires `after_ms` into it: whether the timer fired while the step still
+// ran (the window kept handling events) and the pointer shown then.
+struct StepWatch {
+  bool fired_during = false;
+  bool step_over = false;
+  Qt::CursorShape pointer = Qt::ArrowCursor;
+
+  void start(int after_ms) {
+    QTimer::singleShot(after_ms, [this] {
+      fired_during = !step_over;
+      if (QGuiApplication::overrideCursor()) pointer = QGuiApplication::overrideCursor()->shape();
+    });
+  }
+};
 
 }  // namespace qv::test

@@ -240,6 +240,25 @@ TEST_F(RelayFormTest, StopAllAndStopSelected) {
   EXPECT_EQ(dialogs_.texts().size(), 1u);
 }
 
+TEST_F(RelayFormTest, ASlowExchangeKeepsTheWindowAndDropsInput) {
+  connect_with_queue(2);
+  click_row("ProjectList", 1);
+  // The server takes its time with the first reply of the poll.
+  server_.script({"##$$SVCOMM_NOWSCHE", standin::frame("##$$SVCOMM_SEND"), 0, 500, standin::ScriptedReply::Then::serve});
+  // A Delete clicked meanwhile would remove the selected entry.
+  qv::test::post_click(button("DelBtn"));
+  qv::test::StepWatch watch;
+  watch.start(300);
+  form_->SyncTimerTimer();
+  watch.step_over = true;
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form_->session().connection().connected());
+  EXPECT_TRUE(watch.fired_during);
+  EXPECT_EQ(watch.pointer, Qt::WaitCursor);
+  EXPECT_EQ(form_->session().queue().count(), 2);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(RelayFormTest, TheStopSelectedButtonFollowsTheScheduleSelection) {
   server_.add_schedule({kOwn, 7, "/own/b.sys"});
   make_form();
