@@ -14,6 +14,7 @@
 
 #include "common/cp932.h"
 #include "common/paths.h"
+#include "forms/busy_scope.h"
 #include "forms/param_rules.h"
 #include "forms/qt_dialogs.h"
 #include "importer/stack/image_kind.h"
@@ -86,17 +87,21 @@ void TMainForm::OkBtnClick() {
   input.median = median_filter;
   input.level_shift = level_shift;
   input.patient_name = patient_name;
-  // The build runs inside this click; only its own dialogs take events, and
-  // a playback tick that comes through one of them is passed over.
+  // The build runs inside this click. Its progress steps keep the window
+  // painted and drop what the user clicks meanwhile; a playback tick that
+  // comes through them or through a dialog is passed over.
+  const qv::BusyScope busy;
   building_ = true;
   qv::build_stack_project(input, dialogs_, localize, *this, threads_);
   building_ = false;
 }
 
 void TMainForm::show_progress(int percent) {
-  if (ProcessVal->value() == percent) return;
-  ProcessVal->setValue(percent);
-  ProcessVal->repaint();
+  if (ProcessVal->value() != percent) {
+    ProcessVal->setValue(percent);
+    ProcessVal->repaint();
+  }
+  qv::BusyScope::keep_painting();
 }
 
 void TMainForm::size_found(int32_t found_width, int32_t found_height) {

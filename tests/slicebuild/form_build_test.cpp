@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QGuiApplication>
+
 #include "importer/stack/image_files.h"
+#include "platform/system.h"
 #include "form_fixture.h"
 #include "project/image/ctm_file.h"
 #include "project/image/pai_file.h"
@@ -62,6 +65,36 @@ TEST_F(FormBuild, RunBuildsTheProjectFromWhatTheFormHolds) {
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_EQ(dialogs.calls.back().text, "A project with the same name already exists. Do you want to overwrite it?");
   EXPECT_EQ(dialogs.calls.back().title, "Warning");
+}
+
+TEST_F(FormBuild, ARunKeepsTheWindowAndDropsInput) {
+  open("C");
+  std::vector<std::string> paths;
+  for (int k = 0; k < 3; ++k)
+    paths.push_back(temp.write("s" + std::to_string(k) + ".bmp",
+                               qv::test::grey_bmp_file(8, 6, std::vector<uint8_t>(8 * 6, 40))));
+  choose_images(paths);
+  dialogs.chosen_files.push_back({temp.file("built.sys")});
+  form->OutputBrows->click();
+  form->OkBtn->click();
+  ASSERT_TRUE(dialogs.texts().empty());
+
+  // The second run asks before overwriting, and the user takes a while to
+  // say Yes; a Delete All clicked meanwhile would empty the list.
+  dialogs.answers.push_back(qv::kResultYes);
+  dialogs.while_asking = [] { qv::sleep_ms(150); };
+  qv::test::post_click(form->InputDelAll);
+  qv::test::StepWatch watch;
+  watch.start(100);
+  form->OkBtn->click();
+  watch.step_over = true;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs.texts().size(), 1u);
+  EXPECT_EQ(form->ProcessVal->value(), 100);
+  EXPECT_TRUE(watch.fired_during);
+  EXPECT_EQ(watch.pointer, Qt::WaitCursor);
+  EXPECT_EQ(form->count(), 3);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ class ScriptedDialogs : public Dialogs {
   std::deque<int> answers;
   std::deque<std::vector<std::string>> chosen_files;
 
+  // Runs while each message dialog is up, before it answers (a user who
+  // takes a while to decide, say).
+  std::function<void()> while_asking;
+
   // Every dialog shown, in order.
   std::vector<Call> calls;
 
@@ -47,6 +52,7 @@ class ScriptedDialogs : public Dialogs {
   int message_dialog(const MessageDialogRequest& request) override {
     calls.push_back(
         {What::MessageDialog, request.kind, request.text, request.title, request.buttons, {}, request.default_button});
+    if (while_asking) while_asking();
     if (answers.empty()) {
       ADD_FAILURE() << "unexpected message dialog: " << request.text;
       return kResultCancel;

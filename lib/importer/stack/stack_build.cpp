@@ -79,7 +79,7 @@ bool Build::check_existing_project(std::optional<SysData>& old_header) {
   SysData header;
   if (read_sys_file(in_.output.sys, header) == 1) {
     const int answer = localize_.ShowMessageDialog(dialogs_, kOverwriteQuestion, DialogKind::Warning,
-                                                   {DialogButton::Yes, DialogButton::No});
+                                                   {DialogButton::Yes, DialogButton::No}, DialogButton::No);
     if (answer != kResultYes) return false;
     old_header = header;
     return true;

@@ -60,6 +60,7 @@ TEST_F(Overwrite, AGoodBuildReplacesTheProjectAndDeletesWhatTheOldHeaderMarked) 
   ASSERT_EQ(dialogs.calls[0].buttons.size(), 2u);
   EXPECT_EQ(dialogs.calls[0].buttons[0].button, DialogButton::Yes);
   EXPECT_EQ(dialogs.calls[0].buttons[1].button, DialogButton::No);
+  EXPECT_EQ(dialogs.calls[0].default_button, DialogButton::No);  // Enter alone keeps the old project
   // The new files took the names the old ones had; the marked mesh and
   // model are gone, the unmarked regions stay.
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"PROJ.CTM", "Proj.SYS", "img0.bmp", "img1.bmp", "img2.bmp",
