@@ -79,13 +79,32 @@ std::vector<std::string> run_file_dialog(QWidget* parent, const FileChoiceReques
 
 std::string first_or_empty(std::vector<std::string> paths) { return paths.empty() ? std::string() : std::move(paths.front()); }
 
+// A wildcard pattern whose letters match either case: "*.bmp" becomes
+// "*.[bB][mM][pP]". A bracket set already in the pattern is kept as written.
+QString either_case(const QString& pattern) {
+  QString result;
+  bool in_set = false;
+  for (const QChar c : pattern) {
+    if (in_set || c == u'[') {
+      in_set = c != u']';
+      result += c;
+    } else if (c.toLower() != c.toUpper()) {
+      result += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string qt_file_filter(const std::string& filter) {
   QStringList parts = to_qt(filter).split(u'|');
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    QStringList patterns;
+    for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts)) patterns << either_case(pattern);
     filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + QLatin1Char(')');
   }
   return filters.join(u";;").toStdString();

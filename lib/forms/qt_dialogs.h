@@ -26,8 +26,10 @@ class QtDialogs : public Dialogs {
 };
 
 // A chooser filter "Text(*.txt;*.log)|*.txt;*.log|..." in Qt's form
-// "Text(*.txt;*.log) (*.txt *.log);;..." (the dialog hides the appended
-// pattern list, so the descriptions show as written).
+// "Text(*.txt;*.log) (*.[tT][xX][tT] *.[lL][oO][gG]);;...": each letter of a
+// pattern matches either case, as names do on the desktop the project files
+// come from, so "IMG.BMP" is listed for "*.bmp". The dialog hides the
+// appended pattern list, so the descriptions show as written.
 std::string qt_file_filter(const std::string& filter);
 
 }  // namespace qv

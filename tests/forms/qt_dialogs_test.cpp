@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -181,10 +182,11 @@ TEST_F(QtMessageDialog, NoticeBoxShowsTextAsWritten) {
   EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
 }
 
-TEST(QtFileFilter, PairsBecomeQtFilters) {
-  EXPECT_EQ(qt_file_filter("QV Project(*.sys)|*.sys"), "QV Project(*.sys) (*.sys)");
+TEST(QtFileFilter, PairsBecomeQtFiltersWhoseLettersMatchEitherCase) {
+  EXPECT_EQ(qt_file_filter("QV Project(*.sys)|*.sys"), "QV Project(*.sys) (*.[sS][yY][sS])");
   EXPECT_EQ(qt_file_filter("Images (*.jpg;*.bmp)|*.jpg;*.bmp|ビットマップ (*.bmp)|*.bmp"),
-            "Images (*.jpg;*.bmp) (*.jpg *.bmp);;ビットマップ (*.bmp) (*.bmp)");
+            "Images (*.jpg;*.bmp) (*.[jJ][pP][gG] *.[bB][mM][pP]);;ビットマップ (*.bmp) (*.[bB][mM][pP])");
+  EXPECT_EQ(qt_file_filter("All(*.*)|*.*|Set|slice_[0-9]?.T1"), "All(*.*) (*.*);;Set ([sS][lL][iI][cC][eE]_[0-9]?.[tT]1)");
   EXPECT_EQ(qt_file_filter(""), "");
 }
 
@@ -222,11 +224,31 @@ TEST_F(QtFileChooser, OpenFileGivesPathOrNothing) {
   answer_chooser(QString::fromStdString(project));
   EXPECT_EQ(dialogs_.open_file(request), project);
   EXPECT_EQ(title_, QStringLiteral("Project"));
-  EXPECT_EQ(filters_, QStringList{"QVプロジェクトファイル(*.sys) (*.sys)"});
+  EXPECT_EQ(filters_, QStringList{"QVプロジェクトファイル(*.sys) (*.[sS][yY][sS])"});
   EXPECT_EQ(folder_, QString::fromStdString(dir_.path()));
 
   answer_chooser("");
   EXPECT_EQ(dialogs_.open_file(request), "");
+}
+
+TEST_F(QtFileChooser, ListsNamesOfEitherCase) {
+  for (const char* name : {"a.bmp", "IMG.BMP", "Photo.JpG", "notes.txt", "bmp"}) dir_.write(name, "x");
+  QStringList listed;
+  on_next_modal([&listed](QWidget* modal) {
+    auto* chooser = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(chooser, nullptr);
+    auto* model = chooser->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex folder = model->index(chooser->directory().absolutePath());
+    // The folder is read in the background; give it time to fill.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) >= 3; }, 2000));
+    QTest::qWait(50);
+    for (int row = 0; row < model->rowCount(folder); ++row) listed << model->index(row, 0, folder).data().toString();
+    chooser->reject();
+  });
+  dialogs_.open_files({"", "Images (*.bmp;*.jpg)|*.bmp;*.jpg", dir_.path(), ""});
+  listed.sort();
+  EXPECT_EQ(listed, (QStringList{"IMG.BMP", "Photo.JpG", "a.bmp"}));
 }
 
 TEST_F(QtFileChooser, SaveFileGivesNamedPath) {
