@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "forms/busy_scope.h"
+#include "forms/elided_label.h"
 #include "forms/qt_dialogs.h"
 #include "jobdeck/icem_route.h"
 #include "jobdeck/mesher_settings.h"
@@ -84,7 +85,7 @@ void TMainForm::build_controls() {
   InfileGrp->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   InBtn = named(new QToolButton(InfileGrp), "InBtn");
   InBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-  InfileName = named(new QLabel(InfileGrp), "InfileName");
+  InfileName = named(new qv::ElidedLabel(InfileGrp), "InfileName");
   InfileInfo = named(new QLabel(InfileGrp), "InfileInfo");
   QFont italic = InfileInfo->font();
   italic.setItalic(true);
@@ -212,7 +213,7 @@ void TMainForm::localize_captions() {
 
 void TMainForm::update_controls() {
   InBtn->setEnabled(true);
-  InfileName->setText(q(localize.Translate(kInputNameText) + input_path));
+  InfileName->set_path(q(input_path), q(localize.Translate(kInputNameText)));
   if (can_add)
     InfileInfo->setText(q(localize.Translate(kCanAddText)));
   else if (input_path.size() <= 1)
@@ -243,7 +244,7 @@ void TMainForm::InBtnClick() {
   InfileInfo->clear();
   const Notifier notifier{dialogs_, localize};
   const ProjectChoice choice = choose_project(*this, chosen, notifier);
-  InfileName->setText(q(localize.Translate(kInputNameText) + choice.shown_path));
+  InfileName->set_path(q(choice.shown_path), q(localize.Translate(kInputNameText)));
   if (choice.refused) {
     InfileInfo->setText(q(localize.Translate(kCannotAddText)));
     return;

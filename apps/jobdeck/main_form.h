@@ -27,6 +27,10 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 
+namespace qv {
+class ElidedLabel;
+}
+
 namespace jobdeck {
 
 // Window captions of the program.
@@ -100,7 +104,7 @@ class TMainForm : public QWidget, public RunnerState, public RunHost {
   QGroupBox* ProjectGrp;
   QFrame* InfileGrp;
   QToolButton* InBtn;
-  QLabel* InfileName;
+  qv::ElidedLabel* InfileName;
   QLabel* InfileInfo;
   QPushButton* AddBtn;
   QPushButton* DelBtn;

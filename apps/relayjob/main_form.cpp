@@ -16,6 +16,7 @@
 #include "common/component_names.h"
 #include "forms/ParamUI.h"
 #include "forms/busy_scope.h"
+#include "forms/elided_label.h"
 #include "common/dialogs.h"
 #include "common/file_ops.h"
 #include "common/paths.h"
@@ -210,7 +211,7 @@ void TMainForm::InBtnClick() {
     return;
   }
   input_path_ = sys_path;
-  InfileName->setText(q(translate(msg::kInputName) + input_path_));
+  InfileName->set_path(q(input_path_), q(translate(msg::kInputName)));
   if (qv::file_exists(input_path_) != 1) {
     show_text(msg::kNoSysFile);
     input_path_.clear();
@@ -338,7 +339,7 @@ void TMainForm::update_controls() {
   ConnectBtn->setEnabled(!connected);
   ConnectStr->setText(q(translate(connected ? msg::kConnected : msg::kNotConnected)));
   InBtn->setEnabled(connected);
-  InfileName->setText(q(translate(msg::kInputName) + input_path_));
+  InfileName->set_path(q(input_path_), q(translate(msg::kInputName)));
   if (can_add_)
     InfileInfo->setText(q(translate(msg::kCanAddLine)));
   else if (input_path_.size() < 2)

@@ -28,6 +28,7 @@ class QToolButton;
 
 namespace qv {
 class Dialogs;
+class ElidedLabel;
 class TParameterUI;
 }
 
@@ -139,7 +140,7 @@ class TMainForm : public QWidget, public qv::relayjob::WireView {
   QGroupBox* ProjectGrp;
   QFrame* InfileGrp;
   QToolButton* InBtn;
-  QLabel* InfileName;
+  qv::ElidedLabel* InfileName;
   QLabel* InfileInfo;
   QPushButton* AddBtn;
   QPushButton* DelBtn;

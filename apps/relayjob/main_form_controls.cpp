@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "forms/elided_label.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/main_form.h"
 
@@ -99,7 +100,8 @@ void TMainForm::build_controls() {
   InfileGrp->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   InBtn = place<QToolButton>(InfileGrp, "InBtn", 6, 6, 30, 28);
   InBtn->setText("…");
-  InfileName = label(InfileGrp, "InfileName", "入力プロジェクト名 : ", 42, 6, 342, 28);
+  InfileName = place<qv::ElidedLabel>(InfileGrp, "InfileName", 42, 6, 342, 28);
+  InfileName->set_path({}, "入力プロジェクト名 : ");
   InfileInfo = label(InfileGrp, "InfileInfo", "", 6, 38, 378, 26);
   InfileInfo->setAlignment(Qt::AlignCenter);
   QFont italic = InfileInfo->font();
@@ -165,7 +167,7 @@ void TMainForm::localize_captions() {
   ConnectStr->setText(q(translate(msg::kNotConnected)));
   SetBtn->setText("Save setting");
   ProjectGrp->setTitle("Set analysis projects");
-  InfileName->setText("Input project name : ");
+  InfileName->set_path({}, "Input project name : ");
   AddBtn->setText("Add");
   DelBtn->setText("Delete");
   PrmBtn->setText("Setting");

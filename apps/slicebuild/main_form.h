@@ -28,9 +28,11 @@ class QSlider;
 class QTimer;
 class QToolButton;
 
-namespace slicebuild {
-
+namespace qv {
 class ElidedLabel;
+}
+
+namespace slicebuild {
 
 // Window captions of the program: the form's own (Japanese), and the
 // program's English title, which the English form shows with the version.
@@ -123,7 +125,7 @@ class TMainForm : public QWidget, public qv::StackBuildView {
   QLineEdit* PatientName;
   QGroupBox* OutputGrp;
   QLabel* OutputLab;
-  ElidedLabel* OutputVal;
+  qv::ElidedLabel* OutputVal;
   QToolButton* OutputBrows;
   QProgressBar* ProcessVal;
   QPushButton* OkBtn;

@@ -16,9 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/elided_label.h"
 #include "importer/stack/list_texts.h"
 #include "importer/stack/stack_messages.h"
-#include "slicebuild/elided_label.h"
 #include "slicebuild/main_form.h"
 
 namespace slicebuild {
@@ -104,7 +104,7 @@ void TMainForm::build_controls() {
 
   OutputGrp = named(new QGroupBox(QString::fromUtf8("出力プロジェクト"), this), "OutputGrp");
   OutputLab = label("OutputLab", "出力プロジェクト名 :", OutputGrp);
-  OutputVal = named(new ElidedLabel(OutputGrp), "OutputVal");
+  OutputVal = named(new qv::ElidedLabel(OutputGrp), "OutputVal");
   OutputVal->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   OutputBrows = browse_button("OutputBrows", OutputGrp);
 

@@ -10,11 +10,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "common/dialogs.h"
 #include "forms/param_rules.h"
@@ -32,6 +35,7 @@ constexpr const char* kNotSelected = "未選択";
 constexpr const char* kNotANumber = "「%1」は数値ではありません";
 
 constexpr int kColumnWidths[] = {60, 90, 90, 90, 100};
+constexpr int kGridMinWidth = 450;
 constexpr const char* kColumnTitles[] = {"材料種別", "圧壊ひずみ(μ)", "応力解放(圧壊)", "応力解放(引張)", "降伏基準"};
 constexpr const char* kSolverItems[] = {"スパースマトリックス法", "CG法（ICCG）", "CG法（修正BiCG Stab）"};
 constexpr const char* kPreprocessItems[] = {"無し", "不完全コレスキー分解", "対角項膨張＋不完全LU分解",
@@ -113,7 +117,7 @@ QWidget* TParameterUI::BuildMaterialPage() {
   grid_->verticalHeader()->hide();
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setMinimumWidth(450);
+  grid_->setMinimumWidth(kGridMinWidth);
 
   material_label_ = named(new QLabel(QString::fromUtf8(kNotSelected)), "MaterialLabel");
   crash_strain_ = make_edit("CrashStrain", kShortEditLength);
@@ -121,7 +125,12 @@ QWidget* TParameterUI::BuildMaterialPage() {
   te_stress_release_ = make_edit("TeStressRelease", kShortEditLength);
   yield_function_ = named(new QListWidget, "YieldFunction");
   for (const char* item : kYieldCriterionItems) yield_function_->addItem(QString::fromUtf8(item));
-  yield_function_->setMaximumHeight(70);
+  // The list shows its three choices whole, with no scroll bar.
+  const int frame = 2 * yield_function_->frameWidth();
+  yield_function_->setFixedHeight(yield_function_->count() * yield_function_->sizeHintForRow(0) + frame);
+  yield_function_->setMinimumWidth(yield_function_->sizeHintForColumn(0) + frame);
+  yield_function_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  yield_function_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   all_von_mises_ = make_button("AllVonMises", "全他材料をVon-Misesに設定");
   alpha_ = make_edit("Alpha", kShortEditLength);
 
@@ -287,6 +296,7 @@ void TParameterUI::FillMaterialGrid() {
     }
     grid_->setCurrentCell(-1, -1);
   }
+  FitColumns();
   selected_row_ = 0;
   material_label_->setText(QString::fromUtf8(kNotSelected));
   for (QLineEdit* edit : {crash_strain_, co_stress_release_, te_stress_release_}) set_program_text(edit, {});
@@ -399,6 +409,7 @@ void TParameterUI::ClampGridValue(QLineEdit* edit, int column, float minimum) {
   EditValue value = row_edit_value(std_text(edit), minimum);
   set_program_text(edit, qt_text(value.text));
   if (QTableWidgetItem* item = grid_->item(selected_row_ - 1, column)) item->setText(edit->text());
+  FitColumns();
   float& field = column == kColCrushStrain ? row->crush_strain
                  : column == kColCompressive ? row->compressive_release
                                              : row->tensile_release;
@@ -411,6 +422,21 @@ void TParameterUI::SetRowYield(int grid_row, int32_t criterion) {
   row->yield_criterion = criterion;
   if (QTableWidgetItem* item = grid_->item(grid_row - 1, kColYield))
     item->setText(qt_text(yield_criterion_text(criterion)));
+  FitColumns();
+}
+
+// Each column keeps its laid-out width or grows to show its title and every
+// value whole; the grid grows with its columns.
+void TParameterUI::FitColumns() {
+  int total = 0;
+  for (int c = 0; c < grid_->columnCount(); ++c) {
+    grid_->resizeColumnToContents(c);  // the widest of its title and values
+    const int width = std::max(kColumnWidths[c], grid_->columnWidth(c));
+    grid_->setColumnWidth(c, width);
+    total += width;
+  }
+  const int chrome = 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+  grid_->setMinimumWidth(std::max(kGridMinWidth, total + chrome));
 }
 
 void TParameterUI::YieldFunctionClick() {

@@ -79,6 +79,7 @@ class TParameterUI : public QDialog {
   void ClearRows();
   void BuildRows();
   void FillMaterialGrid();
+  void FitColumns();
   void FillSolverPage();
   void ParamGridSelectCell(int column, int row);
   void CrashStrainExit();

@@ -142,6 +142,28 @@ TEST_F(ParamForm, FillsBothPagesFromTheProject) {
   EXPECT_EQ(list("DivisionNoList")->currentIndex(), 1);
 }
 
+TEST_F(ParamForm, ColumnsAndTheYieldListShowTheirValuesWhole) {
+  for (int32_t e = 0; e < test::ParamFixture::kShells; ++e) fixture_.prop().shell_tensile_release[e] = 1.0e9f;
+  open();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(cell(2, TParameterUI::kColTensile), "1000000000.00");
+  const int laid_out[] = {60, 90, 90, 90, 100};
+  const QAbstractItemView* view = grid();
+  int total = 0;
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_GE(grid()->columnWidth(c), laid_out[c]) << c;
+    EXPECT_GE(grid()->columnWidth(c), view->sizeHintForColumn(c)) << c;
+    EXPECT_GE(grid()->columnWidth(c), grid()->horizontalHeader()->sectionSizeHint(c)) << c;
+    total += grid()->columnWidth(c);
+  }
+  EXPECT_GT(grid()->columnWidth(TParameterUI::kColTensile), 90);
+  EXPECT_GE(grid()->viewport()->width(), total);  // no column cut at the grid's edge
+
+  auto* yield = control<QListWidget>("YieldFunction");
+  EXPECT_GE(yield->viewport()->width(), yield->sizeHintForColumn(0));
+  EXPECT_GE(yield->viewport()->height(), yield->count() * yield->sizeHintForRow(0));
+}
+
 TEST_F(ParamForm, RowEditsUpdateTheGridAndTheRows) {
   open();
   // Nothing is selected yet: leaving an edit changes nothing.

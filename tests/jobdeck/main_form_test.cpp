@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include "common/outside_programs.h"
+#include "forms/elided_label.h"
 #include "jobdeck/messages.h"
 #include "project/exe_fixture.h"
 #include "runner_fixture.h"
@@ -216,6 +217,7 @@ TEST_F(Form, CanAddTests) {
     EXPECT_EQ(dialogs.texts(), c.messages) << c.what;
     EXPECT_EQ(form->input_path, c.input_path == "-" ? "" : sys) << c.what;
     EXPECT_EQ(text_of(form->InfileName), "入力プロジェクト名 :" + sys) << c.what;
+    EXPECT_EQ(form->InfileName->toolTip().toStdString(), sys) << c.what;  // the whole path, however it is elided
   }
   // A cancelled chooser changes nothing.
   dialogs.chosen_files.push_back({});

@@ -15,7 +15,7 @@
 
 #include "importer/stack/image_files.h"
 #include "form_fixture.h"
-#include "slicebuild/elided_label.h"
+#include "forms/elided_label.h"
 
 namespace slicebuild::test {
 namespace {

@@ -197,6 +197,7 @@ TEST_F(RelayFormTest, ChoosingProjects) {
   control<QAbstractButton>("InBtn")->click();
   EXPECT_EQ(form_->input_path(), ready);
   EXPECT_EQ(text("InfileName").toStdString(), "Input project name : " + ready);
+  EXPECT_EQ(control<QWidget>("InfileName")->toolTip().toStdString(), ready);  // the whole path, however it is elided
   EXPECT_EQ(text("InfileInfo"), "++ You can add this project to list ++");
   EXPECT_TRUE(button("AddBtn")->isEnabled());
 
