@@ -385,12 +385,7 @@ TEST_F(AnalysisRun, AfterRunHalts) {
     if (c.after_exit) c.after_exit();
     form->SyncTimerTimer();
 
-    std::vector<std::string> messages;
-    for (std::string m : c.messages) {
-      if (const auto at = m.find("<bin>"); at != std::string::npos) m.replace(at, 5, fixture->program_folder);
-      messages.push_back(m);
-    }
-    EXPECT_EQ(dialogs.texts(), messages);
+    EXPECT_EQ(dialogs.texts(), with_folder(c.messages, "<bin>", fixture->program_folder));
     EXPECT_FALSE(form->running);
     EXPECT_FALSE(form->SyncTimer->isActive());
     EXPECT_EQ(form->queue_count, 1);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -79,6 +80,14 @@ inline std::string restart_file(const char* magic) {
 }
 
 inline bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// `messages` with the first `mark` in each replaced by `folder`.
+inline std::vector<std::string> with_folder(std::vector<std::string> messages, std::string_view mark,
+                                            const std::string& folder) {
+  for (std::string& m : messages)
+    if (const auto at = m.find(mark); at != std::string::npos) m.replace(at, mark.size(), folder);
+  return messages;
+}
 
 inline bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 

@@ -363,12 +363,7 @@ TEST_F(MeshRun, IcemRouteHalts) {
     if (c.after_start) c.after_start(a);
     if (form->running) run_queue();
 
-    std::vector<std::string> messages;
-    for (std::string m : c.messages) {
-      if (const auto at = m.find("<icem>"); at != std::string::npos) m.replace(at, 6, fixture->icem + "/bin");
-      messages.push_back(m);
-    }
-    EXPECT_EQ(dialogs.texts(), messages);
+    EXPECT_EQ(dialogs.texts(), with_folder(c.messages, "<icem>", fixture->icem + "/bin"));
     EXPECT_FALSE(form->running);
     EXPECT_FALSE(form->SyncTimer->isActive());
     EXPECT_EQ(form->queue_count, 1);
