@@ -62,7 +62,9 @@ void set_up_box(QMessageBox& box, DialogKind kind, const std::string& title, con
 // Runs a chooser; the chosen paths, none when cancelled.
 std::vector<std::string> run_file_dialog(QWidget* parent, const FileChoiceRequest& request,
                                          QFileDialog::AcceptMode accept, QFileDialog::FileMode mode) {
-  QFileDialog dialog(parent, to_qt(request.title), to_qt(request.folder), to_qt(qt_file_filter(request.filter)));
+  const bool either_case = accept == QFileDialog::AcceptOpen;
+  QFileDialog dialog(parent, to_qt(request.title), to_qt(request.folder),
+                     to_qt(qt_file_filter(request.filter, either_case)));
   QFileDialog::Options options = QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog;
   // The programs ask themselves before they replace a file.
   if (accept == QFileDialog::AcceptSave) options |= QFileDialog::DontConfirmOverwrite;
@@ -81,7 +83,7 @@ std::string first_or_empty(std::vector<std::string> paths) { return paths.empty(
 
 // A wildcard pattern whose letters match either case: "*.bmp" becomes
 // "*.[bB][mM][pP]". A bracket set already in the pattern is kept as written.
-QString either_case(const QString& pattern) {
+QString letters_of_either_case(const QString& pattern) {
   QString result;
   bool in_set = false;
   for (const QChar c : pattern) {
@@ -99,12 +101,13 @@ QString either_case(const QString& pattern) {
 
 }  // namespace
 
-std::string qt_file_filter(const std::string& filter) {
+std::string qt_file_filter(const std::string& filter, bool either_case) {
   QStringList parts = to_qt(filter).split(u'|');
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns;
-    for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts)) patterns << either_case(pattern);
+    for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts))
+      patterns << (either_case ? letters_of_either_case(pattern) : pattern);
     filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + QLatin1Char(')');
   }
   return filters.join(u";;").toStdString();

@@ -26,10 +26,12 @@ class QtDialogs : public Dialogs {
 };
 
 // A chooser filter "Text(*.txt;*.log)|*.txt;*.log|..." in Qt's form
-// "Text(*.txt;*.log) (*.[tT][xX][tT] *.[lL][oO][gG]);;...": each letter of a
-// pattern matches either case, as names do on the desktop the project files
-// come from, so "IMG.BMP" is listed for "*.bmp". The dialog hides the
-// appended pattern list, so the descriptions show as written.
-std::string qt_file_filter(const std::string& filter);
+// "Text(*.txt;*.log) (*.txt *.log);;...". The dialog hides the appended
+// pattern list, so the descriptions show as written. With `either_case`
+// each letter of a pattern matches either case, as names do on the desktop
+// the project files come from ("*.[tT][xX][tT]"), so "IMG.BMP" is listed for
+// "*.bmp"; open choosers use it. A save chooser puts its filter's extension
+// on the typed name and so keeps the plain patterns.
+std::string qt_file_filter(const std::string& filter, bool either_case);
 
 }  // namespace qv

@@ -182,12 +182,24 @@ TEST_F(QtMessageDialog, NoticeBoxShowsTextAsWritten) {
   EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
 }
 
-TEST(QtFileFilter, PairsBecomeQtFiltersWhoseLettersMatchEitherCase) {
-  EXPECT_EQ(qt_file_filter("QV Project(*.sys)|*.sys"), "QV Project(*.sys) (*.[sS][yY][sS])");
-  EXPECT_EQ(qt_file_filter("Images (*.jpg;*.bmp)|*.jpg;*.bmp|ビットマップ (*.bmp)|*.bmp"),
-            "Images (*.jpg;*.bmp) (*.[jJ][pP][gG] *.[bB][mM][pP]);;ビットマップ (*.bmp) (*.[bB][mM][pP])");
-  EXPECT_EQ(qt_file_filter("All(*.*)|*.*|Set|slice_[0-9]?.T1"), "All(*.*) (*.*);;Set ([sS][lL][iI][cC][eE]_[0-9]?.[tT]1)");
-  EXPECT_EQ(qt_file_filter(""), "");
+TEST(QtFileFilter, PairsBecomeQtFilters) {
+  struct Case {
+    const char* filter;
+    const char* plain;
+    const char* either_case;
+  } cases[] = {
+      {"QV Project(*.sys)|*.sys", "QV Project(*.sys) (*.sys)", "QV Project(*.sys) (*.[sS][yY][sS])"},
+      {"Images (*.jpg;*.bmp)|*.jpg;*.bmp|ビットマップ (*.bmp)|*.bmp",
+       "Images (*.jpg;*.bmp) (*.jpg *.bmp);;ビットマップ (*.bmp) (*.bmp)",
+       "Images (*.jpg;*.bmp) (*.[jJ][pP][gG] *.[bB][mM][pP]);;ビットマップ (*.bmp) (*.[bB][mM][pP])"},
+      {"All(*.*)|*.*|Set|slice_[0-9]?.T1", "All(*.*) (*.*);;Set (slice_[0-9]?.T1)",
+       "All(*.*) (*.*);;Set ([sS][lL][iI][cC][eE]_[0-9]?.[tT]1)"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qt_file_filter(c.filter, false), c.plain) << c.filter;
+    EXPECT_EQ(qt_file_filter(c.filter, true), c.either_case) << c.filter;
+  }
 }
 
 class QtFileChooser : public testing::Test {
@@ -249,6 +261,19 @@ TEST_F(QtFileChooser, ListsNamesOfEitherCase) {
   dialogs_.open_files({"", "Images (*.bmp;*.jpg)|*.bmp;*.jpg", dir_.path(), ""});
   listed.sort();
   EXPECT_EQ(listed, (QStringList{"IMG.BMP", "Photo.JpG", "a.bmp"}));
+}
+
+TEST_F(QtFileChooser, ASaveChooserKeepsTheTypedNameWhenItsFilterIsChosen) {
+  // Choosing a filter in a save chooser puts the filter's extension on the
+  // typed name: it must stay "new.sys".
+  on_next_modal([](QWidget* modal) {
+    auto* chooser = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(chooser, nullptr);
+    chooser->selectFile("new.sys");
+    chooser->selectNameFilter(chooser->nameFilters().at(0));
+    static_cast<QDialog*>(chooser)->accept();
+  });
+  EXPECT_EQ(dialogs_.save_file({"", "QV Project(*.sys)|*.sys", dir_.path(), ""}), dir_.file("new.sys"));
 }
 
 TEST_F(QtFileChooser, SaveFileGivesNamedPath) {
