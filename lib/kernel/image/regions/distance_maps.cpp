@@ -12,16 +12,6 @@ namespace {
 
 constexpr float kDiagonalStep = 1.4142f;
 
-// Pixel count of a plane whose distances all fit an int32 with room for the
-// layer transform's "not reached yet" mark (width + height); -1 when not.
-int64_t distance_plane_pixels(const ImageSizeData& size, int32_t measure) {
-  if (measure != 0 && measure != 1) return -1;
-  const int64_t pixels = plane_pixels(size);
-  if (pixels < 0 || static_cast<int64_t>(size.width) + size.height >= std::numeric_limits<int32_t>::max())
-    return -1;
-  return pixels;
-}
-
 // Which pixels a measure takes: the set ones (0) or the clear ones (1).
 struct Measured {
   const uint8_t* plane;
@@ -40,6 +30,14 @@ void clear_far_border(const ImageSizeData& size, T* values) {
 }
 
 }  // namespace
+
+int64_t distance_plane_pixels(const ImageSizeData& size, int32_t measure) {
+  if (measure != 0 && measure != 1) return -1;
+  const int64_t pixels = plane_pixels(size);
+  if (pixels < 0 || static_cast<int64_t>(size.width) + size.height >= std::numeric_limits<int32_t>::max())
+    return -1;
+  return pixels;
+}
 
 int compute_city_block_distance(const ImageSizeData& size, const uint8_t* plane, int32_t measure,
                                 int32_t* distance) {

@@ -20,6 +20,10 @@
 
 namespace qv {
 
+// Number of pixels of a plane of `size` that the transforms take with
+// `measure`, or -1 when they refuse it (see above).
+int64_t distance_plane_pixels(const ImageSizeData& size, int32_t measure);
+
 // City-block distance by two passes: forward over rows 1.. and columns 1..,
 // a measured pixel gets min(above, left) + 1; backward over rows
 // height-2..0 and columns width-2..0, min(itself, right + 1, below + 1).

@@ -9,7 +9,7 @@
 namespace qv {
 
 int erode_mask(int32_t radius, const ImageSizeData& size, uint8_t* plane) {
-  const int64_t pixels = plane_pixels(size);
+  const int64_t pixels = distance_plane_pixels(size, 0);
   if (radius < 0 || pixels < 0) return -1;
   try {
     std::vector<int32_t> distance(pixels);
@@ -24,7 +24,7 @@ int erode_mask(int32_t radius, const ImageSizeData& size, uint8_t* plane) {
 }
 
 int dilate_mask(int32_t radius, const uint8_t* value, const ImageSizeData& size, uint8_t* plane) {
-  const int64_t pixels = plane_pixels(size);
+  const int64_t pixels = distance_plane_pixels(size, 1);
   if (radius < 0 || !value || pixels < 0) return -1;
   try {
     std::vector<int32_t> distance(pixels);
