@@ -1,0 +1,116 @@
+#include "kernel/image/levels/resampling.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "kernel/image/plane.h"
+
+namespace qv {
+namespace {
+
+// P + (Q - P) t, for the pixels between two corners of an up-sampling cell.
+float between(float p, float q, double t) { return static_cast<float>(p + (static_cast<double>(q) - p) * t); }
+
+// Kind 4: each cell of corners A B / C D (input pixels (x, y) .. (x + 1,
+// y + 1)) becomes the 4 x 4 block from (3x, 3y); neighbouring cells write
+// their shared edges alike.
+void upsample_thirds(const ImageSizeData& size, const float* in, int64_t out_width, float* out) {
+  auto at = [&](int64_t x, int64_t y) -> float& { return out[x + y * out_width]; };
+  for (int64_t y = 0; y < size.height; ++y)
+    for (int64_t x = 0; x < size.width; ++x) at(3 * x, 3 * y) = in[pixel_index(size.width, x, y)];
+  for (int64_t y = 0; y + 1 < size.height; ++y) {
+    for (int64_t x = 0; x + 1 < size.width; ++x) {
+      const float a = in[pixel_index(size.width, x, y)], b = in[pixel_index(size.width, x + 1, y)];
+      const float c = in[pixel_index(size.width, x, y + 1)], d = in[pixel_index(size.width, x + 1, y + 1)];
+      const int64_t u = 3 * x, v = 3 * y;
+      for (int k = 1; k <= 2; ++k) {
+        const double t = k == 1 ? 0.33333 : 0.66666;
+        at(u + k, v) = between(a, b, t);
+        at(u + k, v + 3) = between(c, d, t);
+        at(u, v + k) = between(a, c, t);
+        at(u + 3, v + k) = between(b, d, t);
+      }
+      at(u + 1, v + 1) = static_cast<float>(0.44444 * a + 0.22222 * b + 0.22222 * c + 0.11111 * d);
+      at(u + 2, v + 1) = static_cast<float>(0.22222 * a + 0.44444 * b + 0.11111 * c + 0.22222 * d);
+      at(u + 1, v + 2) = static_cast<float>(0.22222 * a + 0.11111 * b + 0.44444 * c + 0.22222 * d);
+      at(u + 2, v + 2) = static_cast<float>(0.11111 * a + 0.22222 * b + 0.22222 * c + 0.44444 * d);
+    }
+  }
+}
+
+// Kinds 1..3: inputs at (step_x x, step_y y) of the output, then the means.
+void upsample_halves(const ImageSizeData& size, const float* in, int step_x, int step_y,
+                     const ImageSizeData& out_size, float* out) {
+  const int64_t w = out_size.width;
+  auto at = [&](int64_t x, int64_t y) -> float& { return out[x + y * w]; };
+  for (int64_t y = 0; y < size.height; ++y)
+    for (int64_t x = 0; x < size.width; ++x) at(step_x * x, step_y * y) = in[pixel_index(size.width, x, y)];
+  // Rows holding inputs: odd columns between their left and right.
+  if (step_x == 2) {
+    for (int64_t y = 0; y < out_size.height; y += step_y)
+      for (int64_t x = 1; x < w; x += 2) at(x, y) = (at(x - 1, y) + at(x + 1, y)) * 0.5f;
+  }
+  if (step_y == 1) return;
+  // Rows between: even columns from above and below, then odd columns from
+  // all four sides.
+  for (int64_t y = 1; y < out_size.height; y += 2) {
+    for (int64_t x = 0; x < w; x += step_x) at(x, y) = (at(x, y - 1) + at(x, y + 1)) * 0.5f;
+    if (step_x == 1) continue;
+    for (int64_t x = 1; x < w; x += 2)
+      at(x, y) = (at(x, y - 1) + at(x, y + 1) + at(x - 1, y) + at(x + 1, y)) * 0.25f;
+  }
+}
+
+// Output side `factor` (n - 1) + 1, or -1 when it does not fit an int32.
+int64_t upsampled_side(int32_t n, int factor) {
+  const int64_t side = factor * (static_cast<int64_t>(n) - 1) + 1;
+  return side <= std::numeric_limits<int32_t>::max() ? side : -1;
+}
+
+}  // namespace
+
+int upsample_image(const ImageSizeData& size, const float* image, int32_t kind, ImageSizeData* out_size,
+                   float* out) {
+  *out_size = {0, 0};
+  const int64_t pixels = plane_pixels(size);
+  if (pixels < 0) return -1;
+  if (kind < 0 || kind > 4) return 0;
+  if (kind == 0) {
+    std::copy(image, image + pixels, out);
+    *out_size = size;
+    return 1;
+  }
+  if (size.width < 1 || size.height < 1) return -1;
+  const int factor = kind == 4 ? 3 : 2;
+  const int step_x = kind == 2 ? 1 : factor, step_y = kind == 1 ? 1 : factor;
+  const int64_t width = upsampled_side(size.width, step_x), height = upsampled_side(size.height, step_y);
+  if (width < 0 || height < 0) return -1;
+  const ImageSizeData result{static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  if (kind == 4)
+    upsample_thirds(size, image, width, out);
+  else
+    upsample_halves(size, image, step_x, step_y, result, out);
+  *out_size = result;
+  return 1;
+}
+
+int downsample_image(const ImageSizeData& size, const float* image, int32_t kind, ImageSizeData* out_size,
+                     float* out) {
+  *out_size = {0, 0};
+  const int64_t pixels = plane_pixels(size);
+  if (pixels < 0) return -1;
+  if (kind == 0) {
+    std::copy(image, image + pixels, out);
+    *out_size = size;
+    return 1;
+  }
+  if (kind != 1) return 0;
+  const ImageSizeData result{static_cast<int32_t>((static_cast<int64_t>(size.width) + 1) / 2),
+                             static_cast<int32_t>((static_cast<int64_t>(size.height) + 1) / 2)};
+  for (int64_t y = 0; y < result.height; ++y)
+    for (int64_t x = 0; x < result.width; ++x) *out++ = image[pixel_index(size.width, 2 * x, 2 * y)];
+  *out_size = result;
+  return 1;
+}
+
+}  // namespace qv

@@ -1,0 +1,31 @@
+// The window clamp shared by the slice conversions and the volume planes.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "kernel/image/levels/slice_conversions.h"
+
+namespace qv {
+
+// Clamps values[count] in place to the window of `kind` (see
+// clamp_slice_window); other kinds change nothing.
+inline void clamp_to_window(int64_t count, const int32_t range[2], int32_t kind, const float window[2],
+                            float* values) {
+  if (kind != kWindowPercent && kind != kWindowAbsolute) return;
+  float lower = std::min(window[0], window[1]), upper = std::max(window[0], window[1]);
+  if (kind == kWindowPercent) {
+    const float lo = static_cast<float>(range[0]);
+    const float span = static_cast<float>(static_cast<int64_t>(range[1]) - range[0]);
+    lower = lo + span * (lower * 0.01f);
+    upper = lo + span * (upper * 0.01f);
+  }
+  for (int64_t i = 0; i < count; ++i) {
+    if (values[i] < lower)
+      values[i] = lower;
+    else if (values[i] > upper)
+      values[i] = upper;
+  }
+}
+
+}  // namespace qv
