@@ -1,0 +1,86 @@
+#include "kernel/image/filters/intensity_windows.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace qv {
+namespace {
+
+std::vector<float> hundred_values() {
+  std::vector<float> plane(100);
+  for (int i = 0; i < 100; ++i) plane[i] = static_cast<float>((i * 37) % 100);  // 0..99 once each, shuffled
+  return plane;
+}
+
+// Which of the values 0..99 a mask marks.
+std::vector<int> marked_values(const std::vector<float>& plane, const std::vector<uint8_t>& mask) {
+  std::vector<int> values;
+  for (size_t i = 0; i < plane.size(); ++i)
+    if (mask[i]) values.push_back(static_cast<int>(plane[i]));
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+std::vector<int> value_range(int first, int last) {
+  std::vector<int> values;
+  for (int v = first; v <= last; ++v) values.push_back(v);
+  return values;
+}
+
+TEST(PercentileThreshold, WalksFloat32Bins) {
+  const std::vector<float> plane = hundred_values();
+  struct Case {
+    int mode, percent;
+    std::vector<int> marked;
+  } cases[] = {
+      {0, 10, value_range(90, 99)},
+      // Value 9 falls in bin 90, whose lower edge 8.91 is the threshold.
+      {1, 10, value_range(0, 8)},
+      {0, 0, {99}},
+      {0, 100, value_range(0, 99)},
+      {0, 150, value_range(0, 99)},
+      {1, 100, value_range(0, 98)},
+      {1, 0, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " percent " << c.percent);
+    std::vector<uint8_t> mask(100, 7);
+    ASSERT_EQ(threshold_percentile({10, 10}, c.mode, c.percent, plane.data(), mask.data()), 1);
+    EXPECT_EQ(marked_values(plane, mask), c.marked);
+    for (uint8_t m : mask) ASSERT_LE(m, 1);
+  }
+}
+
+TEST(PercentileThreshold, FlatPlanesAndOtherModesMarkNothing) {
+  const std::vector<float> flat(100, 4.0f);
+  std::vector<uint8_t> mask(100, 7);
+  ASSERT_EQ(threshold_percentile({10, 10}, 0, 50, flat.data(), mask.data()), 1);
+  EXPECT_THAT(mask, testing::Each(0));
+  const std::vector<float> plane = hundred_values();
+  mask.assign(100, 7);
+  EXPECT_EQ(threshold_percentile({10, 10}, 2, 50, plane.data(), mask.data()), 0);
+  EXPECT_THAT(mask, testing::Each(0));
+  mask.assign(100, 7);
+  EXPECT_EQ(threshold_percentile({-10, 10}, 0, 50, plane.data(), mask.data()), -1);
+  EXPECT_THAT(mask, testing::Each(7));
+}
+
+TEST(PercentWindow, ClampsToPercentagesOfTheRangeInEitherOrder) {
+  std::vector<float> plane = {-5, 9, 10, 25, 40, 41, std::nanf("")};
+  const float window[2] = {80, 20};
+  const float range[2] = {0, 50};
+  ASSERT_EQ(clamp_percent_window({7, 1}, window, plane.data(), range), 1);
+  // The bounds are computed in float: 20 x 0.01 is not exactly 0.2.
+  EXPECT_THAT(plane, testing::Pointwise(testing::FloatNear(1e-4f), std::vector<float>{10, 10, 10, 25, 40, 40, 10}));
+
+  std::vector<float> untouched = {1, 2};
+  EXPECT_EQ(clamp_percent_window({-2, 1}, window, untouched.data(), range), -1);
+  EXPECT_EQ(untouched, (std::vector<float>{1, 2}));
+}
+
+}  // namespace
+}  // namespace qv
