@@ -1,20 +1,27 @@
 #include "kernel/image/filters/smoothing_filters.h"
 
 #include <cstdlib>
-#include <utility>
 
 #include "kernel/image/filters/filter_window.h"
 
 namespace qv {
 namespace {
 
-// The fifth smallest of v[9] after five passes of selection sort.
+// The fifth smallest of v[9] after five passes of selection sort (each
+// pass swaps the first smallest of the rest into place). Written with
+// conditional moves instead of branches: on noisy slices the comparisons
+// cannot be predicted.
 float fifth_smallest(float v[9]) {
   for (int i = 0; i < 5; ++i) {
-    int smallest = i;
-    for (int j = i + 1; j < 9; ++j)
-      if (v[j] < v[smallest]) smallest = j;
-    std::swap(v[i], v[smallest]);
+    float smallest = v[i];
+    int at = i;
+    for (int j = i + 1; j < 9; ++j) {
+      const bool less = v[j] < smallest;
+      smallest = less ? v[j] : smallest;
+      at = less ? j : at;
+    }
+    v[at] = v[i];
+    v[i] = smallest;
   }
   return v[4];
 }
