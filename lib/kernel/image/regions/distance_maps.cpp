@@ -39,20 +39,45 @@ int64_t distance_plane_pixels(const ImageSizeData& size, int32_t measure) {
   return pixels;
 }
 
+namespace {
+
+// The two raster passes of the city-block and chamfer transforms on
+// d[width height], all 0 on entry. Forward over rows 1.. and columns 1..: a
+// measured pixel takes the least of left + 1, above + 1 and, when
+// `diagonal` is not 0, upper-left + diagonal. Backward over rows height-2..0
+// and columns width-2..0, every pixel: the least of itself, right + 1,
+// below + 1 and lower-right + diagonal. The first row and column are never
+// measured and the last row and column never written: they read 0.
+template <class T>
+void two_pass_distance(const ImageSizeData& size, const Measured& measured, T diagonal, T* d) {
+  const int64_t w = size.width;
+  const T one = 1;
+  for (int64_t y = 1; y < size.height; ++y) {
+    for (int64_t x = 1, i = y * w + 1; x < w; ++x, ++i) {
+      if (!measured(i)) continue;
+      T best = std::min(d[i - w], d[i - 1]) + one;
+      if (diagonal != 0) best = std::min(best, d[i - w - 1] + diagonal);
+      d[i] = best;
+    }
+  }
+  clear_far_border(size, d);
+  for (int64_t y = size.height - 2; y >= 0; --y) {
+    for (int64_t x = w - 2, i = y * w + x; x >= 0; --x, --i) {
+      T best = std::min({d[i], d[i + 1] + one, d[i + w] + one});
+      if (diagonal != 0) best = std::min(best, d[i + w + 1] + diagonal);
+      d[i] = best;
+    }
+  }
+}
+
+}  // namespace
+
 int compute_city_block_distance(const ImageSizeData& size, const uint8_t* plane, int32_t measure,
                                 int32_t* distance) {
   const int64_t pixels = distance_plane_pixels(size, measure);
   if (pixels < 0) return -1;
-  const Measured measured{plane, measure == 1};
-  const int64_t w = size.width;
   std::fill(distance, distance + pixels, 0);
-  for (int64_t y = 1; y < size.height; ++y)
-    for (int64_t x = 1, i = y * w + 1; x < w; ++x, ++i)
-      if (measured(i)) distance[i] = std::min(distance[i - w], distance[i - 1]) + 1;
-  clear_far_border(size, distance);
-  for (int64_t y = size.height - 2; y >= 0; --y)
-    for (int64_t x = w - 2, i = y * w + x; x >= 0; --x, --i)
-      distance[i] = std::min({distance[i], distance[i + 1] + 1, distance[i + w] + 1});
+  two_pass_distance<int32_t>(size, Measured{plane, measure == 1}, 0, distance);
   return 1;
 }
 
@@ -60,20 +85,11 @@ int compute_chamfer_distance(const ImageSizeData& size, const uint8_t* plane, in
                              int32_t* distance) {
   const int64_t pixels = distance_plane_pixels(size, measure);
   if (pixels < 0) return -1;
-  const Measured measured{plane, measure == 1};
-  const int64_t w = size.width;
   try {
     std::vector<float> steps(pixels, 0.0f);
-    float* d = steps.data();
-    for (int64_t y = 1; y < size.height; ++y)
-      for (int64_t x = 1, i = y * w + 1; x < w; ++x, ++i)
-        if (measured(i)) d[i] = std::min({d[i - 1] + 1.0f, d[i - w] + 1.0f, d[i - w - 1] + kDiagonalStep});
-    clear_far_border(size, d);
-    for (int64_t y = size.height - 2; y >= 0; --y)
-      for (int64_t x = w - 2, i = y * w + x; x >= 0; --x, --i)
-        d[i] = std::min({d[i], d[i + 1] + 1.0f, d[i + w] + 1.0f, d[i + w + 1] + kDiagonalStep});
+    two_pass_distance(size, Measured{plane, measure == 1}, kDiagonalStep, steps.data());
     // Every value is a finite sum of at most width + height steps.
-    for (int64_t i = 0; i < pixels; ++i) distance[i] = static_cast<int32_t>(d[i]);
+    for (int64_t i = 0; i < pixels; ++i) distance[i] = static_cast<int32_t>(steps[i]);
   } catch (const std::bad_alloc&) {
     return -1;
   }
