@@ -108,8 +108,7 @@ TEST(RegionLabels, MatchScipyComponentsOnRandomPlanes) {
                          "  for v in range(1, 256):\n"
                          "    labels, n = ndimage.label(a == v, structure=cross)\n"
                          "    ids = np.where(labels > 0, labels + ids.max(), ids)\n"
-                         "  ids.tofile(f'ids{p}')\n"))
-      << oracle.log();
+                         "  ids.tofile(f'ids{p}')\n"));
   for (int p = 0; p < kPlanes; ++p) {
     SCOPED_TRACE(p);
     Labelled out;

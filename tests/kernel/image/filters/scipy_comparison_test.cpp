@@ -91,7 +91,7 @@ TEST(SliceFilters, MatchScipyOnRandomPlanes) {
     oracle.put("plane" + std::to_string(p), planes.back());
     shapes += "(" + std::to_string(sizes[p].height) + "," + std::to_string(sizes[p].width) + "),";
   }
-  ASSERT_TRUE(oracle.run(shapes + "]\n" + kScript)) << oracle.log();
+  ASSERT_TRUE(oracle.run(shapes + "]\n" + kScript));
   for (size_t p = 0; p < std::size(sizes); ++p) {
     for (const FilterCase& filter : kFilters) {
       SCOPED_TRACE(testing::Message() << filter.name << " on " << sizes[p].width << "x" << sizes[p].height);

@@ -135,8 +135,7 @@ TEST(GreyLevels, MatchNumpyFloat32ScalingOnRandomPlanes) {
       "for k, (lo, hi) in enumerate(((-100, 700), (0, 7), (5, 5), (-400, 900))):\n"
       "  scaled(a, lo, hi - lo).tofile(f'range{k}')\n"
       "lo, hi = a.min(), a.max()\n"
-      "np.trunc((a - lo) * (f32(255) / (hi - lo))).astype(np.uint8).tofile('own')\n"))
-      << oracle.log();
+      "np.trunc((a - lo) * (f32(255) / (hi - lo))).astype(np.uint8).tofile('own')\n"));
   std::vector<uint8_t> bytes(n);
   for (int is_signed = 0; is_signed < 2; ++is_signed) {
     int32_t min = 0, max = 0;

@@ -39,8 +39,7 @@ TEST(DistanceMaps, MatchScipyTaxicabDistanceOnRandomPlanes) {
                                   "    taxicab(m).tofile(f'layer{p}_{measure}')\n"
                                   "    inner = m.copy()\n"
                                   "    inner[0, :] = inner[-1, :] = inner[:, 0] = inner[:, -1] = False\n"
-                                  "    taxicab(inner).tofile(f'city{p}_{measure}')\n"))
-      << oracle.log();
+                                  "    taxicab(inner).tofile(f'city{p}_{measure}')\n"));
   for (size_t p = 0; p < std::size(sizes); ++p) {
     for (int measure = 0; measure < 2; ++measure) {
       SCOPED_TRACE(testing::Message() << "plane " << p << " measure " << measure);

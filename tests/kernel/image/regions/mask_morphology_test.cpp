@@ -45,8 +45,7 @@ TEST(MaskMorphology, MatchesScipyCrossErosionAndDilationOnRandomPlanes) {
                          "  for r in (1, 2, 3):\n"
                          "    ndimage.binary_erosion(a, cross, iterations=r, border_value=1)"
                          ".astype(np.uint8).tofile(f'eroded{p}_{r}')\n"
-                         "    ndimage.binary_dilation(a, cross, iterations=r).astype(np.uint8).tofile(f'dilated{p}_{r}')\n"))
-      << oracle.log();
+                         "    ndimage.binary_dilation(a, cross, iterations=r).astype(np.uint8).tofile(f'dilated{p}_{r}')\n"));
   bool city_block_used = false, layer_used = false;
   for (int p = 0; p < kPlanes; ++p) {
     for (int r = 1; r <= 3; ++r) {
