@@ -1,5 +1,6 @@
 #include "kernel/image/filters/smoothing_filters.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kernel/image/filters/filter_window.h"
@@ -8,9 +9,8 @@ namespace qv {
 namespace {
 
 // The fifth smallest of v[9] after five passes of selection sort (each
-// pass swaps the first smallest of the rest into place). Written with
-// conditional moves instead of branches: on noisy slices the comparisons
-// cannot be predicted.
+// pass swaps the first smallest of the rest into place), NaNs included:
+// a NaN never compares smaller, so it stays where it stands.
 float fifth_smallest(float v[9]) {
   for (int i = 0; i < 5; ++i) {
     float smallest = v[i];
@@ -24,6 +24,30 @@ float fifth_smallest(float v[9]) {
     v[i] = smallest;
   }
   return v[4];
+}
+
+// One column of a 3 x 3 window sorted, and whether it holds a NaN.
+struct SortedColumn {
+  float low, middle, high;
+  bool has_nan;
+};
+
+SortedColumn sort_column(float a, float b, float c) {
+  const float low = std::min(a, b), high = std::max(a, b);
+  return {std::min(low, c), std::max(low, std::min(high, c)), std::max(high, c), a != a || b != b || c != c};
+}
+
+float middle_of_three(float a, float b, float c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+// The median of a window whose three columns are sorted: sorting the rows
+// too leaves it on the anti-diagonal, between the largest of the lows, the
+// median of the middles and the smallest of the highs. Without NaNs this is
+// the value the selection finds; each column is sorted once for the three
+// windows that share it.
+float median_of_columns(const SortedColumn& left, const SortedColumn& centre, const SortedColumn& right) {
+  return middle_of_three(std::max({left.low, centre.low, right.low}),
+                         middle_of_three(left.middle, centre.middle, right.middle),
+                         std::min({left.high, centre.high, right.high}));
 }
 
 // Smoothing weights by (|dx|, |dy|), symmetric, for reaches 1 to 3.
@@ -46,13 +70,25 @@ double gaussian_weight(int reach, int dx, int dy) {
 int apply_median_filter(const ImageSizeData& size, const float* in, float* out) {
   if (!start_copy_filter(size, in, out)) return kFilterBadSize;
   const int64_t w = size.width;
-  for_each_inner_pixel(size, 1, [&](int64_t i) {
-    const float* above = in + i - w - 1;
-    const float* row = in + i - 1;
-    const float* below = in + i + w - 1;
-    float v[9] = {above[0], above[1], above[2], row[0], row[1], row[2], below[0], below[1], below[2]};
-    out[i] = fifth_smallest(v);
-  });
+  for (int64_t y = 1; y + 1 < size.height; ++y) {
+    const float* above = in + (y - 1) * w;
+    const float* row = in + y * w;
+    const float* below = in + (y + 1) * w;
+    SortedColumn left = sort_column(above[0], row[0], below[0]);
+    SortedColumn centre = sort_column(above[1], row[1], below[1]);
+    for (int64_t x = 1; x + 1 < w; ++x) {
+      const SortedColumn right = sort_column(above[x + 1], row[x + 1], below[x + 1]);
+      if (left.has_nan || centre.has_nan || right.has_nan) {
+        float v[9] = {above[x - 1], above[x], above[x + 1], row[x - 1],  row[x],
+                      row[x + 1],   below[x - 1], below[x], below[x + 1]};
+        out[y * w + x] = fifth_smallest(v);
+      } else {
+        out[y * w + x] = median_of_columns(left, centre, right);
+      }
+      left = centre;
+      centre = right;
+    }
+  }
   return kFilterDone;
 }
 

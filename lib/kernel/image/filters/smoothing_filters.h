@@ -12,8 +12,9 @@
 
 namespace qv {
 
-// The median of each 3 x 3 window: the nine values partly sorted by five
-// passes of selection, the fifth smallest taken.
+// The median of each 3 x 3 window: the fifth smallest of its nine values as
+// five passes of selection find it (a NaN stays where it stands in the
+// window's row-by-row order, and is taken when it stands fifth).
 int apply_median_filter(const ImageSizeData& size, const float* in, float* out);
 
 // Box means: type 0 the 3 x 3 sum times 1/9, type 1 the 5 x 5 sum times 0.04.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "kernel/image/filters/bilateral_filter.h"
@@ -21,6 +22,31 @@ TEST(MedianFilter, RemovesASingleOutlier) {
   ASSERT_EQ(apply_median_filter({5, 5}, plane.data(), out.data()), 1);
   for (int i : {6, 7, 8, 11, 12, 13, 16, 17, 18}) EXPECT_EQ(out[i], 3.0f) << i;
   EXPECT_EQ(out[0], 3.0f);
+}
+
+// Five passes of selection over the window read row by row never move a
+// NaN: one standing first is skipped, one standing fifth is the result.
+TEST(MedianFilter, NaNsStayWhereSelectionLeavesThem) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    float window[9];
+    float expected;  // NaN: the output is NaN
+  } cases[] = {
+      {"first", {nan, 8, 7, 6, 5, 4, 3, 2, 1}, 4},
+      {"centre", {1, 2, 3, 4, nan, 5, 6, 7, 8}, nan},
+      {"centre, values around it unordered", {8, 2, 6, 4, nan, 5, 3, 7, 1}, nan},
+      {"last", {8, 7, 6, 5, 4, 3, 2, 1, nan}, 5},
+      {"two", {nan, 1, 2, 3, nan, 4, 5, 6, 7}, nan},
+  };
+  for (const auto& c : cases) {
+    float out[9];
+    ASSERT_EQ(apply_median_filter({3, 3}, c.window, out), 1);
+    if (std::isnan(c.expected))
+      EXPECT_TRUE(std::isnan(out[4])) << c.name;
+    else
+      EXPECT_EQ(out[4], c.expected) << c.name;
+  }
 }
 
 // Every smoothing filter of every type keeps a flat plane flat (its weights
