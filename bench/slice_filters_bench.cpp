@@ -13,6 +13,7 @@
 #include "kernel/image/filters/smoothing_filters.h"
 #include "kernel/image/regions/distance_maps.h"
 #include "../tests/kernel/image/test_planes.h"
+#include "../tests/support/temp_folder.h"
 
 namespace {
 
@@ -31,9 +32,11 @@ void write_raw(const std::string& path, const std::vector<std::vector<T>>& plane
 }
 
 // scipy's seconds for `count` calls of `call` (a Python expression on the
-// slice `s`) over the slices stored at `path`, or -1 when Python failed.
-double scipy_seconds(const std::string& path, const char* dtype, const char* call, int count) {
-  const std::string script = "/tmp/qv_slice_bench.py", result = "/tmp/qv_slice_bench.out";
+// slice `s`) over the slices stored at `path` in `folder`, or -1 when Python
+// failed.
+double scipy_seconds(const qv::test::TempFolder& folder, const std::string& path, const char* dtype,
+                     const char* call, int count) {
+  const std::string script = folder.file("bench.py"), result = folder.file("bench.out");
   std::ofstream(script) << "import time, numpy as np\nfrom scipy import ndimage\n"
                         << "a = np.fromfile('" << path << "', np." << dtype << ").reshape(" << kDistinct << ", "
                         << kSide << ", " << kSide << ")\n"
@@ -43,8 +46,6 @@ double scipy_seconds(const std::string& path, const char* dtype, const char* cal
   if (std::system(("OMP_NUM_THREADS=1 /usr/bin/python3 " + script).c_str()) != 0) return -1;
   double seconds = -1;
   std::ifstream(result) >> seconds;
-  std::remove(script.c_str());
-  std::remove(result.c_str());
   return seconds;
 }
 
@@ -57,7 +58,8 @@ void report(const char* name, int count, double ours, double theirs) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
-  const std::string path = "/tmp/qv_slice_bench.raw";
+  const qv::test::TempFolder folder;
+  const std::string path = folder.file("slices.raw");
 
   std::vector<std::vector<float>> slices;
   for (int k = 0; k < kDistinct; ++k) slices.push_back(qv::test::random_floats(kSize, 17 + k, 0, 4000));
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
   const double median = seconds_since(start);
   write_raw(path, slices);
   report("3x3 median / median_filter", count, median,
-         scipy_seconds(path, "float32", "ndimage.median_filter(s, size=3)", count));
+         scipy_seconds(folder, path, "float32", "ndimage.median_filter(s, size=3)", count));
 
   std::vector<std::vector<uint8_t>> masks;
   for (int k = 0; k < kDistinct; ++k) masks.push_back(qv::test::random_blobs(kSize, 23 + k, 40));
@@ -77,7 +79,6 @@ int main(int argc, char** argv) {
   const double layer = seconds_since(start);
   write_raw(path, masks);
   report("layer distance / cdt taxicab", count, layer,
-         scipy_seconds(path, "uint8", "ndimage.distance_transform_cdt(s, metric='taxicab')", count));
-  std::remove(path.c_str());
+         scipy_seconds(folder, path, "uint8", "ndimage.distance_transform_cdt(s, metric='taxicab')", count));
   return 0;
 }
