@@ -38,10 +38,10 @@ TEST(OrderedWork, ARefusedOutcomeStopsTheRest) {
     std::atomic<int64_t> started{0};
     std::vector<int64_t> seen;
     const int64_t accepted = run_ordered_work(
-        1000, threads,
+        100000, threads,
         [&](int64_t) {
           ++started;
-          std::this_thread::sleep_for(std::chrono::microseconds(100));
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
         },
         [&](int64_t k) {
           seen.push_back(k);
@@ -49,9 +49,12 @@ TEST(OrderedWork, ARefusedOutcomeStopsTheRest) {
         });
     EXPECT_EQ(accepted, 5);
     EXPECT_EQ(seen.size(), 6u);
-    // The pool stops taking work once the refusal is seen: of the 1000
-    // pieces only those the threads had taken by then ever start.
-    EXPECT_LT(started.load(), 100) << threads;
+    // The pool stops taking work once the refusal is seen: of the 100000
+    // pieces only those the threads had taken by then ever start. The bound
+    // leaves the calling thread a third of a second to act on the refusal,
+    // so that a loaded machine does not fail the test; a pool that ignored
+    // the refusal would run for half a minute.
+    EXPECT_LT(started.load(), 1000) << threads;
   }
   EXPECT_EQ(run_ordered_work(0, 4, [](int64_t) {}, [](int64_t) { return true; }), 0);
 }
