@@ -1,0 +1,165 @@
+#include "importer/volume/fills/mask_component_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "importer/volume/fills/mask_morphology.h"
+#include "importer/volume/flood_oracle.h"
+#include "importer/volume/masks/work_file.h"
+#include "importer/volume/test_mask.h"
+#include "support/file_size_limit.h"
+#include "support/temp_folder.h"
+
+namespace qv {
+namespace {
+
+using test::TestMask;
+
+class MaskComponentFill : public testing::Test {
+ protected:
+  test::TempFolder dir;
+  std::string path = dir.file("mask.xyz");
+
+  int fill(const TestMask& m, int open_first, int x, int y, int z, int32_t header_value = 31) {
+    return fill_mask_component_file(m.bits.data(), m.size, {m.row_bytes, m.size.ny, m.size.nz}, header_value,
+                                    m.x.data(), m.y.data(), m.z.data(), open_first, x, y, z, path);
+  }
+
+  // The mask file read back as one byte per voxel, after checking that it
+  // carries the input's sizes, coordinates and the header value.
+  std::vector<uint8_t> written(const TestMask& m, int32_t header_value = 31) {
+    test::ReadMask got;
+    EXPECT_EQ(got.read(path), 1);
+    if (!got.bits) return {};
+    EXPECT_EQ(got.value, header_value);
+    EXPECT_EQ(got.size.nx, m.size.nx);
+    EXPECT_EQ(got.size.nz, m.size.nz);
+    EXPECT_EQ(std::vector<double>(got.z, got.z + m.size.nz), m.z);
+    TestMask out(m.size);
+    out.bits.assign(got.bits, got.bits + out.bits.size());
+    return out.bytes();
+  }
+
+  // The mask's voxels after the opening of a work file.
+  std::vector<uint8_t> opened(const TestMask& m) {
+    const std::string work = dir.file("opened.raw");
+    const uint8_t one = 1;
+    EXPECT_EQ(unpack_mask_to_work_file(m.size, {m.row_bytes, m.size.ny, m.size.nz}, m.bits.data(), &one, work), 1);
+    EXPECT_EQ(open_mask_work_file(work, m.size), 1);
+    const std::string bytes = test::read_bytes(work);
+    std::remove(work.c_str());
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  }
+};
+
+// Random masks against the brute-force component of the set voxels, from
+// seeds in every slice; nothing but the mask is left in the folder.
+TEST_F(MaskComponentFill, KeepsTheFaceConnectedComponentOfTheSeed) {
+  struct Case {
+    VolumeSizeData size;
+    unsigned seed;
+    double density;
+  };
+  const Case cases[] = {{{19, 7, 9}, 1, 0.55}, {{8, 9, 6}, 2, 0.45}, {{5, 4, 1}, 3, 0.6}, {{1, 6, 5}, 4, 0.7}};
+  for (const Case& c : cases) {
+    const TestMask m = TestMask(c.size).randomise(c.seed, c.density);
+    const std::vector<uint8_t> voxels = m.bytes();
+    std::mt19937 random(c.seed);
+    for (int z = 0; z < c.size.nz; ++z) {
+      int x = 0, y = 0;
+      do {
+        x = static_cast<int>(random() % c.size.nx), y = static_cast<int>(random() % c.size.ny);
+      } while (!m.at(x, y, z) && random() % 50 != 0);
+      if (!m.at(x, y, z)) continue;
+      SCOPED_TRACE(testing::Message() << "case " << c.seed << " seed " << x << " " << y << " " << z);
+      ASSERT_EQ(fill(m, 0, x, y, z), 1);
+      EXPECT_EQ(written(m), test::face_component(c.size, voxels, x, y, z));
+      EXPECT_EQ(dir.names(), std::vector<std::string>{"mask.xyz"});
+    }
+  }
+}
+
+// Two blobs: the fill keeps the one that holds the seed, and the opening
+// first cuts the bridge of three voxels that joins them.
+TEST_F(MaskComponentFill, OpeningFirstCutsThinBridges) {
+  TestMask m({12, 7, 7});
+  for (int z = 1; z <= 5; ++z)
+    for (int y = 1; y <= 5; ++y)
+      for (int x = 0; x <= 11; ++x)
+        if (x <= 3 || x >= 7 || (y == 3 && z == 3)) m.set(x, y, z);
+  const std::vector<uint8_t> voxels = m.bytes();
+  ASSERT_EQ(fill(m, 0, 2, 2, 2), 1);
+  EXPECT_EQ(written(m), voxels);  // the bridge joins them
+
+  const std::vector<uint8_t> open = opened(m);
+  ASSERT_EQ(open[5 + 12 * (3 + 7 * 3)], 0);  // the bridge is cut
+  ASSERT_EQ(fill(m, 1, 2, 2, 2), 1);
+  EXPECT_EQ(written(m), test::face_component(m.size, open, 2, 2, 2));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"mask.xyz"});
+}
+
+// A lone set voxel does not survive the opening: the slice fill then starts
+// from the cleared seed and takes the clear region around it, here its
+// whole slice.
+TEST_F(MaskComponentFill, ASeedClearedByTheOpeningFillsTheClearRegionOfItsSlice) {
+  TestMask m({6, 5, 5});
+  m.set(2, 2, 2);
+  ASSERT_EQ(fill(m, 1, 2, 2, 2), 1);
+  const std::vector<uint8_t> got = written(m);
+  for (int z = 0; z < 5; ++z)
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x) EXPECT_EQ(got[x + 6 * (y + 5 * z)], z == 2 ? 1 : 0) << x << " " << y << " " << z;
+}
+
+TEST_F(MaskComponentFill, ASeedOnAClearBitOrOutsideWritesNothing) {
+  const TestMask m = TestMask({9, 4, 3}).randomise(5);
+  int x = 0;
+  while (x < 8 && m.at(x, 1, 1)) ++x;
+  ASSERT_FALSE(m.at(x, 1, 1));
+  dir.write("mask.xyz", "old");
+  EXPECT_EQ(fill(m, 0, x, 1, 1), 0);
+  for (const auto& s : {std::array{-1, 0, 0}, std::array{9, 0, 0}, std::array{0, 4, 0}, std::array{0, 0, 3}})
+    EXPECT_EQ(fill(m, 0, s[0], s[1], s[2]), 0);
+  EXPECT_EQ(test::read_bytes(path), "old");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"mask.xyz"});
+}
+
+// Failures leave the old mask byte for byte and no work file behind: a
+// work file that cannot grow, a mask file that cannot be written whole, a
+// folder that does not exist, and a mask size that is not the volume's.
+TEST_F(MaskComponentFill, FailuresKeepTheOldMaskAndRemoveTheWorkFile) {
+  TestMask m({8, 8, 8});
+  for (int z = 0; z < 8; ++z)
+    for (int y = 0; y < 8; ++y) m.set(3, y, z);
+  dir.write("mask.xyz", "old");
+  {
+    test::FileSizeLimit limit(200);  // the work file needs 512 bytes
+    EXPECT_EQ(fill(m, 0, 3, 3, 3), -1);
+  }
+  TestMask small({3, 3, 3});
+  small.set(1, 1, 1);
+  {
+    test::FileSizeLimit limit(64);  // the work file needs 27, the mask file 117
+    EXPECT_EQ(fill(small, 0, 1, 1, 1), -1);
+  }
+  EXPECT_EQ(test::read_bytes(path), "old");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"mask.xyz"});
+
+  EXPECT_EQ(fill_mask_component_file(m.bits.data(), m.size, {2, 8, 8}, 0, m.x.data(), m.y.data(), m.z.data(), 0, 3,
+                                     3, 3, path),
+            -1);
+  EXPECT_EQ(fill_mask_component_file(m.bits.data(), m.size, {1, 8, 8}, 0, m.x.data(), m.y.data(), nullptr, 0, 3, 3,
+                                     3, path),
+            -1);
+  path = dir.file("missing/mask.xyz");
+  EXPECT_EQ(fill(m, 0, 3, 3, 3), -1);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"mask.xyz"});
+}
+
+}  // namespace
+}  // namespace qv
