@@ -5,6 +5,7 @@
 
 #include "importer/volume/regions/roi_mask_bits.h"
 #include "importer/volume/regions/roi_mask_fraction.h"
+#include "importer/volume/regions/roi_mask_refinement.h"
 #include "importer/volume/regions/roi_mask_resampling.h"
 #include "importer/volume/roi_record.h"
 #include "importer/volume/test_mask.h"
@@ -159,7 +160,8 @@ TEST(RoiMaskToFraction, InteriorVoxelsTakeTheMeanOfTheirNeighbours) {
 // input itself.
 TEST(RoiMaskBuilders, EmptyAndBrokenInputsGiveAClearedOutput) {
   using Builder = int (*)(const RoiMaskData&, int, RoiMaskData&);
-  const Builder builders[] = {downsample_roi_mask, pad_roi_mask, roi_mask_to_fraction};
+  const Builder builders[] = {downsample_roi_mask, pad_roi_mask, roi_mask_to_fraction, refine_roi_mask_2x,
+                              refine_roi_mask_3x};
   for (Builder build : builders) {
     Record empty;
     empty.data.label = 2;
