@@ -5,7 +5,9 @@
 // the read's; the target is at most 1.5. The counter alloc_ms is what
 // allocating and filling three images of the projections' sizes alone takes
 // (fresh pages: a cost of the machine, not of the walk). Also: the three
-// projections made one axis at a time, for comparison.
+// projections made one axis at a time, for comparison. The one-pass
+// projections walk bands of slices on up to four cores, as the program runs
+// them; the read is one core's, the speed one core draws from memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -114,10 +114,19 @@ TEST(VolumeProjections, OnePassGivesThePlaneByPlaneImages) {
 }
 
 TEST(VolumeProjections, AllAxesAtOnceGiveTheThreeSingleProjections) {
-  const VolumeSizeData s{11, 6, 5};
-  const std::vector<int16_t> volume = test::random_voxels<int16_t>(s, 8);
-  const Box boxes[] = {test::whole_box(s), {{3, 9}, {1, 1}, {2, 4}}};
-  for (const Box& box : boxes)
+  // The large volume is walked in bands of slices side by side; its thin box
+  // has fewer slices than there could be bands.
+  const VolumeSizeData small{11, 6, 5}, large{128, 128, 200};
+  const struct {
+    VolumeSizeData s;
+    Box box;
+  } cases[] = {{small, test::whole_box(small)},
+               {small, {{3, 9}, {1, 1}, {2, 4}}},
+               {large, test::whole_box(large)},
+               {large, {{1, 126}, {0, 127}, {7, 9}}},
+               {large, {{0, 127}, {5, 100}, {3, 198}}}};
+  for (const auto& [s, box] : cases) {
+    const std::vector<int16_t> volume = test::random_voxels<int16_t>(s, 8);
     for (int is_signed : {0, 1}) {
       ImageSizeData sizes[3];
       int16_t* images[3];
@@ -130,9 +139,11 @@ TEST(VolumeProjections, AllAxesAtOnceGiveTheThreeSingleProjections) {
                   1);
         EXPECT_EQ(sizes[axis].width, size.width);
         EXPECT_EQ(sizes[axis].height, size.height);
-        EXPECT_EQ(taken(images[axis], sizes[axis]), taken(single, size)) << "axis " << axis << " signed " << is_signed;
+        EXPECT_EQ(taken(images[axis], sizes[axis]), taken(single, size))
+            << "axis " << axis << " signed " << is_signed << " slices " << box.extent(2);
       }
     }
+  }
 }
 
 TEST(VolumeProjections, SmallCasesByHand) {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #include "importer/volume/byte_window.h"
 #include "importer/volume/row_folds.h"
@@ -119,6 +123,74 @@ int project_read(const VolumeSizeData& size, const V* volume, const VolumeBox& b
   return 1;
 }
 
+// Folds slices z_first..z_last of the box into the projections along x and
+// y (rows of their own for each slice) and into `along_z`, in one walk of
+// the volume in storage order.
+void fold_slab(const VolumeSizeData& size, const int16_t* volume, const VolumeBox& box, int32_t z_first,
+               int32_t z_last, int16_t flip, const ImageSizeData sizes[3], int16_t* along_x, int16_t* along_y,
+               int16_t* along_z) {
+  const std::size_t width_x = static_cast<std::size_t>(sizes[0].width);
+  const std::size_t width_y = static_cast<std::size_t>(sizes[1].width);
+  const std::size_t width_z = static_cast<std::size_t>(sizes[2].width);
+  const std::size_t row_length = static_cast<std::size_t>(box.extent(0));
+  for (int32_t z = z_first; z <= z_last; ++z) {
+    const std::size_t v = static_cast<std::size_t>(z - box.lo[2]);
+    for (int32_t y = box.lo[1]; y <= box.hi[1]; ++y) {
+      const std::size_t u = static_cast<std::size_t>(y - box.lo[1]);
+      const int16_t* row = volume + voxel_index(size, box.lo[0], y, z);
+      along_x[u + width_x * v] =
+          fold_row_twice_i16(kLowest16, row, row_length, flip, along_y + width_y * v, along_z + width_z * u);
+    }
+  }
+}
+
+// Below this many voxels one thread walks the whole box: a thread's start
+// would cost more than its share of the walk.
+constexpr std::size_t kVoxelsPerBand = std::size_t{1} << 20;
+constexpr unsigned kMostBands = 4;
+
+// Folds the whole box into the three projections. A large box is cut into
+// bands of slices walked side by side, one core each, so that the walk runs
+// at the memory's speed rather than one core's: the bands' rows of the
+// projections along x and y are their own, and each further band folds into
+// a projection along z of its own that is merged at the end. The maximum
+// does not depend on the order it is taken in, so the images are the ones a
+// single walk gives. Where a band's thread or image cannot be had, this
+// thread walks that band too.
+void fold_slab_bands(const VolumeSizeData& size, const int16_t* volume, const VolumeBox& box, int16_t flip,
+                     const ImageSizeData sizes[3], int16_t* const images[3]) {
+  const std::size_t voxels =
+      static_cast<std::size_t>(box.extent(0)) * static_cast<std::size_t>(box.extent(1)) * box.extent(2);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const auto bands = static_cast<int32_t>(
+      std::min<std::size_t>({kMostBands, cores, voxels / kVoxelsPerBand + 1, static_cast<std::size_t>(box.extent(2))}));
+  const std::size_t plane_z = pixel_count(sizes[2]);
+  auto band_start = [&](int32_t b) { return box.lo[2] + static_cast<int32_t>(int64_t{box.extent(2)} * b / bands); };
+
+  std::vector<std::unique_ptr<int16_t[]>> own_planes;
+  std::vector<std::thread> helpers;
+  int32_t walked_here_from = band_start(1);  // band 0 is always walked here
+  for (int32_t b = 1; b < bands; ++b) {
+    int16_t* plane = new (std::nothrow) int16_t[plane_z];
+    if (!plane) break;
+    own_planes.emplace_back(plane);
+    std::fill(plane, plane + plane_z, kLowest16);
+    try {
+      helpers.emplace_back(fold_slab, std::cref(size), volume, std::cref(box), band_start(b), band_start(b + 1) - 1,
+                           flip, sizes, images[0], images[1], plane);
+    } catch (const std::exception&) {  // no thread to be had (system_error, bad_alloc)
+      own_planes.pop_back();
+      break;
+    }
+    walked_here_from = band_start(b + 1);
+  }
+  fold_slab(size, volume, box, box.lo[2], band_start(1) - 1, flip, sizes, images[0], images[1], images[2]);
+  fold_slab(size, volume, box, walked_here_from, box.hi[2], flip, sizes, images[0], images[1], images[2]);
+  for (std::thread& helper : helpers) helper.join();
+  for (const auto& plane : own_planes)
+    for (std::size_t i = 0; i < plane_z; ++i) images[2][i] = std::max(images[2][i], plane[i]);
+}
+
 }  // namespace
 
 int KTvols_slice_volume2img(VolumeSizeData size, const int16_t* volume, int is_signed, const int32_t x_range[2],
@@ -164,19 +236,7 @@ int project_volume_all_axes(VolumeSizeData size, const int16_t* volume, int is_s
     return -1;
   }
   const int16_t flip = order_flip(is_signed);
-  const std::size_t width_x = static_cast<std::size_t>(out_sizes[0].width);
-  const std::size_t width_y = static_cast<std::size_t>(out_sizes[1].width);
-  const std::size_t width_z = static_cast<std::size_t>(out_sizes[2].width);
-  const std::size_t row_length = static_cast<std::size_t>(box.extent(0));
-  for (int32_t z = box.lo[2]; z <= box.hi[2]; ++z) {
-    const std::size_t v = static_cast<std::size_t>(z - box.lo[2]);
-    for (int32_t y = box.lo[1]; y <= box.hi[1]; ++y) {
-      const std::size_t u = static_cast<std::size_t>(y - box.lo[1]);
-      const int16_t* row = volume + voxel_index(size, box.lo[0], y, z);
-      out_images[0][u + width_x * v] = fold_row_twice_i16(kLowest16, row, row_length, flip,
-                                                          out_images[1] + width_y * v, out_images[2] + width_z * u);
-    }
-  }
+  fold_slab_bands(size, volume, box, flip, out_sizes, out_images);
   if (flip != 0)
     for (int a = 0; a < 3; ++a) flip_i16(out_images[a], pixel_count(out_sizes[a]), flip);
   return 1;
