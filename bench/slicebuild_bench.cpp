@@ -23,8 +23,8 @@
 
 #include "common/dialogs.h"
 #include "common/localize.h"
+#include "importer/stack/images/slice_images.h"
 #include "importer/stack/median_filter.h"
-#include "importer/stack/slice_images.h"
 #include "importer/stack/stack_build.h"
 #include "platform/child_process.h"
 #include "platform/files.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_input_file.h"
-#include "importer/stack/slice_images.h"
+#include "importer/stack/images/slice_images.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (qv::ImageKind kind : {qv::ImageKind::kBmp, qv::ImageKind::kJpeg}) {

@@ -1,8 +1,8 @@
 #include "slicebuild/preview_image.h"
 
-#include "importer/stack/bmp_decoder.h"
-#include "importer/stack/image_kind.h"
-#include "importer/stack/jpeg_decoder.h"
+#include "importer/stack/images/bmp_decoder.h"
+#include "importer/stack/images/image_kind.h"
+#include "importer/stack/images/jpeg_decoder.h"
 #include "slicebuild/tiff_preview.h"
 
 namespace slicebuild {

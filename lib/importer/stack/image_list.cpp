@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/paths.h"
-#include "importer/stack/image_kind.h"
+#include "importer/stack/images/image_kind.h"
 #include "platform/files.h"
 
 namespace qv {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "importer/stack/image_kind.h"
-#include "importer/stack/slice_images.h"
+#include "importer/stack/images/image_kind.h"
+#include "importer/stack/images/slice_images.h"
 #include "platform/ordered_work.h"
 
 namespace qv {

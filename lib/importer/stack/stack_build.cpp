@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "common/dialogs.h"
+#include "common/file_ops.h"
 #include "common/localize.h"
 #include "common/paths.h"
-#include "common/file_ops.h"
-#include "importer/stack/image_kind.h"
+#include "importer/stack/images/image_kind.h"
 #include "importer/stack/project_records.h"
 #include "importer/stack/size_search.h"
 #include "importer/stack/stack_messages.h"

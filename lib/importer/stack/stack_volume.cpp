@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "importer/stack/image_kind.h"
+#include "importer/stack/images/image_kind.h"
 #include "importer/stack/median_filter.h"
 #include "platform/binary_io.h"
 #include "platform/ordered_work.h"

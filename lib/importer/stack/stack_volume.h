@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "importer/stack/grey_levels.h"
-#include "importer/stack/slice_images.h"
+#include "importer/stack/images/slice_images.h"
 #include "platform/committed_memory.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "importer/stack/image_kind.h"
+#include "importer/stack/images/image_kind.h"
 #include "importer/stack/list_texts.h"
 
 namespace qv::test {

@@ -6,10 +6,10 @@
 #include <QImage>
 
 #include "image_files.h"
-#include "importer/stack/bmp_decoder.h"
-#include "importer/stack/grey_slice.h"
-#include "importer/stack/jpeg_decoder.h"
-#include "importer/stack/slice_images.h"
+#include "importer/stack/images/bmp_decoder.h"
+#include "importer/stack/images/grey_slice.h"
+#include "importer/stack/images/jpeg_decoder.h"
+#include "importer/stack/images/slice_images.h"
 #include "support/temp_folder.h"
 #include "support/truncation_sweep.h"
 

@@ -10,7 +10,7 @@
 
 #include "build_fixture.h"
 #include "image_files.h"
-#include "importer/stack/grey_slice.h"
+#include "importer/stack/images/grey_slice.h"
 #include "importer/stack/stack_messages.h"
 #include "importer/stack/stack_volume.h"
 #include "project/set_file.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "importer/stack/slice_images.h"
+#include "importer/stack/images/slice_images.h"
 
 namespace qv {
 

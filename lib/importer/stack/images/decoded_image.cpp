@@ -1,4 +1,4 @@
-#include "importer/stack/decoded_image.h"
+#include "importer/stack/images/decoded_image.h"
 
 #include <cstring>
 #include <new>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "importer/stack/decoded_image.h"
+#include "importer/stack/images/decoded_image.h"
 
 namespace qv {
 

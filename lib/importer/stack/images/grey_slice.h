@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "importer/stack/decoded_image.h"
+#include "importer/stack/images/decoded_image.h"
 
 namespace qv {
 

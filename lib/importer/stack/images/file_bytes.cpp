@@ -1,6 +1,6 @@
-#include "importer/stack/file_bytes.h"
+#include "importer/stack/images/file_bytes.h"
 
-#include "importer/stack/decoded_image.h"
+#include "importer/stack/images/decoded_image.h"
 #include "platform/binary_io.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "importer/stack/jpeg_decoder.h"
+#include "importer/stack/images/jpeg_decoder.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "importer/stack/file_bytes.h"
+#include "importer/stack/images/file_bytes.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "importer/stack/bmp_decoder.h"
+#include "importer/stack/images/bmp_decoder.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "importer/stack/file_bytes.h"
+#include "importer/stack/images/file_bytes.h"
 
 namespace qv {
 namespace {

@@ -1,9 +1,9 @@
-#include "importer/stack/slice_images.h"
+#include "importer/stack/images/slice_images.h"
 
-#include "importer/stack/bmp_decoder.h"
-#include "importer/stack/grey_slice.h"
-#include "importer/stack/jpeg_decoder.h"
-#include "importer/stack/tiff_slice.h"
+#include "importer/stack/images/bmp_decoder.h"
+#include "importer/stack/images/grey_slice.h"
+#include "importer/stack/images/jpeg_decoder.h"
+#include "importer/stack/images/tiff_slice.h"
 
 namespace qv {
 namespace {

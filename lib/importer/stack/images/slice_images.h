@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "importer/stack/image_kind.h"
+#include "importer/stack/images/image_kind.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "importer/stack/decoded_image.h"
+#include "importer/stack/images/decoded_image.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "importer/stack/grey_slice.h"
+#include "importer/stack/images/grey_slice.h"
 
 #include <algorithm>
 

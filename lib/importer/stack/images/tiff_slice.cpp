@@ -1,4 +1,4 @@
-#include "importer/stack/tiff_slice.h"
+#include "importer/stack/images/tiff_slice.h"
 
 #include <algorithm>
 

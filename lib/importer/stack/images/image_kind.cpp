@@ -1,4 +1,4 @@
-#include "importer/stack/image_kind.h"
+#include "importer/stack/images/image_kind.h"
 
 #include "common/paths.h"
 
