@@ -9,7 +9,6 @@
 // (default k 100, 3 rounds). With --shells-from-solids the shells lie below
 // the floor and take their values from the adjacent solids, so the floor
 // builds its face table.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,20 +22,13 @@
 
 #include "project/solver/analysis_records.h"
 #include "sample_project/cube_project.h"
+#include "bench_clock.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long peak_megabytes() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
+using qv::bench::Clock;
+using qv::bench::seconds_since;
+using qv::bench::peak_megabytes;
 
 std::vector<char> file_bytes(const std::string& path) {
   std::vector<char> bytes(std::filesystem::file_size(path));

@@ -6,7 +6,6 @@
 // nothing else. The ratio of the totals is printed; target at most 2.
 // Run: fidap_boundaries_bench [--rounds N] [n ...] (default n 100, 3 rounds),
 // each size as one region and as two.
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,20 +20,13 @@
 #include "kernel/formats/fidap_reader.h"
 #include "kernel/mesh/region_boundaries.h"
 #include "platform/line_reader.h"
+#include "bench_clock.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long peak_megabytes() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
+using qv::bench::Clock;
+using qv::bench::seconds_since;
+using qv::bench::peak_megabytes;
 
 // The peer: the counts line, then every node line as "%d %e %e %e" and every
 // element line as five integers, into arrays sized by the counts.

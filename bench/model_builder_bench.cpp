@@ -9,7 +9,6 @@
 // 100); doubling n makes the mesh 8x larger and should cost about 8x,
 // never more.
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,20 +21,13 @@
 #include "kernel/mesh/model_builder.h"
 #include "kernel/mesh/tetra_faces.h"
 #include "../tests/support/tetra_cube.h"
+#include "bench_clock.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long peak_megabytes() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
+using qv::bench::Clock;
+using qv::bench::seconds_since;
+using qv::bench::peak_megabytes;
 
 qv::GroupedMeshData grouped_cube(int n) {
   qv::GroupedMeshData mesh;

@@ -14,16 +14,16 @@
 #include "kernel/image/regions/distance_maps.h"
 #include "../tests/kernel/image/test_planes.h"
 #include "../tests/support/temp_folder.h"
+#include "bench_clock.h"
 
 namespace {
+
+using qv::bench::Clock;
+using qv::bench::seconds_since;
 
 constexpr int kSide = 512;
 constexpr int kDistinct = 8;  // slices cycled through, as scipy's side does
 const qv::ImageSizeData kSize{kSide, kSide};
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 template <class T>
 void write_raw(const std::string& path, const std::vector<std::vector<T>>& planes) {
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   std::vector<std::vector<float>> slices;
   for (int k = 0; k < kDistinct; ++k) slices.push_back(qv::test::random_floats(kSize, 17 + k, 0, 4000));
   std::vector<float> filtered(slices[0].size());
-  auto start = std::chrono::steady_clock::now();
+  auto start = Clock::now();
   for (int k = 0; k < count; ++k) qv::apply_median_filter(kSize, slices[k % kDistinct].data(), filtered.data());
   const double median = seconds_since(start);
   write_raw(path, slices);
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   std::vector<std::vector<uint8_t>> masks;
   for (int k = 0; k < kDistinct; ++k) masks.push_back(qv::test::random_blobs(kSize, 23 + k, 40));
   std::vector<int32_t> distance(masks[0].size());
-  start = std::chrono::steady_clock::now();
+  start = Clock::now();
   for (int k = 0; k < count; ++k) qv::compute_layer_distance(kSize, masks[k % kDistinct].data(), 0, distance.data());
   const double layer = seconds_since(start);
   write_raw(path, masks);

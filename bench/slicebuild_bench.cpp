@@ -10,8 +10,6 @@
 // peak memory <= the volume + 10%.
 // Run: slicebuild_bench STACK_FOLDER OUTPUT_FOLDER (stacks made by
 // make_slice_stack.py, see slicebuild_bench.sh).
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,19 +27,14 @@
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "bench_clock.h"
 
 namespace {
 
+using qv::bench::Clock;
+using qv::bench::seconds_since;
+using qv::bench::peak_kilobytes;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-long peak_kilobytes() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 std::vector<std::string> images_in(const std::string& folder) {
   std::vector<std::string> paths;

@@ -26,13 +26,13 @@
 #include "importer/volume/filters/gaussian_smoothing.h"
 #include "importer/volume/masks/work_file.h"
 #include "platform/child_process.h"
+#include "bench_clock.h"
 
 namespace {
 
+using qv::bench::Clock;
+using qv::bench::seconds_since;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM"), or -1.
 long status_kb(const std::string& field) {
