@@ -1,10 +1,8 @@
 // jobdeck: runs a queue of projects locally, one step after another, through
 // the suite's outside mesher, converter and solver programs.
 #include <QApplication>
-#include <QMessageBox>
 
-#include <exception>
-
+#include "forms/program_main.h"
 #include "jobdeck/main_form.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"
@@ -16,14 +14,9 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   app.setApplicationName(QString::fromUtf8(jobdeck::kJapaneseTitle));
-  try {
+  return qv::run_main_form(app.applicationName(), [] {
     jobdeck::TMainForm form(qv::running_program_folder());
     form.show();
-    app.exec();
-  } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, app.applicationName(), QString::fromUtf8(error.what()));
-  } catch (...) {
-    QMessageBox::critical(nullptr, app.applicationName(), QString());
-  }
-  return 0;
+    QApplication::exec();
+  });
 }

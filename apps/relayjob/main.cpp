@@ -1,9 +1,7 @@
 // The remote batch client: one instance at a time, then the main form.
 #include <QApplication>
-#include <QMessageBox>
 
-#include <exception>
-
+#include "forms/program_main.h"
 #include "forms/qt_dialogs.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"
@@ -20,21 +18,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<qv::SingleInstanceLock> lock = qv::SingleInstanceLock::acquire(kInstanceName);
   if (!lock) return 1;
   QApplication app(argc, argv);
-  try {
+  return qv::run_main_form(QString(), [] {
     qv::QtDialogs dialogs;
     relayjob::FormOptions options;
     options.program_folder = qv::running_program_folder();
     options.dialogs = &dialogs;
     relayjob::TMainForm form(options);
-    if (!form.started()) return 0;
-    app.setApplicationDisplayName(form.windowTitle());
+    if (!form.started()) return;
+    QApplication::setApplicationDisplayName(form.windowTitle());
     form.show();
-    app.exec();
-    return 0;
-  } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, QString(), QString::fromUtf8(error.what()));
-  } catch (...) {
-    QMessageBox::critical(nullptr, QString(), QString());
-  }
-  return 0;
+    QApplication::exec();
+  });
 }

@@ -1,23 +1,16 @@
 // slicebuild: builds a new project from a stack of CT slice images.
 #include <QApplication>
-#include <QMessageBox>
 
-#include <exception>
-
+#include "forms/program_main.h"
 #include "platform/files.h"
 #include "slicebuild/main_form.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QString::fromUtf8(slicebuild::kEnglishTitle));
-  try {
+  return qv::run_main_form(app.applicationName(), [] {
     slicebuild::TMainForm form(qv::running_program_folder());
     form.show();
-    app.exec();
-  } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, app.applicationName(), QString::fromUtf8(error.what()));
-  } catch (...) {
-    QMessageBox::critical(nullptr, app.applicationName(), QString());
-  }
-  return 0;
+    QApplication::exec();
+  });
 }
