@@ -215,8 +215,13 @@ void TMainForm::ParamSizeInfoClick() {
 
 void TMainForm::find_image_size() {
   image_width = image_height = 0;
-  const qv::StackSize size =
-      qv::find_stack_size(image_paths, threads_, [this](int percent) { show_progress(percent); });
+  qv::StackSize size;
+  {
+    // Its progress steps keep the window painted and drop what the user
+    // clicks meanwhile, as during a build.
+    const qv::BusyScope busy;
+    size = qv::find_stack_size(image_paths, threads_, [this](int percent) { show_progress(percent); });
+  }
   if (size.failed_index >= 0) {
     std::string name;
     qv::get_file_name(image_paths[static_cast<std::size_t>(size.failed_index)], name);

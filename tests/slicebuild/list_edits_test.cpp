@@ -3,6 +3,7 @@
 // choice, the size search and the playback.
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,9 +14,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 #include "importer/stack/image_files.h"
 #include "form_fixture.h"
 #include "forms/elided_label.h"
+#include "platform/system.h"
 
 namespace slicebuild::test {
 namespace {
@@ -231,6 +235,28 @@ TEST_P(ListEdits, TheSizeSearchFindsTheSmallestWidthAndHeight) {
                                      0),
             0u)
       << dialogs.texts()[0];
+}
+
+TEST_P(ListEdits, ASlowSizeSearchKeepsTheWindowAndDropsInput) {
+  open();
+  choose_images(images({"a.bmp", "b.bmp", "c.bmp"}, 8, 6));
+  // The search's first progress step takes a while; a Delete All clicked
+  // meanwhile would empty the list.
+  bool slowed = false;
+  QObject::connect(form->ProcessVal, &QProgressBar::valueChanged, form.get(), [&slowed] {
+    if (!std::exchange(slowed, true)) qv::sleep_ms(150);
+  });
+  qv::test::post_click(form->InputDelAll);
+  qv::test::StepWatch watch;
+  watch.start(100);
+  form->ParamSizeInfo->click();
+  watch.step_over = true;
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(watch.fired_during);
+  EXPECT_EQ(watch.pointer, Qt::WaitCursor);
+  EXPECT_EQ(form->count(), 3);
+  EXPECT_EQ(form->ParamSizeVal->text().toStdString(), "8 x 6 x 3");
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_P(ListEdits, PlaybackStepsThroughTheListAndStopsAtItsEndOrAtAFailure) {
