@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "common/dialogs.h"
-#include "common/localize.h"
+#include "bench_clock.h"
+#include "common/language/dialogs.h"
+#include "common/language/localize.h"
 #include "importer/stack/images/slice_images.h"
 #include "importer/stack/median_filter.h"
 #include "importer/stack/stack_build.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "bench_clock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "fuzz_input_file.h"
 #include "project/results/bstr_file.h"
 #include "project/set_file.h"

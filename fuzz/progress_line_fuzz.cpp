@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "common/progress_line.h"
-#include "common/progress_line_assembler.h"
+#include "common/programs/progress_line.h"
+#include "common/programs/progress_line_assembler.h"
 
 namespace {
 

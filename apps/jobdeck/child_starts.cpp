@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "common/component_names.h"
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "jobdeck/messages.h"
 #include "platform/files.h"
 #include "project/set_file.h"

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "common/progress_line.h"
-#include "common/progress_line_assembler.h"
+#include "common/programs/progress_line.h"
+#include "common/programs/progress_line_assembler.h"
 #include "jobdeck/runner_state.h"
 #include "platform/child_process.h"
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "common/component_names.h"
-#include "common/file_ops.h"
-#include "common/paths.h"
+#include "common/files/file_ops.h"
+#include "common/files/paths.h"
 #include "kernel/formats/fidap_reader.h"
 #include "kernel/formats/icem_script.h"
+#include "kernel/formats/stl_file.h"
 #include "kernel/geometry/measures.h"
 #include "kernel/mesh/region_boundaries.h"
-#include "kernel/formats/stl_file.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
 #include "project/component_io.h"

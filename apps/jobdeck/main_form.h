@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "common/dialogs.h"
+#include "common/language/dialogs.h"
 #include "forms/ParamUI.h"
 #include "jobdeck/child_starts.h"
 #include "jobdeck/outcome_sound.h"

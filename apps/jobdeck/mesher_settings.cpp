@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "common/outside_programs.h"
-#include "common/paths.h"
+#include "common/files/paths.h"
+#include "common/programs/outside_programs.h"
 #include "jobdeck/runner_setup.h"
 #include "platform/files.h"
 #include "platform/line_reader.h"

@@ -1,7 +1,7 @@
 #include "jobdeck/messages.h"
 
-#include "common/end_codes.h"
-#include "common/localize.h"
+#include "common/language/localize.h"
+#include "common/programs/end_codes.h"
 
 namespace jobdeck {
 namespace {

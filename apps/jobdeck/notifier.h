@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/dialogs.h"
-#include "common/localize.h"
+#include "common/language/dialogs.h"
+#include "common/language/localize.h"
 
 namespace jobdeck {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/component_names.h"
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "jobdeck/messages.h"
 #include "platform/files.h"
 #include "project/magics.h"

@@ -1,6 +1,6 @@
 #include "jobdeck/result_moves.h"
 
-#include "common/file_ops.h"
+#include "common/files/file_ops.h"
 
 namespace jobdeck {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "common/component_names.h"
-#include "common/end_codes.h"
-#include "common/file_ops.h"
-#include "common/paths.h"
+#include "common/files/file_ops.h"
+#include "common/files/paths.h"
+#include "common/programs/end_codes.h"
 #include "jobdeck/child_watch.h"
 #include "jobdeck/messages.h"
 #include "jobdeck/project_queue.h"

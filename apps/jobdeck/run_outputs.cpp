@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "common/component_names.h"
-#include "common/file_ops.h"
-#include "common/paths.h"
+#include "common/files/file_ops.h"
+#include "common/files/paths.h"
 #include "jobdeck/result_moves.h"
 #include "project/results/bdsp_file.h"
 #include "project/results/bstr_file.h"

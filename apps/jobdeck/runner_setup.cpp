@@ -3,8 +3,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "common/outside_programs.h"
 #include "common/pref_file.h"
+#include "common/programs/outside_programs.h"
 #include "platform/files.h"
 #include "project/solver/solver_work_names.h"
 

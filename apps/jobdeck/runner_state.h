@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/localize.h"
-#include "common/progress_line.h"
-#include "common/progress_line_assembler.h"
+#include "common/language/localize.h"
+#include "common/programs/progress_line.h"
+#include "common/programs/progress_line_assembler.h"
 #include "platform/child_process.h"
 #include "project/solver/analysis_records.h"
 

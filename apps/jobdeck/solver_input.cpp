@@ -1,8 +1,8 @@
 #include "jobdeck/solver_input.h"
 
 #include "common/component_names.h"
-#include "common/file_ops.h"
-#include "common/paths.h"
+#include "common/files/file_ops.h"
+#include "common/files/paths.h"
 #include "jobdeck/child_starts.h"
 #include "project/set_file.h"
 #include "project/solver/solver_workfolder.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/file_ops.h"
-#include "common/localize.h"
+#include "common/files/file_ops.h"
+#include "common/language/localize.h"
 #include "common/pref_file.h"
 #include "platform/files.h"
 #include "relayjob/client_settings.h"

@@ -1,7 +1,7 @@
 #include "relayjob/client_messages.h"
 
-#include "common/end_codes.h"
-#include "common/localize.h"
+#include "common/language/localize.h"
+#include "common/programs/end_codes.h"
 
 namespace qv::relayjob {
 

@@ -1,7 +1,7 @@
 #include "relayjob/client_session.h"
 
-#include "common/end_codes.h"
-#include "common/file_ops.h"
+#include "common/files/file_ops.h"
+#include "common/programs/end_codes.h"
 #include "project/sys_file.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/end_status.h"

@@ -1,6 +1,6 @@
 #include "relayjob/end_status.h"
 
-#include "common/end_codes.h"
+#include "common/programs/end_codes.h"
 
 namespace qv::relayjob {
 

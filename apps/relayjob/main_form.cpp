@@ -14,12 +14,12 @@
 #include <QToolButton>
 
 #include "common/component_names.h"
+#include "common/files/file_ops.h"
+#include "common/files/paths.h"
+#include "common/language/dialogs.h"
 #include "forms/ParamUI.h"
 #include "forms/busy_scope.h"
 #include "forms/elided_label.h"
-#include "common/dialogs.h"
-#include "common/file_ops.h"
-#include "common/paths.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/client_settings.h"
 

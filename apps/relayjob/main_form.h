@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/localize.h"
+#include "common/language/localize.h"
 #include "relayjob/client_folders.h"
 #include "relayjob/client_session.h"
 

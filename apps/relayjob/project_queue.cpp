@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/component_names.h"
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "project/set_file.h"
 #include "project/sys_file.h"
 #include "relayjob/client_messages.h"

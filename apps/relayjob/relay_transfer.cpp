@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 
-#include "common/paths.h"
+#include "common/component_names.h"
+#include "common/files/paths.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
-#include "common/component_names.h"
 #include "project/set_file.h"
 #include "project/solver/solver_workfolder.h"
 #include "relayjob/relay_connection.h"

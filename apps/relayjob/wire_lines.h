@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/progress_line.h"
+#include "common/programs/progress_line.h"
 
 namespace qv::relayjob {
 

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-#include "common/cp932.h"
-#include "common/paths.h"
+#include "common/files/paths.h"
+#include "common/text/cp932.h"
 #include "forms/busy_scope.h"
 #include "forms/param_rules.h"
 #include "forms/qt_dialogs.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/dialogs.h"
-#include "common/localize.h"
+#include "common/language/dialogs.h"
+#include "common/language/localize.h"
 #include "importer/stack/project_staging.h"
 #include "importer/stack/stack_build.h"
 

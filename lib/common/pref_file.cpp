@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/last_error.h"

@@ -1,6 +1,6 @@
 // The walk over a project's components shared by copy_or_delete_components,
 // copy_project and delete_project.
-#include "common/file_ops.h"
+#include "common/files/file_ops.h"
 
 namespace qv {
 namespace {

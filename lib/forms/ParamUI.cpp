@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-#include "common/dialogs.h"
+#include "common/language/dialogs.h"
 #include "forms/param_rules.h"
 #include "forms/typing_limit.h"
 #include "project/solver/analysis_records.h"

@@ -4,7 +4,7 @@
 // and clicks one of its buttons.
 #pragma once
 
-#include "common/dialogs.h"
+#include "common/language/dialogs.h"
 
 class QWidget;
 

@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "common/component_names.h"
-#include "common/file_ops.h"
-#include "common/paths.h"
-#include "project/component_io.h"
-#include "project/model/geom_file.h"
-#include "project/magics.h"
-#include "project/set_file.h"
+#include "common/files/file_ops.h"
+#include "common/files/paths.h"
 #include "platform/last_error.h"
+#include "project/component_io.h"
+#include "project/magics.h"
+#include "project/model/geom_file.h"
+#include "project/set_file.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/byte_swap.h"
+#include "common/files/byte_swap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/cp932.h"
+#include "common/text/cp932.h"
 
 #include <gtest/gtest.h>
 

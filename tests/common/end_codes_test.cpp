@@ -1,12 +1,12 @@
-#include "common/end_codes.h"
+#include "common/programs/end_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
-#include "common/localize.h"
-#include "common/progress_line.h"
+#include "common/language/localize.h"
+#include "common/programs/progress_line.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/file_list.h"
+#include "common/files/file_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

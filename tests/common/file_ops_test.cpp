@@ -1,4 +1,4 @@
-#include "common/file_ops.h"
+#include "common/files/file_ops.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,11 +1,11 @@
-#include "common/progress_line.h"
+#include "common/programs/progress_line.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
-#include "common/progress_line_assembler.h"
+#include "common/programs/progress_line_assembler.h"
 
 namespace qv {
 namespace {

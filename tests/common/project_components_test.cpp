@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "common/file_ops.h"
+#include "common/files/file_ops.h"
 #include "support/temp_folder.h"
 
 namespace qv {

@@ -1,9 +1,9 @@
-#include "common/text_truncate.h"
+#include "common/text/text_truncate.h"
 
 #include <gtest/gtest.h>
 
 #include "common/owned_memory.h"
-#include "common/processors.h"
+#include "common/programs/processors.h"
 
 namespace qv {
 namespace {

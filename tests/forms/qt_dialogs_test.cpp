@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "common/localize.h"
+#include "common/language/localize.h"
 #include "support/qt_app.h"
 #include "support/temp_folder.h"
 

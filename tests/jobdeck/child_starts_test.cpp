@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/outside_programs.h"
-#include "jobdeck/messages.h"
+#include "common/programs/outside_programs.h"
 #include "jobdeck/mesher_settings.h"
+#include "jobdeck/messages.h"
 #include "runner_fixture.h"
 #include "support/scripted_dialogs.h"
 

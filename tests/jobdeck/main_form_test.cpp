@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "common/outside_programs.h"
+#include "common/programs/outside_programs.h"
 #include "forms/elided_label.h"
 #include "jobdeck/messages.h"
 #include "project/exe_fixture.h"

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/outside_programs.h"
+#include "common/programs/outside_programs.h"
 #include "jobdeck/main_form.h"
 #include "project/exe_fixture.h"
 #include "project/set_file.h"

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/outside_programs.h"
+#include "common/programs/outside_programs.h"
 #include "jobdeck/messages.h"
-#include "project/exe_fixture.h"
 #include "platform/system.h"
+#include "project/exe_fixture.h"
 #include "runner_fixture.h"
 #include "support/scripted_dialogs.h"
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/outside_programs.h"
+#include "common/programs/outside_programs.h"
 
 namespace {
 

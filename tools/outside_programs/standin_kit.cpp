@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/outside_programs.h"
+#include "common/programs/outside_programs.h"
 
 namespace qv::standin {
 

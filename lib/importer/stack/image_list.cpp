@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "importer/stack/images/image_kind.h"
 #include "platform/files.h"
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "common/paths.h"
+#include "common/files/paths.h"
 
 namespace qv {
 namespace {

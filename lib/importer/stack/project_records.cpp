@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "importer/stack/volume_previews.h"
 #include "project/magics.h"
 

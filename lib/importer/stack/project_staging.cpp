@@ -1,7 +1,7 @@
 #include "importer/stack/project_staging.h"
 
 #include "common/component_names.h"
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "platform/files.h"
 #include "project/sys_file.h"
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "common/dialogs.h"
-#include "common/file_ops.h"
-#include "common/localize.h"
-#include "common/paths.h"
+#include "common/files/file_ops.h"
+#include "common/files/paths.h"
+#include "common/language/dialogs.h"
+#include "common/language/localize.h"
 #include "importer/stack/images/image_kind.h"
 #include "importer/stack/project_records.h"
 #include "importer/stack/size_search.h"

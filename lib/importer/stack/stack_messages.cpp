@@ -1,6 +1,6 @@
 #include "importer/stack/stack_messages.h"
 
-#include "common/localize.h"
+#include "common/language/localize.h"
 
 namespace qv {
 namespace {

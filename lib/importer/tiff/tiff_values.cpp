@@ -1,6 +1,6 @@
 #include "importer/tiff/tiff_values.h"
 
-#include "common/byte_swap.h"
+#include "common/files/byte_swap.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "common/cp932.h"
+#include "common/text/cp932.h"
 #include "project/component_io.h"
 #include "project/record_arrays.h"
 

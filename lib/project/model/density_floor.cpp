@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/component_names.h"
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "kernel/core/keyed_sort.h"
 #include "platform/large_arrays.h"
 #include "project/model/material_laws.h"

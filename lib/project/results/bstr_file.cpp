@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "common/component_names.h"
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "platform/last_error.h"
-#include "project/results/bstr_records.h"
 #include "project/record_arrays.h"
+#include "project/results/bstr_records.h"
 #include "project/results/result_steps.h"
 #include "project/set_file.h"
 

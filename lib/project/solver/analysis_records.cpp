@@ -3,7 +3,7 @@
 #include <new>
 
 #include "common/component_names.h"
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "platform/last_error.h"
 #include "project/solver/exe_file_writer.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/localize.h"
+#include "common/language/localize.h"
 #include "importer/stack/stack_build.h"
 #include "project/image/ctm_file.h"
 #include "project/image/pai_file.h"

@@ -1,6 +1,6 @@
 #include "importer/stack/images/image_kind.h"
 
-#include "common/paths.h"
+#include "common/files/paths.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "importer/volume/fills/mask_morphology.h"
 #include "importer/volume/fills/slice_sweeps.h"
 #include "importer/volume/masks/work_file.h"

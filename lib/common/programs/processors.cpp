@@ -1,4 +1,4 @@
-#include "common/processors.h"
+#include "common/programs/processors.h"
 
 #include "platform/system.h"
 

@@ -1,4 +1,4 @@
-#include "common/file_list.h"
+#include "common/files/file_list.h"
 
 #include "platform/files.h"
 

@@ -1,11 +1,11 @@
-#include "common/file_ops.h"
+#include "common/files/file_ops.h"
 
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <new>
 
-#include "common/paths.h"
+#include "common/files/paths.h"
 #include "platform/atomic_file.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/path_style.h"
+#include "common/files/path_style.h"
 
 namespace qv {
 

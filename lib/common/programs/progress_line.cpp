@@ -1,4 +1,4 @@
-#include "common/progress_line.h"
+#include "common/programs/progress_line.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "common/dialogs.h"
+#include "common/language/dialogs.h"
 
 namespace qv {
 

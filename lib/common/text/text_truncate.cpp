@@ -1,6 +1,6 @@
-#include "common/text_truncate.h"
+#include "common/text/text_truncate.h"
 
-#include "common/cp932.h"
+#include "common/text/cp932.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "common/progress_line_assembler.h"
+#include "common/programs/progress_line_assembler.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "common/localize.h"
+#include "common/language/localize.h"
 
 #include <filesystem>
 

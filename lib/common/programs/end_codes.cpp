@@ -1,8 +1,8 @@
-#include "common/end_codes.h"
+#include "common/programs/end_codes.h"
 
 #include <cstdio>
 
-#include "common/localize.h"
+#include "common/language/localize.h"
 
 namespace qv {
 namespace {

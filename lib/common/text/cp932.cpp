@@ -1,8 +1,8 @@
-#include "common/cp932.h"
+#include "common/text/cp932.h"
 
 #include <algorithm>
 
-#include "common/sjis_text.h"
+#include "common/text/sjis_text.h"
 #include "platform/code_converter.h"
 #include "platform/last_error.h"
 

@@ -1,4 +1,4 @@
-#include "common/dialogs.h"
+#include "common/language/dialogs.h"
 
 #include <utility>
 

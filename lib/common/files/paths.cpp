@@ -1,9 +1,9 @@
-#include "common/paths.h"
+#include "common/files/paths.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "common/sjis_text.h"
+#include "common/text/sjis_text.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
 
