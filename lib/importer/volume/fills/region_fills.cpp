@@ -44,7 +44,8 @@ int fill_volume_region(const VolumeSizeData& size, int32_t x, int32_t y, int32_t
   const uint8_t seed_value = slices.slice(z)[x + static_cast<std::size_t>(size.nx) * y];
   if (seed_value == *new_value) return 1;
   try {
-    SliceSweeps<VolumeSlices> sweeps(slices, size, {seed_value, *new_value});
+    ByteSliceFill fill{{size.nx, size.ny}, {seed_value, *new_value}};
+    SliceSweeps<VolumeSlices, ByteSliceFill> sweeps(slices, size, fill);
     return sweeps.run(x, y, z);
   } catch (const std::bad_alloc&) {
     return -1;

@@ -1,12 +1,14 @@
 // The 3-D region fill built from slice fills, shared by the in-memory fill
-// and the out-of-core fill of a mask work file.
+// of a byte volume and the out-of-core fill of a packed mask.
 //
 // The seed's slice is filled from the seed; then the fill value spreads from
 // slice to slice through voxels at the same (x, y): where a reference slice
 // holds the fill value and the next slice holds the followed value, a
 // 4-connected slice fill starts there. Cycles of an upward and a downward
 // sweep repeat while the previous cycle changed a voxel; each sweep starts
-// next to slice a, where the last one left off.
+// next to slice a, where the last one left off. The slice fills themselves
+// are a policy: one byte per voxel here (ByteSliceFill), or 64 voxels a
+// word (packed_slice_fill.h).
 #pragma once
 
 #include <algorithm>
@@ -52,21 +54,45 @@ inline int64_t fill_from_reference(const ImageSizeData& plane, const uint8_t* re
   return changed;
 }
 
+// The slice fills of a byte volume, one byte per voxel: the seed fill
+// follows the seed's value, the fill from a reference follows
+// `values.follow`.
+struct ByteSliceFill {
+  ImageSizeData plane;
+  SweepValues values;
+
+  // Result of both fills: voxels changed, or -1 (no memory).
+  int64_t seed(uint8_t* slice, int32_t x, int32_t y) const {
+    int32_t count = 0;
+    return flood_fill_count(plane, x, y, &values.fill, slice, &count) < 0 ? -1 : count;
+  }
+  int64_t from_reference(const uint8_t* reference, uint8_t* target) const {
+    return fill_from_reference(plane, reference, target, values);
+  }
+  bool holds_fill(const uint8_t* slice) const {
+    const std::size_t pixels = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
+    return std::memchr(slice, values.fill, pixels) != nullptr;
+  }
+};
+
 // The sweeps over the slices of one volume. `Slices` gives slice k as
-// slice(k) (null on a failed read; the two slices asked for last stay
-// valid) and takes note of a changed slice by changed(k).
+// slice(k), a pointer (null on a failed read; the two slices asked for last
+// stay valid), and takes note of a changed slice by changed(k). `Fill`
+// fills those slices: seed(slice, x, y) and from_reference(reference,
+// target) give the voxels changed or -1, holds_fill(slice) whether a slice
+// holds the fill value (ByteSliceFill).
 //
 // A pair of neighbouring slices is filled again in a direction only when
 // one of them changed since it was last filled in that direction: a fill
 // leaves no pixel that the same fill would take, so the result is that of
 // filling every pair the sweeps reach, without reading slices in vain.
-template <class Slices>
+template <class Slices, class Fill>
 class SliceSweeps {
  public:
-  SliceSweeps(Slices& slices, const VolumeSizeData& size, SweepValues values)
+  SliceSweeps(Slices& slices, const VolumeSizeData& size, Fill& fill)
       : slices_(slices),
         size_(size),
-        values_(values),
+        fill_(fill),
         version_(static_cast<std::size_t>(size.nz), 0),
         holds_fill_(static_cast<std::size_t>(size.nz), kUnknown),
         filled_up_(static_cast<std::size_t>(size.nz), kNever),
@@ -80,10 +106,10 @@ class SliceSweeps {
   // there, so that a region reached only in an end slice still spreads back.
   // Result: 1 done; -1 a failed slice or no memory.
   int run(int32_t x, int32_t y, int32_t z) {
-    uint8_t* seed_slice = slices_.slice(z);
+    auto* seed_slice = slices_.slice(z);
     if (!seed_slice) return -1;
-    int32_t count = 0;
-    if (flood_fill_count({size_.nx, size_.ny}, x, y, &values_.fill, seed_slice, &count) < 0) return -1;
+    const int64_t count = fill_.seed(seed_slice, x, y);
+    if (count < 0) return -1;
     if (count == 0) return 1;
     mark_changed(z);
     int32_t a = z;
@@ -122,10 +148,9 @@ class SliceSweeps {
   int holds_fill(int32_t k) {
     int8_t& known = holds_fill_[static_cast<std::size_t>(k)];
     if (known == kUnknown) {
-      const uint8_t* slice = slices_.slice(k);
+      const auto* slice = slices_.slice(k);
       if (!slice) return -1;
-      const std::size_t pixels = static_cast<std::size_t>(size_.nx) * static_cast<std::size_t>(size_.ny);
-      known = std::memchr(slice, values_.fill, pixels) ? 1 : 0;
+      known = fill_.holds_fill(slice) ? 1 : 0;
     }
     return known;
   }
@@ -138,8 +163,7 @@ class SliceSweeps {
 
   // Both slices' versions in one word, as a pair was last filled.
   uint64_t versions(int32_t reference, int32_t target) const {
-    return uint64_t{version_[static_cast<std::size_t>(reference)]} << 32 |
-           version_[static_cast<std::size_t>(target)];
+    return uint64_t{version_[static_cast<std::size_t>(reference)]} << 32 | version_[static_cast<std::size_t>(target)];
   }
 
   // Fills `target` from `reference` unless neither changed since the last
@@ -147,10 +171,10 @@ class SliceSweeps {
   int64_t fill_pair(int32_t reference, int32_t target, std::vector<uint64_t>& filled) {
     uint64_t& last = filled[static_cast<std::size_t>(target)];
     if (last == versions(reference, target)) return 0;
-    const uint8_t* from = slices_.slice(reference);
-    uint8_t* to = from ? slices_.slice(target) : nullptr;
+    const auto* from = slices_.slice(reference);
+    auto* to = from ? slices_.slice(target) : nullptr;
     if (!to) return -1;
-    const int64_t changed = fill_from_reference({size_.nx, size_.ny}, from, to, values_);
+    const int64_t changed = fill_.from_reference(from, to);
     if (changed > 0) mark_changed(target);
     if (changed >= 0) last = versions(reference, target);
     return changed;
@@ -158,7 +182,7 @@ class SliceSweeps {
 
   Slices& slices_;
   VolumeSizeData size_;
-  SweepValues values_;
+  Fill& fill_;
   std::vector<uint32_t> version_;
   std::vector<int8_t> holds_fill_;
   std::vector<uint64_t> filled_up_, filled_down_;  // by target slice

@@ -3,9 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "importer/volume/masks/xyz_header.h"
-#include "platform/atomic_file.h"
-#include "platform/binary_io.h"
+#include "importer/volume/masks/xyz_file.h"
 
 namespace qv {
 namespace {
@@ -17,25 +15,29 @@ bool addressable(const VolumeSizeData& size) { return mask_fits_volume(size, mas
 }  // namespace
 
 WorkFile::WorkFile(const std::string& path, const VolumeSizeData& size, PositionedFile::Access access)
-    : size_(size) {
-  if (!addressable(size)) return;
-  slice_bytes_ = static_cast<std::size_t>(size.nx) * static_cast<std::size_t>(size.ny);
+    : WorkFile(path, addressable(size) ? size.nz : 0,
+               addressable(size) ? static_cast<std::size_t>(size.nx) * static_cast<std::size_t>(size.ny) : 0, access) {}
+
+WorkFile::WorkFile(const std::string& path, int64_t slices, std::size_t slice_bytes, PositionedFile::Access access) {
+  if (slices < 1 || slice_bytes < 1 || slice_bytes > static_cast<std::size_t>(INT64_MAX) / slices) return;
+  slices_ = slices;
+  slice_bytes_ = slice_bytes;
   file_ = PositionedFile(path, access);
 }
 
-bool WorkFile::in_range(int32_t first, int32_t last) const {
-  return is_open() && 0 <= first && first <= last && last <= size_.nz - 1;
+bool WorkFile::in_range(int64_t first, int64_t last) const {
+  return is_open() && 0 <= first && first <= last && last <= slices_ - 1;
 }
 
-bool WorkFile::read_slices(int32_t first, int32_t last, uint8_t* buffer) {
+bool WorkFile::read_slices(int64_t first, int64_t last, uint8_t* buffer) {
   return in_range(first, last) && buffer &&
-         file_.read_at(static_cast<int64_t>(first) * static_cast<int64_t>(slice_bytes_), buffer,
+         file_.read_at(first * static_cast<int64_t>(slice_bytes_), buffer,
                        static_cast<std::size_t>(last - first + 1) * slice_bytes_);
 }
 
-bool WorkFile::write_slices(int32_t first, int32_t last, const uint8_t* buffer) {
+bool WorkFile::write_slices(int64_t first, int64_t last, const uint8_t* buffer) {
   return in_range(first, last) && buffer &&
-         file_.write_at(static_cast<int64_t>(first) * static_cast<int64_t>(slice_bytes_), buffer,
+         file_.write_at(first * static_cast<int64_t>(slice_bytes_), buffer,
                         static_cast<std::size_t>(last - first + 1) * slice_bytes_);
 }
 
@@ -60,32 +62,27 @@ int unpack_mask_to_work_file(const VolumeSizeData& size, const MaskSizeData& mas
   return work.close() ? 1 : -1;
 }
 
-int write_xyz_from_work_file(const std::string& work_path, const VolumeSizeData& size,
-                             const MaskSizeData& mask_size, int32_t header_value, const double* x, const double* y,
-                             const double* z, const uint8_t* select_value, const std::string& output_path) {
+int write_xyz_from_work_file(const std::string& work_path, const VolumeSizeData& size, const MaskSizeData& mask_size,
+                             int32_t header_value, const double* x, const double* y, const double* z,
+                             const uint8_t* select_value, const std::string& output_path) {
   if (!mask_fits_volume(size, mask_size) || !x || !y || !z || !select_value) return -1;
   WorkFile work(work_path, size, PositionedFile::Access::read);
   if (!work.is_open()) return -1;
-  const XyzHeader header{size, mask_size, header_value};
-  const bool written = replace_file(output_path, [&](std::FILE* stream) {
-    BinaryWriter file(stream);
-    write_xyz_header(file, header);
-    file.f64s(x, static_cast<std::size_t>(size.nx));
-    file.f64s(y, static_cast<std::size_t>(size.ny));
-    file.f64s(z, static_cast<std::size_t>(size.nz));
-    std::vector<uint8_t> slice(work.slice_bytes());
-    std::vector<uint8_t> packed(mask_slice_bytes(mask_size));
-    const std::size_t row_bytes = static_cast<std::size_t>(mask_size.row_bytes);
-    for (int32_t k = 0; k < size.nz && file.ok(); ++k) {
-      if (!work.read_slices(k, k, slice.data())) return false;
-      for (int32_t row = 0; row < size.ny; ++row)
-        pack_mask_row(slice.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(size.nx), size.nx,
-                      *select_value, packed.data() + static_cast<std::size_t>(row) * row_bytes);
-      file.bytes(packed.data(), packed.size());
-    }
-    return file.ok();
-  });
-  return written ? 1 : -1;
+  std::vector<uint8_t> slice;
+  try {
+    slice.resize(work.slice_bytes());
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  const std::size_t row_bytes = static_cast<std::size_t>(mask_size.row_bytes);
+  return write_xyz_file_by_slices(
+      output_path, {size, mask_size, header_value}, x, y, z, [&](int32_t k, uint8_t* packed) {
+        if (!work.read_slices(k, k, slice.data())) return false;
+        for (int32_t row = 0; row < size.ny; ++row)
+          pack_mask_row(slice.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(size.nx), size.nx,
+                        *select_value, packed + static_cast<std::size_t>(row) * row_bytes);
+        return true;
+      });
 }
 
 int read_work_slices(const std::string& work_path, const VolumeSizeData& size, int32_t first, int32_t last,

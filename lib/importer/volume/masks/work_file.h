@@ -19,24 +19,29 @@ class WorkFile {
   // Opens `path` for a volume of `size` (sides of at least 1; see is_open).
   WorkFile(const std::string& path, const VolumeSizeData& size, PositionedFile::Access access);
 
-  // False when a side is below 1, the volume's byte count overflows, or the
+  // Opens `path` as `slices` records of `slice_bytes` bytes each, for work
+  // files of another layout.
+  WorkFile(const std::string& path, int64_t slices, std::size_t slice_bytes, PositionedFile::Access access);
+
+  // False when a side is below 1, the file's byte count overflows, or the
   // file cannot be opened.
   bool is_open() const { return file_.is_open(); }
   std::size_t slice_bytes() const { return slice_bytes_; }
 
   // Reads or writes slices first..last into or from `buffer`; false unless
-  // 0 <= first <= last <= nz - 1 and every byte moved.
-  bool read_slices(int32_t first, int32_t last, uint8_t* buffer);
-  bool write_slices(int32_t first, int32_t last, const uint8_t* buffer);
+  // 0 <= first <= last <= slices - 1 and every byte moved.
+  bool read_slices(int64_t first, int64_t last, uint8_t* buffer);
+  bool write_slices(int64_t first, int64_t last, const uint8_t* buffer);
+
 
   // Closes the file; false when the close failed.
   bool close() { return file_.close(); }
 
  private:
-  bool in_range(int32_t first, int32_t last) const;
+  bool in_range(int64_t first, int64_t last) const;
 
   PositionedFile file_;
-  VolumeSizeData size_{};
+  int64_t slices_ = 0;
   std::size_t slice_bytes_ = 0;
 };
 

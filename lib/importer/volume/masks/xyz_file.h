@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "importer/volume/masks/mask_bits.h"
+#include "importer/volume/masks/xyz_header.h"
 #include "kernel/core/records.h"
 
 namespace qv {
@@ -25,5 +27,14 @@ int read_xyz_file(const std::string& path, VolumeSizeData& size, MaskSizeData& m
 // Result: 1 written; -1 a side below 1, a missing array, or a failed write.
 int write_xyz_file(const std::string& path, const VolumeSizeData& size, int32_t header_value, const double* x,
                    const double* y, const double* z, const uint8_t* bits);
+
+// Writes a mask file as write_xyz_file does, its bits made a slice at a
+// time: slice(k, packed) fills the mask_slice_bytes(header.mask) bytes of
+// slice k (unused bits 0), or returns false to give up. The header's sizes
+// are checked by the caller.
+// Result: 1 written; -1 a slice given up or a failed write (the old file
+// as it was).
+int write_xyz_file_by_slices(const std::string& path, const XyzHeader& header, const double* x, const double* y,
+                             const double* z, const std::function<bool(int32_t, uint8_t*)>& slice);
 
 }  // namespace qv
