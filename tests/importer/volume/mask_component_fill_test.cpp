@@ -84,6 +84,98 @@ TEST_F(MaskComponentFill, KeepsTheFaceConnectedComponentOfTheSeed) {
   }
 }
 
+// What the fill keeps, by brute force over one byte per voxel (1 set, 0
+// clear): from a set seed, its face-connected component of set voxels; from
+// a clear seed (cleared by the opening), the 4-connected clear region of
+// its slice, and the set voxels face-connected to a set voxel just above or
+// below that region.
+std::vector<uint8_t> kept_voxels(const VolumeSizeData& s, const std::vector<uint8_t>& voxels, int x, int y, int z) {
+  auto index = [&](int vx, int vy, int vz) { return vx + static_cast<std::size_t>(s.nx) * (vy + s.ny * vz); };
+  if (voxels[index(x, y, z)]) return test::face_component(s, voxels, x, y, z);
+  const std::size_t plane = static_cast<std::size_t>(s.nx) * s.ny;
+  const std::vector<uint8_t> slice(voxels.begin() + plane * z, voxels.begin() + plane * (z + 1));
+  const std::vector<uint8_t> region = test::face_component({s.nx, s.ny, 1}, slice, x, y, 0);
+  std::vector<uint8_t> kept(voxels.size(), 0);
+  for (std::size_t p = 0; p < plane; ++p) {
+    if (!region[p]) continue;
+    kept[plane * z + p] = 1;
+    for (const int nz : {z - 1, z + 1}) {
+      const std::size_t q = plane * nz + p;
+      if (nz < 0 || nz >= s.nz || !voxels[q] || kept[q]) continue;
+      const std::vector<uint8_t> reached =
+          test::face_component(s, voxels, static_cast<int>(p % s.nx), static_cast<int>(p / s.nx), nz);
+      for (std::size_t i = 0; i < kept.size(); ++i) kept[i] |= reached[i];
+    }
+  }
+  return kept;
+}
+
+// Masks that exercise the sweeps against the brute-force fill: a sphere with specks around it; a thin
+// path that climbs diagonally through the slices beside a parallel one it
+// must not reach; columns joined alternately at the top and the bottom
+// slice, which take a cycle of sweeps per turn; random masks whose rows
+// end inside a byte or a word; one and two slices. Each is filled with and
+// without the opening, from set voxels of several slices (with the opening
+// some seeds are cleared and their clear region is filled).
+TEST_F(MaskComponentFill, KeepsWhatTheBruteForceFillKeepsWithAndWithoutTheOpening) {
+  struct Case {
+    const char* name;
+    TestMask mask;
+  };
+  std::vector<Case> cases;
+  {
+    TestMask m({21, 19, 17});
+    std::mt19937 random(9);
+    for (int z = 0; z < 17; ++z)
+      for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < 21; ++x) {
+          const double dx = (x - 10) / 8.0, dy = (y - 9) / 7.0, dz = (z - 8) / 7.0;
+          if (dx * dx + dy * dy + dz * dz <= 1.0 || random() % 40 == 0) m.set(x, y, z);
+        }
+    cases.push_back({"sphere", m});
+  }
+  {
+    TestMask m({70, 12, 10});
+    for (int k = 0; k < 9; ++k)
+      for (const int offset : {0, 2}) {
+        m.set(7 * k, offset, k);
+        for (int x = 7 * k; x <= 7 * k + 7 && x < 70; ++x) m.set(x, offset, k + 1);
+      }
+    cases.push_back({"diagonal paths", m});
+  }
+  {
+    TestMask m({9, 3, 8});
+    for (int z = 0; z < 8; ++z)
+      for (const int x : {1, 3, 5, 7}) m.set(x, 1, z);
+    for (const auto& [x, z] : {std::pair{2, 7}, std::pair{4, 0}, std::pair{6, 7}}) m.set(x, 1, z);
+    cases.push_back({"joined columns", m});
+  }
+  cases.push_back({"random 65", TestMask({65, 9, 7}).randomise(21, 0.62)});
+  cases.push_back({"random 13", TestMask({13, 11, 6}).randomise(22, 0.7)});
+  cases.push_back({"one slice", TestMask({30, 8, 1}).randomise(23, 0.6)});
+  cases.push_back({"two slices", TestMask({12, 9, 2}).randomise(24, 0.6)});
+
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> open = opened(c.mask);
+    std::mt19937 random(5);
+    for (int round = 0; round < 8; ++round) {
+      const VolumeSizeData& s = c.mask.size;
+      int x = 0, y = 0, z = 0, tries = 0;
+      do {
+        x = static_cast<int>(random() % s.nx), y = static_cast<int>(random() % s.ny);
+        z = static_cast<int>(random() % s.nz);
+      } while (!c.mask.at(x, y, z) && ++tries < 10000);
+      ASSERT_TRUE(c.mask.at(x, y, z));
+      for (const int open_first : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << c.name << " open " << open_first << " seed " << x << " " << y << " " << z);
+        ASSERT_EQ(fill(c.mask, open_first, x, y, z), 1);
+        EXPECT_EQ(written(c.mask), kept_voxels(s, open_first ? open : c.mask.bytes(), x, y, z));
+      }
+    }
+  }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"mask.xyz"});
+}
+
 // Two blobs: the fill keeps the one that holds the seed, and the opening
 // first cuts the bridge of three voxels that joins them.
 TEST_F(MaskComponentFill, OpeningFirstCutsThinBridges) {
@@ -138,24 +230,25 @@ TEST_F(MaskComponentFill, FailuresKeepTheOldMaskAndRemoveTheWorkFile) {
     for (int y = 0; y < 8; ++y) m.set(3, y, z);
   dir.write("mask.xyz", "old");
   {
-    test::FileSizeLimit limit(200);  // the work file needs 512 bytes
+    test::FileSizeLimit limit(200);  // the work file needs 512 bytes, 1024 with the opened mask
     EXPECT_EQ(fill(m, 0, 3, 3, 3), -1);
+    EXPECT_EQ(fill(m, 1, 3, 3, 3), -1);
   }
   TestMask small({3, 3, 3});
   small.set(1, 1, 1);
   {
-    test::FileSizeLimit limit(64);  // the work file needs 27, the mask file 117
+    test::FileSizeLimit limit(64);  // the work file needs 48, the mask file 117
     EXPECT_EQ(fill(small, 0, 1, 1, 1), -1);
   }
   EXPECT_EQ(test::read_bytes(path), "old");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"mask.xyz"});
 
-  EXPECT_EQ(fill_mask_component_file(m.bits.data(), m.size, {2, 8, 8}, 0, m.x.data(), m.y.data(), m.z.data(), 0, 3,
-                                     3, 3, path),
-            -1);
-  EXPECT_EQ(fill_mask_component_file(m.bits.data(), m.size, {1, 8, 8}, 0, m.x.data(), m.y.data(), nullptr, 0, 3, 3,
+  EXPECT_EQ(fill_mask_component_file(m.bits.data(), m.size, {2, 8, 8}, 0, m.x.data(), m.y.data(), m.z.data(), 0, 3, 3,
                                      3, path),
             -1);
+  EXPECT_EQ(
+      fill_mask_component_file(m.bits.data(), m.size, {1, 8, 8}, 0, m.x.data(), m.y.data(), nullptr, 0, 3, 3, 3, path),
+      -1);
   path = dir.file("missing/mask.xyz");
   EXPECT_EQ(fill(m, 0, 3, 3, 3), -1);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"mask.xyz"});
