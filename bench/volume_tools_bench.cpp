@@ -5,10 +5,12 @@
 // float32 weights (the same dense work); target ratio at most 1.0.
 //
 // The out-of-core component fill of a 512 x 512 x 1000 mask holding one
-// large blob and scattered specks, beside one write and one read of a work
-// file of the same size in the same folder; target ratio at most 3.0. Its
-// peak memory beyond the caller's mask is printed beside three slices and
-// the packed mask (the target).
+// large blob and scattered specks, beside one write and one read of a byte
+// work file of the same volume (one byte per voxel) in the same folder;
+// target ratio at most 3.0. Also beside one write and one read of a packed
+// work file (one bit per voxel, as the fill's own). Its peak memory beyond
+// the caller's mask is printed beside three slices and the packed mask (the
+// target).
 //
 // Usage: volume_tools_bench [folder for the files; default the temp folder]
 #include <algorithm>
@@ -22,11 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "importer/volume/fills/mask_component_fill.h"
 #include "importer/volume/filters/gaussian_smoothing.h"
+#include "importer/volume/masks/packed_planes.h"
 #include "importer/volume/masks/work_file.h"
 #include "platform/child_process.h"
-#include "bench_clock.h"
 
 namespace {
 
@@ -68,8 +71,8 @@ int gaussian(const std::string& folder, const std::string& scripts) {
   const double ours = seconds_since(start);
 
   const std::string raw = folder + "/gaussian_bench.raw";
-  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(volume.data()),
-                                             static_cast<std::streamsize>(volume.size() * sizeof(float)));
+  std::ofstream(raw, std::ios::binary)
+      .write(reinterpret_cast<const char*>(volume.data()), static_cast<std::streamsize>(volume.size() * sizeof(float)));
   const std::string answer = folder + "/gaussian_bench.txt";
   const double theirs = scipy_seconds(scripts + "/scipy_convolve.py", raw, n, answer);
   fs::remove(raw);
@@ -83,18 +86,19 @@ int gaussian(const std::string& folder, const std::string& scripts) {
   return 0;
 }
 
-// One write and one read of a work file of `size`, slice by slice.
-double work_file_round_trip(const std::string& path, const qv::VolumeSizeData& size) {
-  std::vector<uint8_t> slice(static_cast<std::size_t>(size.nx) * size.ny, 1);
+// One write and one read of a work file of `slices` slices of
+// `slice_bytes`, slice by slice.
+double work_file_round_trip(const std::string& path, int32_t slices, std::size_t slice_bytes) {
+  std::vector<uint8_t> slice(slice_bytes, 1);
   const auto start = Clock::now();
   {
-    qv::WorkFile work(path, size, qv::PositionedFile::Access::create);
-    for (int32_t k = 0; k < size.nz; ++k) work.write_slices(k, k, slice.data());
+    qv::WorkFile work(path, slices, slice_bytes, qv::PositionedFile::Access::create);
+    for (int32_t k = 0; k < slices; ++k) work.write_slices(k, k, slice.data());
     work.close();
   }
   {
-    qv::WorkFile work(path, size, qv::PositionedFile::Access::read);
-    for (int32_t k = 0; k < size.nz; ++k) work.read_slices(k, k, slice.data());
+    qv::WorkFile work(path, slices, slice_bytes, qv::PositionedFile::Access::read);
+    for (int32_t k = 0; k < slices; ++k) work.read_slices(k, k, slice.data());
   }
   const double took = seconds_since(start);
   fs::remove(path);
@@ -122,8 +126,8 @@ int component_fill(const std::string& folder) {
   reset_peak_memory();
   const long before_kb = status_kb("VmRSS");
   const auto start = Clock::now();
-  const int result = qv::fill_mask_component_file(bits.data(), size, mask, 0, x.data(), y.data(), z.data(), 0, 256,
-                                                  256, 500, path);
+  const int result =
+      qv::fill_mask_component_file(bits.data(), size, mask, 0, x.data(), y.data(), z.data(), 0, 256, 256, 500, path);
   const double fill = seconds_since(start);
   const long peak_kb = status_kb("VmHWM") - before_kb;
   fs::remove(path);
@@ -131,11 +135,17 @@ int component_fill(const std::string& folder) {
     std::fprintf(stderr, "the component fill failed\n");
     return 1;
   }
-  const double io = work_file_round_trip(folder + "/fill_bench.raw", size);
+  const double bytes_io = work_file_round_trip(folder + "/fill_bench.raw", size.nz, 512 * 512);
+  const double packed_io =
+      work_file_round_trip(folder + "/fill_bench.raw", size.nz, qv::packed_plane_of(size).byte_count());
   const double slices_kb = 3.0 * 512 * 512 / 1024, mask_kb = static_cast<double>(bits.size()) / 1024;
-  std::printf("component fill of 512x512x1000: %.3f s, one write and one read of its work file %.3f s: ratio %.3f "
-              "(target <= 3.0)\n",
-              fill, io, fill / io);
+  std::printf(
+      "component fill of 512x512x1000: %.3f s, one write and one read of a byte work file %.3f s: ratio %.3f "
+      "(target <= 3.0)\n",
+      fill, bytes_io, fill / bytes_io);
+  std::printf(
+      "  the same fill beside one write and one read of a packed work file (1 bit a voxel) %.3f s: ratio %.3f\n",
+      packed_io, fill / packed_io);
   std::printf("fill memory beyond the caller's mask %.0f kB; three slices %.0f kB, packed mask %.0f kB\n",
               static_cast<double>(peak_kb), slices_kb, mask_kb);
   return 0;
