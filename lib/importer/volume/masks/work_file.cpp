@@ -12,6 +12,16 @@ namespace {
 // voxel count within 64 bits.
 bool addressable(const VolumeSizeData& size) { return mask_fits_volume(size, mask_size_of(size)); }
 
+// A buffer of one slice of `work`; false when the memory is not there.
+bool make_slice_buffer(const WorkFile& work, std::vector<uint8_t>& slice) {
+  try {
+    slice.resize(work.slice_bytes());
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 WorkFile::WorkFile(const std::string& path, const VolumeSizeData& size, PositionedFile::Access access)
@@ -46,11 +56,7 @@ int unpack_mask_to_work_file(const VolumeSizeData& size, const MaskSizeData& mas
   if (!mask_fits_volume(size, mask_size) || !bits || !set_value) return -1;
   WorkFile work(work_path, size, PositionedFile::Access::create);
   std::vector<uint8_t> slice;
-  try {
-    slice.resize(work.slice_bytes());
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  if (!make_slice_buffer(work, slice)) return -1;
   const std::size_t row_bytes = static_cast<std::size_t>(mask_size.row_bytes);
   for (int32_t z = 0; z < size.nz; ++z) {
     const uint8_t* rows = bits + static_cast<std::size_t>(z) * mask_slice_bytes(mask_size);
@@ -69,11 +75,7 @@ int write_xyz_from_work_file(const std::string& work_path, const VolumeSizeData&
   WorkFile work(work_path, size, PositionedFile::Access::read);
   if (!work.is_open()) return -1;
   std::vector<uint8_t> slice;
-  try {
-    slice.resize(work.slice_bytes());
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  if (!make_slice_buffer(work, slice)) return -1;
   const std::size_t row_bytes = static_cast<std::size_t>(mask_size.row_bytes);
   return write_xyz_file_by_slices(
       output_path, {size, mask_size, header_value}, x, y, z, [&](int32_t k, uint8_t* packed) {
