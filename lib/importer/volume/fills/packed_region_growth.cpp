@@ -20,10 +20,12 @@ void spread_row(const uint64_t* region, uint64_t* seeds, int32_t words) {
   for (int32_t w = 0; w < words; ++w) {
     uint64_t open = region[w];
     uint64_t g = seeds[w] | (carry ? open & (uint64_t{1} << 63) : 0);
-    for (int shift = 1; shift < 64; shift *= 2) {
-      g |= open & (g >> shift);
-      open &= open >> shift;
-    }
+    // Most words of a filled region are taken whole or not at all.
+    if (g != 0 && g != open)
+      for (int shift = 1; shift < 64; shift *= 2) {
+        g |= open & (g >> shift);
+        open &= open >> shift;
+      }
     seeds[w] = g;
     carry = (g & 1) != 0;
   }

@@ -1,7 +1,6 @@
 #include "importer/volume/fills/packed_slice_fill.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "importer/volume/fills/packed_region_growth.h"
 
@@ -48,9 +47,8 @@ int64_t PackedSliceFill::fill(uint64_t* filled) {
   grow_packed_region(plane_, region_.data(), grown_.data(), scratch_.data());
   int64_t count = 0;
   for (std::size_t i = 0; i < grown_.size(); ++i) {
-    if (!grown_[i]) continue;
     filled[i] |= grown_[i];
-    count += std::popcount(grown_[i]);
+    count += grown_[i] != 0;
   }
   return count;
 }

@@ -24,11 +24,11 @@ class PackedSliceFill {
 
   // Fills the 4-connected region of voxels holding the value of the seed
   // (x, y), 1 or 0, with 128 (nothing when it holds 128 already).
-  // Result: voxels changed.
+  // Result: words changed (a word is 64 voxels of a row).
   int64_t seed(PackedSlice* slice, int32_t x, int32_t y);
 
   // Fills with 128 the 4-connected regions of voxels holding 1 in `target`
-  // that hold a voxel where `reference` holds 128. Result: voxels changed.
+  // that hold a voxel where `reference` holds 128. Result: words changed.
   int64_t from_reference(const PackedSlice* reference, PackedSlice* target);
 
   // Whether a voxel of the slice holds 128.

@@ -79,7 +79,8 @@ struct ByteSliceFill {
 // slice(k), a pointer (null on a failed read; the two slices asked for last
 // stay valid), and takes note of a changed slice by changed(k). `Fill`
 // fills those slices: seed(slice, x, y) and from_reference(reference,
-// target) give the voxels changed or -1, holds_fill(slice) whether a slice
+// target) give a positive number when they changed voxels (the voxels or
+// the words changed), 0 when none, or -1; holds_fill(slice) whether a slice
 // holds the fill value (ByteSliceFill).
 //
 // A pair of neighbouring slices is filled again in a direction only when
@@ -167,7 +168,7 @@ class SliceSweeps {
   }
 
   // Fills `target` from `reference` unless neither changed since the last
-  // time in this direction. Result: voxels changed, or -1.
+  // time in this direction. Result: as the fill's, 0 when skipped.
   int64_t fill_pair(int32_t reference, int32_t target, std::vector<uint64_t>& filled) {
     uint64_t& last = filled[static_cast<std::size_t>(target)];
     if (last == versions(reference, target)) return 0;
