@@ -1,6 +1,7 @@
 #include "kernel/core/keyed_sort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -175,29 +176,57 @@ struct EveryRange {
   }
 };
 
-// Hoare partition around the middle element's key, then both sides. The
-// smaller side is sorted by recursion and the larger by the loop, so the
-// stack holds at most log2(n) frames; the two sides are disjoint, so the
-// order in which they are sorted does not change the result.
-// After a partition every key left of i is <= the pivot and every key right
-// of j is >= it, so each side's keys lie between bounds known here;
-// `wanted(low, high)` false lets a side whose keys lie within [low, high]
-// stay unsorted. Ranges that are sorted end exactly as in the full sort,
-// since the steps on one range never depend on another.
+template <class Keys>
+void swap_elements(const Keys& keys, int32_t* companions, int x, int y) {
+  keys.swap(x, y);
+  if constexpr (!carries_companions<Keys>()) std::swap(companions[x], companions[y]);
+}
+
+// One Hoare partition of lo..hi (three elements or more) around the middle
+// element's key: afterwards every key left of i is <= the pivot and every
+// key right of j is >= it, and lo..j and i..hi are left to sort.
 // The scans need no bounds: on the first pass the pivot's own element stops
 // both, and after a swap the element swapped to j (which stopped the scan
 // from the left) stops the next scan from the left again, as the one swapped
 // to i stops the scan from the right; neither scan can pass lo..hi.
+template <class Keys>
+struct Partition {
+  int i;
+  int j;
+  typename Keys::Elem pivot;
+};
+
+template <class Keys>
+Partition<Keys> partition_range(const Keys& keys, int32_t* companions, int lo, int hi) {
+  const typename Keys::Elem pivot = keys.get(lo + (hi - lo) / 2);
+  int i = lo;
+  int j = hi;
+  do {
+    while (keys.less(keys.get(i), pivot)) ++i;
+    while (keys.less(pivot, keys.get(j))) --j;
+    if (i <= j) {
+      swap_elements(keys, companions, i, j);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  return {i, j, pivot};
+}
+
+// Partitions, then both sides. The smaller side is sorted by recursion and
+// the larger by the loop, so the stack holds at most log2(n) frames; the two
+// sides are disjoint, so the order in which they are sorted does not change
+// the result.
+// Each side's keys lie between bounds known here; `wanted(low, high)` false
+// lets a side whose keys lie within [low, high] stay unsorted. Ranges that
+// are sorted end exactly as in the full sort, since the steps on one range
+// never depend on another.
 // A range of two elements is partitioned by its one comparison: the pivot is
 // the first, and the pair is swapped unless the first is less (equal keys
 // are swapped, as the partition does).
 template <class Keys, class Wanted = EveryRange>
 void quicksort_range(const Keys& keys, int32_t* companions, int lo, int hi, const Wanted& wanted = {},
                      typename Keys::Elem low = {}, typename Keys::Elem high = {}) {
-  auto swap_elements = [&](int x, int y) {
-    keys.swap(x, y);
-    if constexpr (!carries_companions<Keys>()) std::swap(companions[x], companions[y]);
-  };
   while (lo < hi && wanted(low, high)) {
     if constexpr (std::is_same_v<Wanted, EveryRange> && Keys::kPacks) {
       if (hi - lo < kPackedRange) {
@@ -206,29 +235,18 @@ void quicksort_range(const Keys& keys, int32_t* companions, int lo, int hi, cons
       }
     }
     if (hi - lo == 1) {
-      if (!keys.less(keys.get(lo), keys.get(hi))) swap_elements(lo, hi);
+      if (!keys.less(keys.get(lo), keys.get(hi))) swap_elements(keys, companions, lo, hi);
       return;
     }
-    const typename Keys::Elem pivot = keys.get(lo + (hi - lo) / 2);
-    int i = lo;
-    int j = hi;
-    do {
-      while (keys.less(keys.get(i), pivot)) ++i;
-      while (keys.less(pivot, keys.get(j))) --j;
-      if (i <= j) {
-        swap_elements(i, j);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (j - lo < hi - i) {
-      quicksort_range(keys, companions, lo, j, wanted, low, pivot);
-      lo = i;
-      low = pivot;
+    const Partition<Keys> step = partition_range(keys, companions, lo, hi);
+    if (step.j - lo < hi - step.i) {
+      quicksort_range(keys, companions, lo, step.j, wanted, low, step.pivot);
+      lo = step.i;
+      low = step.pivot;
     } else {
-      quicksort_range(keys, companions, i, hi, wanted, pivot, high);
-      hi = j;
-      high = pivot;
+      quicksort_range(keys, companions, step.i, hi, wanted, step.pivot, high);
+      hi = step.j;
+      high = step.pivot;
     }
   }
 }
@@ -324,7 +342,7 @@ struct PlainCopy {
     std::copy_n(from.a, stored_count, keys.a);
     std::copy_n(from_companions, m, companions);
   }
-  void sort(int m) { quicksort_range(keys, companions, 0, m - 1); }
+  void sort(int m, int threads) { quicksort_on_threads(keys, companions, 0, m - 1, threads); }
   typename Keys::Elem key(int j) const { return keys.get(j); }
   void write(const Keys& to, int32_t* to_companions, int out, int j) const {
     to.set(out, keys.get(j));
@@ -343,7 +361,7 @@ struct PackedCopy {
       : records(reinterpret_cast<Record*>(area)) {
     for (int k = 0; k < m; ++k) records[k] = from.record(k, from_companions);
   }
-  void sort(int m) { quicksort_range(PackedRecords<Record>{records}, nullptr, 0, m - 1); }
+  void sort(int m, int threads) { quicksort_on_threads(PackedRecords<Record>{records}, nullptr, 0, m - 1, threads); }
   typename Keys::Elem key(int j) const { return Keys::key_of(records[j]); }
   void write(const Keys& to, int32_t* to_companions, int out, int j) const { to.put(out, records[j], to_companions); }
 };
@@ -351,28 +369,70 @@ struct PackedCopy {
 // Sorts with at least this many elements sort their two parts side by side:
 // past it a thread's start costs little beside the sort of either part.
 constexpr int kSideBySideElements = 1 << 12;
+// A range at least this long may be split between threads.
+constexpr int kThreadedRange = 1 << 15;
+// The most threads one sort uses.
+constexpr int kMostSortThreads = 8;
 
-// Runs the sorts of the two parts, on two threads when the sort is large
-// enough and a thread can be had, else one after the other. The parts lie
-// in disjoint memory (the first in the scratch area, the second in place)
-// and neither sort reads the other's, so the outcome is the same either way.
-template <class SortFirst, class SortSecond>
-void sort_side_by_side(int n, const SortFirst& sort_first, const SortSecond& sort_second) {
-  if (n >= kSideBySideElements) {
+std::atomic<int> g_sort_threads{0};  // 0: as many as the machine has cores
+
+int sort_threads() {
+  const int chosen = g_sort_threads.load(std::memory_order_relaxed);
+  if (chosen > 0) return chosen;
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, kMostSortThreads);
+}
+
+// Runs `first` here and `second` on a thread of its own when `threaded` and
+// a thread can be had, else one after the other. The callers give the two
+// disjoint memory that neither reads of the other, so the outcome is the
+// same either way.
+template <class First, class Second>
+void side_by_side(bool threaded, const First& first, const Second& second) {
+  if (threaded) {
     std::optional<std::thread> helper;
     try {
-      helper.emplace(sort_second);
+      helper.emplace(second);
     } catch (const std::exception&) {
-      // No thread to be had (system_error, bad_alloc): both parts on this one.
+      // No thread to be had (system_error, bad_alloc): both on this one.
     }
     if (helper) {
-      sort_first();
+      first();
       helper->join();
       return;
     }
   }
-  sort_first();
-  sort_second();
+  first();
+  second();
+}
+
+// quicksort_range over lo..hi on up to `threads` threads: the partitions of
+// a long range run here, then its two sides run side by side, each with a
+// share of the threads in proportion to its length; a side too short to
+// share is sorted here and the rest go on with the longer. The ranges and
+// their partitions are those of quicksort_range, so the order is the same.
+template <class Keys>
+void quicksort_on_threads(const Keys& keys, int32_t* companions, int lo, int hi, int threads) {
+  while (threads > 1 && hi - lo >= kThreadedRange) {
+    const Partition<Keys> step = partition_range(keys, companions, lo, hi);
+    const int64_t left = int64_t{step.j} - lo + 1, right = int64_t{hi} - step.i + 1;
+    if (std::min(left, right) < kThreadedRange) {
+      if (left < right) {
+        quicksort_range(keys, companions, lo, step.j);
+        lo = step.i;
+      } else {
+        quicksort_range(keys, companions, step.i, hi);
+        hi = step.j;
+      }
+      continue;
+    }
+    const int left_threads =
+        std::clamp(static_cast<int>((threads * left + (left + right) / 2) / (left + right)), 1, threads - 1);
+    side_by_side(
+        true, [&] { quicksort_on_threads(keys, companions, lo, step.j, left_threads); },
+        [&] { quicksort_on_threads(keys, companions, step.i, hi, threads - left_threads); });
+    return;
+  }
+  quicksort_range(keys, companions, lo, hi);
 }
 
 // Split, quicksort both parts, merge; see keyed_sort.h for the tie rules.
@@ -387,7 +447,12 @@ int split_sort_merge(const Keys& keys, int32_t* companions, int n) {
   std::byte* area = t_scratch.reserve(Copy::bytes(m));
   if (!area) return -1;
   Copy first(area, keys, companions, m);
-  sort_side_by_side(n, [&] { first.sort(m); }, [&] { quicksort_range(keys, companions, m, n - 1); });
+  // The two parts side by side, the threads shared between them.
+  const int threads = n >= kSideBySideElements ? sort_threads() : 1;
+  const int first_threads = std::max(threads / 2, 1);
+  side_by_side(
+      threads > 1, [&] { first.sort(m, first_threads); },
+      [&] { quicksort_on_threads(keys, companions, m, n - 1, std::max(threads - first_threads, 1)); });
 
   int i = m;
   int j = 0;
@@ -463,6 +528,8 @@ IntTripleRuns find_int_triple_runs(const int32_t* key, const int32_t* triples, i
   equal_run(key, triples, 0, m, runs.first[1], runs.count[1]);
   return runs;
 }
+
+void set_sort_threads(int count) { g_sort_threads.store(std::max(count, 0), std::memory_order_relaxed); }
 
 int sort_float_triples(Point3fData* points, int32_t* companions, int n, const int axis_order[3]) {
   if (!valid_axis_order(axis_order)) return -1;

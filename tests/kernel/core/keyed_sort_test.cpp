@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -398,6 +399,65 @@ TEST(KeyedSort, LargeIntArraysOfEveryShapeMatchThePlainProcedureExactly) {
   check_shapes_against_reference<1>(31);
   check_shapes_against_reference<2>(32);
   check_shapes_against_reference<3>(33);
+}
+
+// ---------------------------------------------------------------------------
+// Threads: a sort long enough to split its ranges between threads leaves
+// exactly the order of the same sort on one thread, for every key layout and
+// every shape (ties above all), also on a thread count that splits unevenly.
+
+class SortThreads {
+ public:
+  explicit SortThreads(int count) { set_sort_threads(count); }
+  ~SortThreads() { set_sort_threads(0); }
+};
+
+// Sorts copies of keys (`stride` items per element) and companions with
+// `sort` once on one thread and once on each of several thread counts;
+// every outcome must be the one-thread outcome.
+template <class Item, class Sort>
+void expect_same_on_threads(const std::vector<Item>& keys, const std::vector<int32_t>& companions,
+                            const Sort& sort) {
+  auto sorted_on = [&](int threads) {
+    SortThreads use(threads);
+    std::vector<Item> k = keys;
+    std::vector<int32_t> c = companions;
+    EXPECT_EQ(sort(k.data(), c.data(), static_cast<int>(companions.size())), 1);
+    return std::pair{k, c};
+  };
+  const auto [one_keys, one_companions] = sorted_on(1);
+  for (int threads : {3, 8}) {
+    const auto [keys_out, companions_out] = sorted_on(threads);
+    // Bytes compared: a NaN key equals nothing, not even itself.
+    ASSERT_EQ(std::memcmp(keys_out.data(), one_keys.data(), keys.size() * sizeof(Item)), 0) << threads << " threads";
+    ASSERT_EQ(companions_out, one_companions) << threads << " threads";
+  }
+}
+
+TEST(KeyedSort, ThreadedSortsLeaveTheOneThreadOrder) {
+  std::mt19937 rng(44);
+  const int n = 140001;  // ranges past the threaded length in both parts
+  for (Shape shape : {Shape::kRandomWide, Shape::kRandomTies, Shape::kAllEqual, Shape::kOrganPipe,
+                      Shape::kSortedTies, Shape::kExtremes}) {
+    SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape));
+    std::vector<int32_t> ints, pairs, triples, comp;
+    split<1>(shaped_tuples<1>(shape, n, rng), ints, comp);
+    split<2>(shaped_tuples<2>(shape, n, rng), pairs, comp);
+    split<3>(shaped_tuples<3>(shape, n, rng), triples, comp);
+    expect_same_on_threads(ints, comp, sort_int_keys);
+    expect_same_on_threads(pairs, comp, sort_int_pairs);
+    expect_same_on_threads(triples, comp, sort_int_triples);
+
+    std::vector<float> floats(ints.begin(), ints.end());
+    floats[n / 3] = NAN;
+    expect_same_on_threads(floats, comp, sort_float_keys);
+    std::vector<Point3fData> points(n);
+    for (int k = 0; k < n; ++k) points[k] = {float(rng() % 3), float(ints[k] % 5), float(rng() % 2)};
+    const int order[3] = {1, 2, 0};
+    expect_same_on_threads(points, comp, [&](Point3fData* p, int32_t* c, int count) {
+      return sort_float_triples(p, c, count, order);
+    });
+  }
 }
 
 // ---------------------------------------------------------------------------
