@@ -53,6 +53,16 @@ struct UnsetItemAllocator : std::allocator<T> {
 template <typename T>
 using UnsetVector = std::vector<T, UnsetItemAllocator<T>>;
 
+// Sizes the empty vector `items` to `count` value-initialised items, its
+// block advised huge pages before any item is written: for a vector of the
+// standard allocator (a caller's type) about to be filled whole.
+template <typename T>
+void resize_large(std::vector<T>& items, std::size_t count) {
+  items.reserve(count);
+  advise_large_block(items.data(), items.capacity() * sizeof(T));
+  items.resize(count);
+}
+
 // `count` unset items (new T[count]) for an array the caller fills whole,
 // advised huge pages when large; null when the memory is not there. Freed
 // with delete[].

@@ -1,7 +1,6 @@
 #include "kernel/core/keyed_sort.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -15,6 +14,7 @@
 
 #include "kernel/core/keyed_search.h"
 #include "platform/large_arrays.h"
+#include "platform/work_threads.h"
 
 namespace qv {
 namespace {
@@ -371,40 +371,6 @@ struct PackedCopy {
 constexpr int kSideBySideElements = 1 << 12;
 // A range at least this long may be split between threads.
 constexpr int kThreadedRange = 1 << 15;
-// The most threads one sort uses.
-constexpr int kMostSortThreads = 8;
-
-std::atomic<int> g_sort_threads{0};  // 0: as many as the machine has cores
-
-int sort_threads() {
-  const int chosen = g_sort_threads.load(std::memory_order_relaxed);
-  if (chosen > 0) return chosen;
-  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, kMostSortThreads);
-}
-
-// Runs `first` here and `second` on a thread of its own when `threaded` and
-// a thread can be had, else one after the other. The callers give the two
-// disjoint memory that neither reads of the other, so the outcome is the
-// same either way.
-template <class First, class Second>
-void side_by_side(bool threaded, const First& first, const Second& second) {
-  if (threaded) {
-    std::optional<std::thread> helper;
-    try {
-      helper.emplace(second);
-    } catch (const std::exception&) {
-      // No thread to be had (system_error, bad_alloc): both on this one.
-    }
-    if (helper) {
-      first();
-      helper->join();
-      return;
-    }
-  }
-  first();
-  second();
-}
-
 // quicksort_range over lo..hi on up to `threads` threads: the partitions of
 // a long range run here, then its two sides run side by side, each with a
 // share of the threads in proportion to its length; a side too short to
@@ -427,7 +393,7 @@ void quicksort_on_threads(const Keys& keys, int32_t* companions, int lo, int hi,
     }
     const int left_threads =
         std::clamp(static_cast<int>((threads * left + (left + right) / 2) / (left + right)), 1, threads - 1);
-    side_by_side(
+    run_side_by_side(
         true, [&] { quicksort_on_threads(keys, companions, lo, step.j, left_threads); },
         [&] { quicksort_on_threads(keys, companions, step.i, hi, threads - left_threads); });
     return;
@@ -448,9 +414,9 @@ int split_sort_merge(const Keys& keys, int32_t* companions, int n) {
   if (!area) return -1;
   Copy first(area, keys, companions, m);
   // The two parts side by side, the threads shared between them.
-  const int threads = n >= kSideBySideElements ? sort_threads() : 1;
+  const int threads = n >= kSideBySideElements ? work_threads() : 1;
   const int first_threads = std::max(threads / 2, 1);
-  side_by_side(
+  run_side_by_side(
       threads > 1, [&] { first.sort(m, first_threads); },
       [&] { quicksort_on_threads(keys, companions, m, n - 1, std::max(threads - first_threads, 1)); });
 
@@ -528,8 +494,6 @@ IntTripleRuns find_int_triple_runs(const int32_t* key, const int32_t* triples, i
   equal_run(key, triples, 0, m, runs.first[1], runs.count[1]);
   return runs;
 }
-
-void set_sort_threads(int count) { g_sort_threads.store(std::max(count, 0), std::memory_order_relaxed); }
 
 int sort_float_triples(Point3fData* points, int32_t* companions, int n, const int axis_order[3]) {
   if (!valid_axis_order(axis_order)) return -1;

@@ -16,7 +16,7 @@
 // the arguments are invalid; the arrays are then unchanged. The scratch area
 // is kept by the calling thread for its next sort, up to 128 MiB. A large
 // sort quicksorts its two parts side by side and splits long ranges between
-// further threads (set_sort_threads); the order is the same on any number.
+// further threads (work_threads.h); the order is the same on any number.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +24,6 @@
 #include "kernel/core/records.h"
 
 namespace qv {
-
-// The most threads one large sort uses: `count`, or with 0 (the default)
-// the machine's cores, at least 2 and at most 8. 1 sorts on the calling
-// thread alone. Applies to every thread's sorts from the next one on.
-void set_sort_threads(int count);
 
 // Sorts n points by the coordinates named in axis_order (three of 0 = x,
 // 1 = y, 2 = z: compared first, then the tie-breakers; {2, 1, 0} sorts by z,

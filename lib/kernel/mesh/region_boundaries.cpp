@@ -6,6 +6,8 @@
 #include "kernel/core/keyed_sort.h"
 #include "kernel/mesh/mesh_tables.h"
 #include "kernel/mesh/tetra_faces.h"
+#include "platform/large_arrays.h"
+#include "platform/work_threads.h"
 
 namespace qv {
 namespace {
@@ -21,6 +23,9 @@ bool distinct_region_pairs(const std::vector<int32_t>& triangle_pairs, int32_t& 
     if (add_edge(&triangle_pairs[k], kCallerOrder, table) < 0) return false;
   return list_edges(table, count, pairs) == 1;
 }
+
+// Node numbers per chunk when the tetras are renumbered side by side.
+constexpr int64_t kRenumberChunk = 1 << 15;
 
 }  // namespace
 
@@ -62,12 +67,14 @@ int extract_region_boundaries(int node_count, int tetra_count, const int32_t* te
     std::iota(old_number.begin(), old_number.end(), 0);
     std::vector<int32_t> new_number(node_count);
     std::vector<int32_t> out_tetras;
-    out_tetras.reserve(4 * static_cast<std::size_t>(tetra_count));  // filled below without reallocation
+    resize_large(out_tetras, 4 * static_cast<std::size_t>(tetra_count));
     const int axis_order[3] = {2, 1, 0};
     if (sort_float_triples(coordinates, old_number.data(), node_count, axis_order) != 1)
       return fail();
     for (int32_t k = 0; k < node_count; ++k) new_number[old_number[k]] = k;
-    for (int64_t k = 0; k < 4 * static_cast<int64_t>(tetra_count); ++k) out_tetras.push_back(new_number[tetras[k]]);
+    run_in_chunks(4 * static_cast<int64_t>(tetra_count), kRenumberChunk, [&](int, int64_t begin, int64_t end) {
+      for (int64_t k = begin; k < end; ++k) out_tetras[k] = new_number[tetras[k]];
+    });
     for (int32_t& n : faces) n = new_number[n];
 
     triangle_count = count;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <atomic>
 #include <new>
 #include <numeric>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "kernel/core/keyed_sort.h"
 #include "kernel/core/node_ids.h"
 #include "platform/large_arrays.h"
+#include "platform/work_threads.h"
 
 namespace qv {
 namespace {
@@ -54,6 +57,9 @@ inline bool same_nodes(const NodeSet& a, const NodeSet& b) {
 // filled whole, so neither zeroed first (UnsetVector).
 using FaceArray = UnsetVector<int32_t>;
 
+// Tetras per chunk when the face arrays are filled side by side.
+constexpr int64_t kFaceFillChunk = 1 << 16;
+
 // The faces of the selected tetras (all when mask is null), their keys
 // sorted by the keyed sort with the face numbers as companions. False when
 // memory fails or there are too many faces for an int count.
@@ -63,13 +69,22 @@ bool sort_faces(int tetra_count, const int32_t* tetras, const uint8_t* mask, Fac
   if (mask) count = 4 * static_cast<std::size_t>(std::count_if(mask, mask + tetra_count, [](uint8_t m) { return m != 0; }));
   keys.resize(count);
   faces.resize(count);
-  std::size_t at = 0;
-  for (int32_t t = 0; t < tetra_count; ++t) {
-    if (mask && !mask[t]) continue;
-    for (int32_t f = 4 * t; f < 4 * t + 4; ++f, ++at) {
-      keys[at] = face_key(tetras, f);
-      faces[at] = f;
+  if (mask) {
+    std::size_t at = 0;
+    for (int32_t t = 0; t < tetra_count; ++t) {
+      if (!mask[t]) continue;
+      for (int32_t f = 4 * t; f < 4 * t + 4; ++f, ++at) {
+        keys[at] = face_key(tetras, f);
+        faces[at] = f;
+      }
     }
+  } else {
+    run_in_chunks(tetra_count, kFaceFillChunk, [&](int, int64_t begin, int64_t end) {
+      for (auto f = static_cast<int32_t>(4 * begin); f < 4 * end; ++f) {
+        keys[f] = face_key(tetras, f);
+        faces[f] = f;
+      }
+    });
   }
   if (keys.empty()) return true;
   return sort_int_keys(keys.data(), faces.data(), static_cast<int>(keys.size())) == 1;
@@ -85,9 +100,12 @@ std::size_t run_end(const FaceArray& keys, std::size_t start) {
 // Offers match(a, b) every pair of sorted positions a < b of equal key whose
 // faces have the same node set, a in key order, b ascending; match returns
 // true to stop looking for further partners of a. match may touch only the
-// state of positions a and b.
+// state of positions a and b. Only the key runs that start in begin..end-1
+// are taken (all of them by default); the runs are independent of one
+// another.
 template <typename Match>
-void match_equal_faces(const int32_t* tetras, const FaceArray& keys, const FaceArray& faces, Match match) {
+void match_equal_faces(const int32_t* tetras, const FaceArray& keys, const FaceArray& faces, Match match,
+                       std::size_t begin = 0, std::size_t end = SIZE_MAX) {
   // A long run of equal keys (many node sets can share a key sum) is
   // ordered by node set, then position, so that only faces of one node set
   // meet; a short one costs less scanned whole. Faces of different sets
@@ -95,11 +113,12 @@ void match_equal_faces(const int32_t* tetras, const FaceArray& keys, const FaceA
   // sets one after another leaves every outcome as a scan of the run would.
   constexpr std::size_t kShortRun = 32;
   std::vector<std::pair<NodeSet, std::size_t>> run;  // node set and position
-  for (std::size_t i = 0; i < keys.size();) {
-    const std::size_t end = run_end(keys, i);
-    if (end - i > 1) {
-      run.resize(end - i);
-      for (std::size_t p = i; p < end; ++p) run[p - i] = {node_set(tetras, faces[p]), p};
+  end = std::min(end, keys.size());
+  for (std::size_t i = begin; i < end;) {
+    const std::size_t run_stop = run_end(keys, i);
+    if (run_stop - i > 1) {
+      run.resize(run_stop - i);
+      for (std::size_t p = i; p < run_stop; ++p) run[p - i] = {node_set(tetras, faces[p]), p};
       const bool by_set = run.size() > kShortRun;
       if (by_set) std::sort(run.begin(), run.end());
       for (std::size_t a = 0; a < run.size(); ++a) {
@@ -112,8 +131,17 @@ void match_equal_faces(const int32_t* tetras, const FaceArray& keys, const FaceA
         }
       }
     }
-    i = end;
+    i = run_stop;
   }
+}
+
+// Sorted positions per chunk when key runs are matched side by side.
+constexpr int64_t kMatchChunk = 1 << 14;
+
+// The first key run starting at or after `position`.
+std::size_t next_run_start(const FaceArray& keys, std::size_t position) {
+  while (position > 0 && position < keys.size() && keys[position] == keys[position - 1]) ++position;
+  return std::min(position, keys.size());
 }
 
 // Writes the nodes of `face` in face-table orientation.
@@ -391,25 +419,52 @@ int extract_group_boundaries(int tetra_count, const int32_t* tetras, const int32
   try {
     FaceArray keys, faces;
     if (!sort_faces(tetra_count, tetras, nullptr, keys, faces)) return -1;
-    // Per sorted position: 0 unpaired, 1 an interface, 2 an inner face; and
-    // the group on the other side.
-    std::vector<uint8_t> mark(keys.size(), 0);
-    std::vector<int32_t> other(keys.size(), -1);
-    match_equal_faces(tetras, keys, faces, [&](std::size_t a, std::size_t b) {
-      if (mark[b] != 0) return false;  // already paired: look further
-      const int32_t ga = groups[faces[a] / 4];
-      const int32_t gb = groups[faces[b] / 4];
-      mark[a] = mark[b] = (ga == gb) ? 2 : 1;
-      other[a] = gb;
-      other[b] = ga;
-      return true;
+    // The key runs are matched in chunks side by side; each chunk lists its
+    // boundary faces in key order, and the chunks follow one another.
+    struct Boundary {
+      int32_t position;
+      int32_t other;  // the group on the other side, -1 on the outer surface
+    };
+    std::vector<std::vector<Boundary>> found(static_cast<std::size_t>(work_threads()));
+    std::atomic<bool> failed{false};
+    const int chunks = run_in_chunks(static_cast<int64_t>(keys.size()), kMatchChunk, [&](int c, int64_t from, int64_t to) {
+      try {
+        const std::size_t begin = next_run_start(keys, from), end = next_run_start(keys, to);
+        if (begin >= end) return;
+        // Per position of the chunk: 0 unpaired, 1 an interface, 2 an inner
+        // face; and the group on the other side.
+        std::vector<uint8_t> mark(end - begin, 0);
+        std::vector<int32_t> other(end - begin, -1);
+        match_equal_faces(
+            tetras, keys, faces,
+            [&](std::size_t a, std::size_t b) {
+              if (mark[b - begin] != 0) return false;  // already paired: look further
+              const int32_t ga = groups[faces[a] / 4];
+              const int32_t gb = groups[faces[b] / 4];
+              mark[a - begin] = mark[b - begin] = (ga == gb) ? 2 : 1;
+              other[a - begin] = gb;
+              other[b - begin] = ga;
+              return true;
+            },
+            begin, end);
+        for (std::size_t p = begin; p < end; ++p)
+          if (mark[p - begin] != 2) found[c].push_back({static_cast<int32_t>(p), other[p - begin]});
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
     });
+    if (failed) return -1;
+    std::size_t total = 0;
+    for (int c = 0; c < chunks; ++c) total += found[c].size();
     std::vector<int32_t> out_triangles, out_pairs;
-    for (std::size_t p = 0; p < keys.size(); ++p) {
-      if (mark[p] == 2) continue;
-      append_triangle(out_triangles, tetras, faces[p]);
-      out_pairs.push_back(groups[faces[p] / 4]);
-      out_pairs.push_back(other[p]);
+    out_triangles.reserve(3 * total);
+    out_pairs.reserve(2 * total);
+    for (int c = 0; c < chunks; ++c) {
+      for (const Boundary& face : found[c]) {
+        append_triangle(out_triangles, tetras, faces[face.position]);
+        out_pairs.push_back(groups[faces[face.position] / 4]);
+        out_pairs.push_back(face.other);
+      }
     }
     triangles = std::move(out_triangles);
     pairs = std::move(out_pairs);

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/work_threads.h"
+
 namespace qv {
 namespace {
 
@@ -406,11 +408,6 @@ TEST(KeyedSort, LargeIntArraysOfEveryShapeMatchThePlainProcedureExactly) {
 // exactly the order of the same sort on one thread, for every key layout and
 // every shape (ties above all), also on a thread count that splits unevenly.
 
-class SortThreads {
- public:
-  explicit SortThreads(int count) { set_sort_threads(count); }
-  ~SortThreads() { set_sort_threads(0); }
-};
 
 // Sorts copies of keys (`stride` items per element) and companions with
 // `sort` once on one thread and once on each of several thread counts;
@@ -419,7 +416,7 @@ template <class Item, class Sort>
 void expect_same_on_threads(const std::vector<Item>& keys, const std::vector<int32_t>& companions,
                             const Sort& sort) {
   auto sorted_on = [&](int threads) {
-    SortThreads use(threads);
+    test::WorkThreads use(threads);
     std::vector<Item> k = keys;
     std::vector<int32_t> c = companions;
     EXPECT_EQ(sort(k.data(), c.data(), static_cast<int>(companions.size())), 1);

@@ -14,6 +14,7 @@
 #include "support/fidap_cube.h"
 #include "support/temp_folder.h"
 #include "support/unreadable_paths.h"
+#include "support/work_threads.h"
 
 namespace qv {
 namespace {
@@ -247,6 +248,39 @@ void check_cube(int n, bool two_regions) {
 
 TEST(RegionBoundaries, GeneratedCubeOneRegion) { check_cube(4, false); }
 TEST(RegionBoundaries, GeneratedCubeTwoRegions) { check_cube(4, true); }
+
+// A cube long enough for the face passes and the renumbering to split their
+// work between threads gives what it gives on one thread, node order too.
+TEST(RegionBoundaries, ThreadsLeaveEveryOutputAsOnOne) {
+  FidapResult mesh;
+  test::for_each_cube_tetra(20, 0, 20, [&](long a, long b, long c, long d) {
+    mesh.tetra_list.insert(mesh.tetra_list.end(), {int32_t(d), int32_t(b), int32_t(a), int32_t(c)});
+    mesh.region_of.push_back(static_cast<int32_t>(a % 3));
+  });
+  mesh.tetras = static_cast<int32_t>(mesh.region_of.size());
+  mesh.coordinates = test::tetra_cube_nodes(20);
+  mesh.nodes = static_cast<int32_t>(mesh.coordinates.size());
+  auto extract_on = [&](int threads) {
+    test::WorkThreads use(threads);
+    FidapResult copy = mesh;
+    Boundaries b = extract(copy);
+    return std::pair{b, copy.coordinates};
+  };
+  const auto [one, one_nodes] = extract_on(1);
+  ASSERT_EQ(one.result, 1);
+  for (int threads : {3, 8}) {
+    const auto [b, nodes] = extract_on(threads);
+    ASSERT_EQ(b.result, 1);
+    EXPECT_EQ(b.triangles, one.triangles);
+    EXPECT_EQ(b.tetras, one.tetras);
+    EXPECT_EQ(b.triangle_list, one.triangle_list);
+    EXPECT_EQ(b.pairs, one.pairs);
+    EXPECT_EQ(b.distinct, one.distinct);
+    ASSERT_EQ(nodes.size(), one_nodes.size());
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+      ASSERT_TRUE(nodes[k].x == one_nodes[k].x && nodes[k].y == one_nodes[k].y && nodes[k].z == one_nodes[k].z) << k;
+  }
+}
 
 }  // namespace
 }  // namespace qv

@@ -10,6 +10,8 @@
 #include "kernel/core/keyed_sort.h"
 #include "kernel/mesh/mesh_model.h"
 #include "kernel/mesh/mesh_tables.h"
+#include "support/tetra_cube.h"
+#include "support/work_threads.h"
 
 namespace qv {
 namespace {
@@ -179,6 +181,51 @@ TEST(TetraFaces, LongRunsOfOneKeyPairAsAPlainScan) {
   ASSERT_EQ(extract_group_boundaries(400, mesh.data(), groups.data(), count, triangles, pairs), 1);
   EXPECT_EQ(triangles, expected_triangles);
   EXPECT_EQ(pairs, expected_pairs);
+}
+
+// A mesh long enough for the face passes to split their work between
+// threads: a cube of n^3 cells in three groups (x slabs), its first tetras
+// repeated (node sets of three and four faces), and a soup of random tetras
+// over a few nodes (long runs of one key, node sets of many faces).
+void threaded_fixture(std::vector<int32_t>& mesh, std::vector<int32_t>& groups) {
+  const int n = 20;
+  test::for_each_cube_tetra(n, 0, n, [&](long a, long b, long c, long d) {
+    mesh.insert(mesh.end(), {int32_t(a), int32_t(b), int32_t(c), int32_t(d)});
+    groups.push_back(static_cast<int32_t>(3 * (groups.size() % (6 * n)) / (6 * n)));
+  });
+  for (int t = 0; t < 300; ++t) {
+    mesh.insert(mesh.end(), mesh.begin() + 4 * t, mesh.begin() + 4 * t + 4);
+    groups.push_back(t % 4);
+  }
+  std::mt19937 random(31);
+  for (int t = 0; t < 600; ++t) {
+    std::vector<int32_t> nodes(14);
+    std::iota(nodes.begin(), nodes.end(), 4000);
+    std::shuffle(nodes.begin(), nodes.end(), random);
+    mesh.insert(mesh.end(), nodes.begin(), nodes.begin() + 4);
+    groups.push_back(static_cast<int32_t>(random() % 3));
+  }
+}
+
+TEST(TetraFaces, BoundariesOnThreadsAsAPlainScan) {
+  std::vector<int32_t> mesh, groups;
+  threaded_fixture(mesh, groups);
+  const int tetra_count = static_cast<int>(groups.size());
+  std::vector<int32_t> expected_triangles, expected_pairs;
+  {
+    test::WorkThreads one(1);
+    scan_boundaries(mesh, groups, expected_triangles, expected_pairs);
+  }
+  for (int threads : {1, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    test::WorkThreads use(threads);
+    int32_t count = 0;
+    std::vector<int32_t> triangles, pairs;
+    ASSERT_EQ(extract_group_boundaries(tetra_count, mesh.data(), groups.data(), count, triangles, pairs), 1);
+    EXPECT_EQ(count, static_cast<int32_t>(expected_pairs.size() / 2));
+    EXPECT_EQ(triangles, expected_triangles);
+    EXPECT_EQ(pairs, expected_pairs);
+  }
 }
 
 TEST(TetraFaces, MappedFaces) {

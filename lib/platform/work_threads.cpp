@@ -1,0 +1,63 @@
+#include "platform/work_threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace qv {
+namespace {
+
+constexpr int kMostThreads = 8;
+
+std::atomic<int> g_threads{0};  // 0: as many as the machine has cores
+
+}  // namespace
+
+int work_threads() {
+  const int chosen = g_threads.load(std::memory_order_relaxed);
+  if (chosen > 0) return chosen;
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, kMostThreads);
+}
+
+void set_work_threads(int count) { g_threads.store(std::max(count, 0), std::memory_order_relaxed); }
+
+void run_side_by_side(bool threaded, const std::function<void()>& first, const std::function<void()>& second) {
+  std::optional<std::thread> helper;
+  if (threaded) {
+    try {
+      helper.emplace(second);
+    } catch (const std::exception&) {
+      // No thread to be had (system_error, bad_alloc): both on this one.
+    }
+  }
+  first();
+  if (helper)
+    helper->join();
+  else
+    second();
+}
+
+int run_in_chunks(int64_t count, int64_t min_chunk,
+                  const std::function<void(int chunk, int64_t begin, int64_t end)>& work) {
+  if (count <= 0) return 0;
+  const int chunks = static_cast<int>(std::clamp<int64_t>(count / std::max<int64_t>(min_chunk, 1), 1, work_threads()));
+  auto begin = [&](int c) { return count * c / chunks; };
+  std::vector<std::thread> helpers;
+  helpers.reserve(chunks);
+  std::vector<int> here{0};  // chunks run on this thread
+  for (int c = 1; c < chunks; ++c) {
+    try {
+      helpers.emplace_back(work, c, begin(c), begin(c + 1));
+    } catch (const std::exception&) {
+      here.push_back(c);
+    }
+  }
+  for (int c : here) work(c, begin(c), begin(c + 1));
+  for (std::thread& helper : helpers) helper.join();
+  return chunks;
+}
+
+}  // namespace qv
