@@ -53,13 +53,19 @@ struct UnsetItemAllocator : std::allocator<T> {
 template <typename T>
 using UnsetVector = std::vector<T, UnsetItemAllocator<T>>;
 
-// Sizes the empty vector `items` to `count` value-initialised items, its
-// block advised huge pages before any item is written: for a vector of the
-// standard allocator (a caller's type) about to be filled whole.
+// Reserves room for `count` items in the empty vector `items`, its block
+// advised huge pages before any item is written: for a vector of the
+// standard allocator (a caller's type) about to be filled.
 template <typename T>
-void resize_large(std::vector<T>& items, std::size_t count) {
+void reserve_large(std::vector<T>& items, std::size_t count) {
   items.reserve(count);
   advise_large_block(items.data(), items.capacity() * sizeof(T));
+}
+
+// The same, then sized to `count` value-initialised items.
+template <typename T>
+void resize_large(std::vector<T>& items, std::size_t count) {
+  reserve_large(items, count);
   items.resize(count);
 }
 

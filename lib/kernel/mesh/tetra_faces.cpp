@@ -191,7 +191,8 @@ bool paired_components(int tetra_count, const int32_t* tetras, std::vector<int32
   std::vector<int32_t> ends;
   FaceArray faces;
   if (!group_faces_by_low_node(tetra_count, tetras, ends, faces)) return false;
-  std::vector<int32_t> root_of(tetra_count);  // each root is its set's lowest tetra
+  std::vector<int32_t> root_of;  // each root is its set's lowest tetra
+  resize_large(root_of, static_cast<std::size_t>(tetra_count));
   std::iota(root_of.begin(), root_of.end(), 0);
   auto root = [&](int32_t t) {
     while (root_of[t] != t) t = root_of[t] = root_of[root_of[t]];
@@ -330,7 +331,8 @@ int split_tetra_components(int tetra_count, const int32_t* tetras, int32_t& comp
   components.clear();
   if (tetra_count <= 0) return 1;
   try {
-    std::vector<int32_t> component(tetra_count, 0);
+    std::vector<int32_t> component;
+    resize_large(component, static_cast<std::size_t>(tetra_count));
     int32_t count = 0;
     if (!paired_components(tetra_count, tetras, component, count)) {
       FaceArray keys, faces;
@@ -340,8 +342,8 @@ int split_tetra_components(int tetra_count, const int32_t* tetras, int32_t& comp
     // Counting sort by component, keeping the input order within each; the
     // outputs are appended to, not zeroed and then overwritten.
     std::vector<int32_t> out_tetras, out_components;
-    out_tetras.reserve(4 * static_cast<std::size_t>(tetra_count));
-    out_components.reserve(tetra_count);
+    reserve_large(out_tetras, 4 * static_cast<std::size_t>(tetra_count));
+    reserve_large(out_components, static_cast<std::size_t>(tetra_count));
     if (count == 1) {
       out_tetras.assign(tetras, tetras + 4 * static_cast<std::size_t>(tetra_count));
       out_components.assign(tetra_count, 0);
