@@ -1,15 +1,30 @@
 // A FIDAP neutral file of the cube of tetra_cube.h, as one region or, with
-// `two_regions`, as two element groups split at x = 1/2 (n even). Shared by
-// the tests and the benchmark.
+// `two_regions`, as two element groups split at x = 1/2 (n even), and the
+// reader's outputs in one record. Shared by the tests and the benchmark.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "kernel/formats/fidap_reader.h"
 #include "tetra_cube.h"
 
 namespace qv::test {
+
+// What read_fidap_file gives: its result and its outputs.
+struct FidapResult {
+  int result = 0;
+  int32_t nodes = 0, tetras = 0, regions = 0;
+  std::vector<Point3fData> coordinates;
+  std::vector<int32_t> tetra_list, region_of;
+};
+
+inline FidapResult read_fidap(const std::string& path) {
+  FidapResult r;
+  r.result = read_fidap_file(path, r.nodes, r.tetras, r.regions, r.coordinates, r.tetra_list, r.region_of);
+  return r;
+}
 
 // The GROUP line with its three numbers at the columns the format fixes.
 inline std::string fidap_group_line(int group, long elements, int nodes, int geometry) {

@@ -25,15 +25,9 @@
 namespace qv {
 namespace {
 
+using Mesh = test::FidapResult;
 using test::fidap_group_line;
 using test::fidap_header;
-
-struct Mesh {
-  int result = 0;
-  int32_t nodes = 0, tetras = 0, regions = 0;
-  std::vector<Point3fData> coordinates;
-  std::vector<int32_t> tetra_list, region_of;
-};
 
 // The plain reading: every step as the file format's rules state it.
 int plain_read(const std::string& path, Mesh& m) {
@@ -186,13 +180,6 @@ std::string generated_file(std::mt19937& rng, int n, bool damage) {
   return text;
 }
 
-Mesh read_both(const std::string& path, Mesh& plain) {
-  Mesh m;
-  m.result = read_fidap_file(path, m.nodes, m.tetras, m.regions, m.coordinates, m.tetra_list, m.region_of);
-  plain.result = plain_read(path, plain);
-  return m;
-}
-
 TEST(FidapReaderRoutes, GeneratedFilesReadAsLineByLine) {
   std::mt19937 rng(8);
   test::TempFolder dir;
@@ -201,7 +188,8 @@ TEST(FidapReaderRoutes, GeneratedFilesReadAsLineByLine) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     const std::string path = dir.write("m.fdneut", generated_file(rng, 2 + round % 5, round % 2 == 1));
     Mesh plain;
-    const Mesh got = read_both(path, plain);
+    plain.result = plain_read(path, plain);
+    const Mesh got = test::read_fidap(path);
     expect_same(got, plain);
     (got.result == 1 ? read : refused) += 1;
   }
@@ -225,9 +213,7 @@ TEST(FidapReaderRoutes, LongFilesReadAlikeOnAnyThreadCount) {
     for (int threads : {1, 3, 8}) {
       SCOPED_TRACE(testing::Message() << threads << " threads, damage " << damage);
       test::WorkThreads use(threads);
-      Mesh m;
-      m.result = read_fidap_file(path, m.nodes, m.tetras, m.regions, m.coordinates, m.tetra_list, m.region_of);
-      expect_same(m, plain);
+      expect_same(test::read_fidap(path), plain);
     }
   }
 }

@@ -19,23 +19,14 @@
 namespace qv {
 namespace {
 
+using test::FidapResult;
 using test::TempFolder;
 using test::fidap_group_line;
 using test::fidap_header;
 
-struct FidapResult {
-  int result = 0;
-  int32_t nodes = 0, tetras = 0, regions = 0;
-  std::vector<Point3fData> coordinates;
-  std::vector<int32_t> tetra_list, region_of;
-};
-
 FidapResult read_text(const std::string& text) {
   TempFolder dir;
-  FidapResult r;
-  r.result = read_fidap_file(dir.write("mesh.fdneut", text), r.nodes, r.tetras, r.regions,
-                             r.coordinates, r.tetra_list, r.region_of);
-  return r;
+  return test::read_fidap(dir.write("mesh.fdneut", text));
 }
 
 std::string node_lines(int count) {
