@@ -370,7 +370,7 @@ struct PackedCopy {
 // past it a thread's start costs little beside the sort of either part.
 constexpr int kSideBySideElements = 1 << 12;
 // A range at least this long may be split between threads.
-constexpr int kThreadedRange = 1 << 15;
+constexpr int kThreadedRange = 1 << 14;
 // quicksort_range over lo..hi on up to `threads` threads: the partitions of
 // a long range run here, then its two sides run side by side, each with a
 // share of the threads in proportion to its length; a side too short to
