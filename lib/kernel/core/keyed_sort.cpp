@@ -196,11 +196,54 @@ struct Partition {
   typename Keys::Elem pivot;
 };
 
+// The scans stop one by one where a key is not less (from the left) or not
+// greater (from the right) than the pivot, and the k-th stop of the left
+// scan is swapped with the k-th stop of the right scan. While the two scans
+// are far apart, those stops are found here a block of kScanBlock keys at a
+// time, without a branch per key, and swapped pair by pair in the same
+// order: the same swaps. A new block is taken only with a key still
+// unscanned between it and the other scan's blocks, so every pair stands
+// two or more apart, as it does when the scans swap it. The scans then take
+// over where the blocks left them, at the first pending stop or the first
+// unscanned key, which is where they would stand.
+constexpr int kScanBlock = 64;
+
 template <class Keys>
 Partition<Keys> partition_range(const Keys& keys, int32_t* companions, int lo, int hi) {
   const typename Keys::Elem pivot = keys.get(lo + (hi - lo) / 2);
-  int i = lo;
-  int j = hi;
+  uint8_t left[kScanBlock], right[kScanBlock];  // offsets of the stops in a block
+  int left_count = 0, left_next = 0, right_count = 0, right_next = 0;
+  int left_base = lo, right_base = hi;  // the blocks: left_base + offset, right_base - offset
+  int unscanned_lo = lo, unscanned_hi = hi;
+  for (;;) {
+    if (left_next == left_count) {
+      if (unscanned_lo + kScanBlock > unscanned_hi) break;
+      left_count = left_next = 0;
+      for (int k = 0; k < kScanBlock; ++k) {
+        left[left_count] = static_cast<uint8_t>(k);
+        left_count += !keys.less(keys.get(unscanned_lo + k), pivot);
+      }
+      left_base = unscanned_lo;
+      unscanned_lo += kScanBlock;
+    }
+    if (right_next == right_count) {
+      if (unscanned_lo + kScanBlock > unscanned_hi) break;
+      right_count = right_next = 0;
+      for (int k = 0; k < kScanBlock; ++k) {
+        right[right_count] = static_cast<uint8_t>(k);
+        right_count += !keys.less(pivot, keys.get(unscanned_hi - k));
+      }
+      right_base = unscanned_hi;
+      unscanned_hi -= kScanBlock;
+    }
+    const int pairs = std::min(left_count - left_next, right_count - right_next);
+    for (int k = 0; k < pairs; ++k)
+      swap_elements(keys, companions, left_base + left[left_next + k], right_base - right[right_next + k]);
+    left_next += pairs;
+    right_next += pairs;
+  }
+  int i = left_next < left_count ? left_base + left[left_next] : unscanned_lo;
+  int j = right_next < right_count ? right_base - right[right_next] : unscanned_hi;
   do {
     while (keys.less(keys.get(i), pivot)) ++i;
     while (keys.less(pivot, keys.get(j))) --j;

@@ -397,6 +397,50 @@ void check_shapes_against_reference(int seed) {
   }
 }
 
+// Float keys and points in arrays long enough for the partitions to find
+// their stops a block at a time: every tie ends exactly as the plain
+// procedure leaves it.
+TEST(KeyedSort, LongFloatArraysMatchThePlainProcedureExactly) {
+  std::mt19937 rng(19);
+  Reference<float> scalar_ref{[](float x, float y) { return x < y; }, true};
+  const int order[3] = {1, 2, 0};
+  Reference<Point3fData> point_ref{[&](const Point3fData& a, const Point3fData& b) {
+                                     const float* pa = &a.x;
+                                     const float* pb = &b.x;
+                                     for (int axis : order) {
+                                       if (pa[axis] < pb[axis]) return true;
+                                       if (pa[axis] > pb[axis]) return false;
+                                     }
+                                     return false;
+                                   },
+                                   false};
+  auto value = [&](int spread) { return static_cast<float>(rng() % spread) * 0.5f; };
+  for (int n : {300, 1001, 5000}) {
+    for (int spread : {2, 40, 100000}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " spread " << spread);
+      std::vector<float> keys(n);
+      std::vector<Point3fData> points(n);
+      std::vector<int32_t> comp = iota_companions(n), point_comp = comp;
+      std::vector<std::pair<float, int32_t>> keys_in;
+      std::vector<std::pair<Point3fData, int32_t>> points_in;
+      for (int k = 0; k < n; ++k) {
+        keys[k] = value(spread);
+        points[k] = {value(3), value(spread), value(2)};
+        keys_in.emplace_back(keys[k], comp[k]);
+        points_in.emplace_back(points[k], comp[k]);
+      }
+      const auto want_keys = scalar_ref.sort(keys_in);
+      const auto want_points = point_ref.sort(points_in);
+      ASSERT_EQ(sort_float_keys(keys.data(), comp.data(), n), 1);
+      ASSERT_EQ(sort_float_triples(points.data(), point_comp.data(), n, order), 1);
+      for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(comp[k], want_keys[k].second) << k;
+        ASSERT_EQ(point_comp[k], want_points[k].second) << k;
+      }
+    }
+  }
+}
+
 TEST(KeyedSort, LargeIntArraysOfEveryShapeMatchThePlainProcedureExactly) {
   check_shapes_against_reference<1>(31);
   check_shapes_against_reference<2>(32);
