@@ -12,6 +12,8 @@
 namespace qv {
 namespace {
 
+// The first block read.
+constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
 // The least text worth a thread of its own.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
 
@@ -75,9 +77,13 @@ LineBlockReader::~LineBlockReader() {
 bool LineBlockReader::fill() {
   if (!stream_ || failed_ || at_end_) return false;
   const std::size_t unread = end_ - begin_;
-  if (unread == capacity_ || !block_) {
-    // The unread bytes fill the block (one long line): a block twice as large.
-    const std::size_t larger = std::max(block_bytes_, 2 * capacity_);
+  if (!block_ || unread == capacity_ || capacity_ < block_bytes_) {
+    // A small first block, so that a small file costs little, doubled with
+    // every read up to the block size; and doubled again whenever the
+    // unread bytes fill the block (one long line).
+    const std::size_t larger = !block_               ? std::min(block_bytes_, kFirstBlockBytes)
+                               : unread == capacity_ ? 2 * capacity_
+                                                     : std::min(block_bytes_, 2 * capacity_);
     std::unique_ptr<char[]> grown(new (std::nothrow) char[larger]);
     if (!grown) {
       failed_ = true;

@@ -37,7 +37,8 @@ class LineBlockReader {
   static constexpr std::size_t kBlockBytes = std::size_t{16} << 20;
 
   // Opens `path` for reading (open_regular_file); is_open() tells whether
-  // that worked. Reads `block_bytes` at a time (more for a longer line).
+  // that worked. Reads up to `block_bytes` at a time (more for a longer
+  // line), starting smaller so that a small file costs little.
   explicit LineBlockReader(const std::string& path, std::size_t block_bytes = kBlockBytes);
   ~LineBlockReader();
   LineBlockReader(const LineBlockReader&) = delete;

@@ -73,6 +73,21 @@ TEST(LineBlocks, LinesAreThoseOfTheLineReaderWhateverTheBlockSize) {
   }
 }
 
+TEST(LineBlocks, BlocksGrowToTheirSizeOverALongFile) {
+  std::mt19937 rng(6);
+  std::string text;
+  while (text.size() < 700000) text += random_text(rng);
+  TempFolder dir;
+  const std::string path = dir.write("t.txt", text);
+  LineBlockReader in(path, std::size_t{1} << 18);
+  std::vector<std::string> got;
+  std::string_view block;
+  for (int64_t lines; (lines = in.next_lines(1000000, block)) > 0;)
+    for (int64_t k = 0; k < lines; ++k) got.emplace_back(take_line(block));
+  EXPECT_FALSE(in.failed());
+  EXPECT_EQ(got, line_reader_lines(path));
+}
+
 TEST(LineBlocks, MissingFileIsNotOpenAndHasNoLines) {
   LineBlockReader in("/nonexistent/file.txt");
   EXPECT_FALSE(in.is_open());
