@@ -177,6 +177,36 @@ bool group_faces_by_low_node(int tetra_count, const int32_t* tetras, std::vector
   return true;
 }
 
+// The root of t's set in a forest whose links always point to a lower
+// tetra, halving the path on the way; safe while other threads join sets.
+int32_t find_root(std::vector<int32_t>& root_of, int32_t t) {
+  for (;;) {
+    int32_t parent = std::atomic_ref<int32_t>(root_of[t]).load(std::memory_order_relaxed);
+    if (parent == t) return t;
+    const int32_t grand = std::atomic_ref<int32_t>(root_of[parent]).load(std::memory_order_relaxed);
+    if (grand != parent)  // skip a step; a later link may have moved t on already
+      std::atomic_ref<int32_t>(root_of[t]).compare_exchange_weak(parent, grand, std::memory_order_relaxed);
+    t = grand;
+  }
+}
+
+// Joins the sets of tetras a and b by linking the higher root under the
+// lower, so that every set's root stays its lowest tetra; safe while other
+// threads join sets too (the link is made only on a root still a root).
+void join_sets(std::vector<int32_t>& root_of, int32_t a, int32_t b) {
+  for (;;) {
+    a = find_root(root_of, a);
+    b = find_root(root_of, b);
+    if (a == b) return;
+    if (a > b) std::swap(a, b);
+    int32_t expected = b;
+    if (std::atomic_ref<int32_t>(root_of[b]).compare_exchange_strong(expected, a, std::memory_order_relaxed)) return;
+  }
+}
+
+// Groups of faces (by lowest node) per chunk when they are paired side by side.
+constexpr int64_t kGroupChunk = 1 << 10;
+
 // Face-connected components when no node set belongs to more than two
 // faces, the case of every sound mesh. Then each face pairs with the one
 // other face of its node set (if of another tetra) whatever order the walk
@@ -194,35 +224,47 @@ bool paired_components(int tetra_count, const int32_t* tetras, std::vector<int32
   std::vector<int32_t> root_of;  // each root is its set's lowest tetra
   resize_large(root_of, static_cast<std::size_t>(tetra_count));
   std::iota(root_of.begin(), root_of.end(), 0);
+  // The groups are taken in chunks side by side, their pairs joined as they
+  // are found: joins only ever link a root under a lower one, so the sets
+  // and their roots come out the same in any order.
+  std::atomic<bool> crowded{false};  // some node set has three faces or more
+  std::atomic<bool> no_memory{false};
+  run_in_chunks(static_cast<int64_t>(ends.size()), kGroupChunk, [&](int, int64_t first, int64_t last) {
+    try {
+      using Entry = std::array<int32_t, 3>;  // the face's other two nodes, ascending, and its tetra
+      std::vector<Entry> group;
+      for (int64_t g = first; g < last && !crowded.load(std::memory_order_relaxed); ++g) {
+        const int32_t begin = g == 0 ? 0 : ends[g - 1], end = ends[g];
+        if (end - begin < 2) continue;
+        group.clear();
+        for (int32_t p = begin; p < end; ++p) {
+          const NodeSet set = node_set(tetras, faces[p]);
+          group.push_back({set[1], set[2], faces[p] / 4});
+        }
+        std::sort(group.begin(), group.end());
+        auto same_set = [&](std::size_t a, std::size_t b) {
+          return group[a][0] == group[b][0] && group[a][1] == group[b][1];
+        };
+        for (std::size_t k = 0; k + 1 < group.size(); ++k) {
+          if (!same_set(k, k + 1)) continue;
+          if (k + 2 < group.size() && same_set(k, k + 2)) {
+            crowded = true;
+            return;
+          }
+          join_sets(root_of, group[k][2], group[k + 1][2]);
+          ++k;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      no_memory = true;
+    }
+  });
+  if (no_memory) throw std::bad_alloc();
+  if (crowded) return false;
   auto root = [&](int32_t t) {
     while (root_of[t] != t) t = root_of[t] = root_of[root_of[t]];
     return t;
   };
-  using Entry = std::array<int32_t, 3>;  // the face's other two nodes, ascending, and its tetra
-  std::vector<Entry> group;
-  int32_t begin = 0;
-  for (const int32_t end : ends) {
-    if (end - begin > 1) {
-      group.clear();
-      for (int32_t p = begin; p < end; ++p) {
-        const NodeSet set = node_set(tetras, faces[p]);
-        group.push_back({set[1], set[2], faces[p] / 4});
-      }
-      std::sort(group.begin(), group.end());
-      auto same_set = [&](std::size_t a, std::size_t b) {
-        return group[a][0] == group[b][0] && group[a][1] == group[b][1];
-      };
-      for (std::size_t k = 0; k + 1 < group.size(); ++k) {
-        if (!same_set(k, k + 1)) continue;
-        if (k + 2 < group.size() && same_set(k, k + 2)) return false;
-        const int32_t a = root(group[k][2]);
-        const int32_t b = root(group[k + 1][2]);
-        root_of[std::max(a, b)] = std::min(a, b);
-        ++k;
-      }
-    }
-    begin = end;
-  }
   count = 0;
   for (int32_t t = 0; t < tetra_count; ++t) {
     const int32_t r = root(t);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -225,6 +227,73 @@ TEST(TetraFaces, BoundariesOnThreadsAsAPlainScan) {
     EXPECT_EQ(count, static_cast<int32_t>(expected_pairs.size() / 2));
     EXPECT_EQ(triangles, expected_triangles);
     EXPECT_EQ(pairs, expected_pairs);
+  }
+}
+
+// Face-connected components found the plain way: tetras sharing a sorted
+// node triple are neighbours; a breadth-first walk from the lowest tetra
+// not yet reached numbers each component.
+std::vector<int32_t> plain_components(const std::vector<int32_t>& mesh) {
+  const int n = static_cast<int>(mesh.size() / 4);
+  std::map<std::array<int32_t, 3>, std::vector<int32_t>> faces;
+  for (int t = 0; t < n; ++t)
+    for (const auto& f : kTetraFaces) {
+      std::array<int32_t, 3> set = {mesh[4 * t + f[0]], mesh[4 * t + f[1]], mesh[4 * t + f[2]]};
+      std::sort(set.begin(), set.end());
+      faces[set].push_back(t);
+    }
+  std::vector<std::vector<int32_t>> neighbours(n);
+  for (const auto& [set, owners] : faces)
+    if (owners.size() == 2) {
+      neighbours[owners[0]].push_back(owners[1]);
+      neighbours[owners[1]].push_back(owners[0]);
+    }
+  std::vector<int32_t> component(n, -1);
+  int32_t count = 0;
+  for (int start = 0; start < n; ++start) {
+    if (component[start] >= 0) continue;
+    std::vector<int32_t> queue = {start};
+    component[start] = count;
+    for (std::size_t k = 0; k < queue.size(); ++k)
+      for (int32_t u : neighbours[queue[k]])
+        if (component[u] < 0) {
+          component[u] = count;
+          queue.push_back(u);
+        }
+    ++count;
+  }
+  return component;
+}
+
+TEST(TetraFaces, ComponentsOnThreadsAsAPlainWalk) {
+  // A cube with a third of its tetras left out: many components, every
+  // node set of one or two faces.
+  std::mt19937 random(12);
+  std::vector<int32_t> mesh;
+  test::for_each_cube_tetra(22, 0, 22, [&](long a, long b, long c, long d) {
+    if (random() % 3 != 0) mesh.insert(mesh.end(), {int32_t(a), int32_t(b), int32_t(c), int32_t(d)});
+  });
+  const int tetra_count = static_cast<int>(mesh.size() / 4);
+  const std::vector<int32_t> plain = plain_components(mesh);
+  const int32_t plain_count = *std::max_element(plain.begin(), plain.end()) + 1;
+  ASSERT_GT(plain_count, 100);
+  for (int threads : {1, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    test::WorkThreads use(threads);
+    int32_t count = 0;
+    std::vector<int32_t> regrouped, components;
+    ASSERT_EQ(split_tetra_components(tetra_count, mesh.data(), count, regrouped, components), 1);
+    ASSERT_EQ(count, plain_count);
+    // Regrouped by component, in input order within each.
+    std::vector<int32_t> want_tetras, want_components;
+    for (int32_t c = 0; c < count; ++c)
+      for (int t = 0; t < tetra_count; ++t)
+        if (plain[t] == c) {
+          want_tetras.insert(want_tetras.end(), mesh.begin() + 4 * t, mesh.begin() + 4 * t + 4);
+          want_components.push_back(c);
+        }
+    EXPECT_EQ(regrouped, want_tetras);
+    EXPECT_EQ(components, want_components);
   }
 }
 
