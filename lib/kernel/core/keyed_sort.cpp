@@ -182,13 +182,7 @@ void swap_elements(const Keys& keys, int32_t* companions, int x, int y) {
   if constexpr (!carries_companions<Keys>()) std::swap(companions[x], companions[y]);
 }
 
-// One Hoare partition of lo..hi (three elements or more) around the middle
-// element's key: afterwards every key left of i is <= the pivot and every
-// key right of j is >= it, and lo..j and i..hi are left to sort.
-// The scans need no bounds: on the first pass the pivot's own element stops
-// both, and after a swap the element swapped to j (which stopped the scan
-// from the left) stops the next scan from the left again, as the one swapped
-// to i stops the scan from the right; neither scan can pass lo..hi.
+// Where a partition leaves lo..hi: lo..j and i..hi are left to sort.
 template <class Keys>
 struct Partition {
   int i;
@@ -196,6 +190,13 @@ struct Partition {
   typename Keys::Elem pivot;
 };
 
+// One Hoare partition of lo..hi (three elements or more) around the middle
+// element's key: afterwards every key left of i is <= the pivot and every
+// key right of j is >= it.
+// The scans need no bounds: on the first pass the pivot's own element stops
+// both, and after a swap the element swapped to j (which stopped the scan
+// from the left) stops the next scan from the left again, as the one swapped
+// to i stops the scan from the right; neither scan can pass lo..hi.
 // The scans stop one by one where a key is not less (from the left) or not
 // greater (from the right) than the pivot, and the k-th stop of the left
 // scan is swapped with the k-th stop of the right scan. While the two scans
