@@ -5,9 +5,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <optional>
-#include <exception>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdint>
-#include <atomic>
 #include <new>
 #include <numeric>
 #include <utility>
