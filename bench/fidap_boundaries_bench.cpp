@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "../tests/support/fidap_cube.h"
+#include "bench_clock.h"
 #include "kernel/formats/c_format.h"
 #include "kernel/formats/fidap_reader.h"
 #include "kernel/mesh/region_boundaries.h"
-#include "platform/line_reader.h"
-#include "bench_clock.h"
+#include "platform/files/line_reader.h"
 
 namespace {
 

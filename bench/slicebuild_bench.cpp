@@ -26,7 +26,7 @@
 #include "importer/stack/median_filter.h"
 #include "importer/stack/stack_build.h"
 #include "platform/child_process.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/system.h"
 
 namespace {

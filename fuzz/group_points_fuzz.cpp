@@ -7,7 +7,7 @@
 
 #include "fuzz_input_file.h"
 #include "kernel/formats/group_points_file.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

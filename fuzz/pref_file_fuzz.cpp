@@ -8,7 +8,7 @@
 
 #include "common/pref_file.h"
 #include "fuzz_input_file.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = qv::fuzz::write_input_file(data, size, ".ini");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_input_file.h"
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 #include "project/image/roi_file.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "common/component_names.h"
 #include "common/files/paths.h"
 #include "jobdeck/messages.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "project/set_file.h"
 #include "project/solver/solver_work_names.h"
 

@@ -11,7 +11,7 @@
 #include "kernel/formats/stl_file.h"
 #include "kernel/geometry/measures.h"
 #include "kernel/mesh/region_boundaries.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/last_error.h"
 #include "project/component_io.h"
 #include "project/magics.h"

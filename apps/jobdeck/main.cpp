@@ -4,7 +4,7 @@
 
 #include "forms/program_main.h"
 #include "jobdeck/main_form.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/single_instance.h"
 
 int main(int argc, char** argv) {

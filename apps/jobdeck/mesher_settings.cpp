@@ -5,8 +5,8 @@
 #include "common/files/paths.h"
 #include "common/programs/outside_programs.h"
 #include "jobdeck/runner_setup.h"
-#include "platform/files.h"
-#include "platform/line_reader.h"
+#include "platform/files/files.h"
+#include "platform/files/line_reader.h"
 
 namespace jobdeck {
 namespace {

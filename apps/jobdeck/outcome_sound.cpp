@@ -5,7 +5,7 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace jobdeck {
 

@@ -8,7 +8,7 @@
 #include "common/component_names.h"
 #include "common/files/paths.h"
 #include "jobdeck/messages.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "project/magics.h"
 #include "project/set_file.h"
 

@@ -5,7 +5,7 @@
 
 #include "common/pref_file.h"
 #include "common/programs/outside_programs.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "project/solver/solver_work_names.h"
 
 namespace jobdeck {

@@ -6,7 +6,7 @@
 #include "common/files/file_ops.h"
 #include "common/language/localize.h"
 #include "common/pref_file.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "relayjob/client_settings.h"
 
 namespace qv::relayjob {

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/atomic_file.h"
-#include "platform/line_reader.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/line_reader.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/wire_lines.h"
 

@@ -3,7 +3,7 @@
 
 #include "forms/program_main.h"
 #include "forms/qt_dialogs.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/single_instance.h"
 #include "relayjob/main_form.h"
 

@@ -5,8 +5,8 @@
 
 #include "common/component_names.h"
 #include "common/files/paths.h"
-#include "platform/atomic_file.h"
-#include "platform/files.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/files.h"
 #include "project/set_file.h"
 #include "project/solver/solver_workfolder.h"
 #include "relayjob/relay_connection.h"

@@ -1,6 +1,6 @@
 #include "relayjob/result_path.h"
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "relayjob/project_queue.h"
 
 namespace qv::relayjob {

@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "forms/program_main.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "slicebuild/main_form.h"
 
 int main(int argc, char** argv) {

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "common/files/paths.h"
-#include "platform/atomic_file.h"
-#include "platform/files.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/files.h"
+#include "platform/files/line_reader.h"
 #include "platform/last_error.h"
-#include "platform/line_reader.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/system.h"
 
 namespace qv {

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/atomic_file.h"
-#include "platform/binary_io.h"
-#include "platform/files.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/binary_io.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

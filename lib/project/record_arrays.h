@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <new>
 
-#include "platform/binary_io.h"
-#include "platform/large_arrays.h"
+#include "platform/files/binary_io.h"
 #include "platform/last_error.h"
+#include "platform/memory/large_arrays.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/temp_folder.h"
 #include "support/unreadable_paths.h"
 

@@ -1,4 +1,4 @@
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 
 #include <gtest/gtest.h>
 

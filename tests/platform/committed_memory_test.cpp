@@ -1,5 +1,5 @@
 // Large zero-filled blocks committed at once.
-#include "platform/committed_memory.h"
+#include "platform/memory/committed_memory.h"
 
 #include <gtest/gtest.h>
 

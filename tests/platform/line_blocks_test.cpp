@@ -1,4 +1,4 @@
-#include "platform/line_blocks.h"
+#include "platform/files/line_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line_reader.h"
+#include "platform/files/line_reader.h"
 #include "support/temp_folder.h"
 #include "support/work_threads.h"
 

@@ -1,5 +1,5 @@
 // Work on several threads whose outcomes are taken up in index order.
-#include "platform/ordered_work.h"
+#include "platform/threads/ordered_work.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/positioned_file.h"
+#include "platform/files/positioned_file.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 #include "project/model/prop_tables.h"
 #include "prop_fixture.h"
 #include "support/fixture_builder.h"

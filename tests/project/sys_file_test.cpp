@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "project/set_file.h"
 #include "support/fixture_builder.h"
 #include "support/geom_fixture.h"

@@ -2,7 +2,7 @@
 // a test can compare a pass on one thread with the same pass on several.
 #pragma once
 
-#include "platform/work_threads.h"
+#include "platform/threads/work_threads.h"
 
 namespace qv::test {
 

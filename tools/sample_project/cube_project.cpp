@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 #include "project/magics.h"
 #include "project/model/cond_file.h"
 #include "project/model/forc_file.h"

@@ -1,6 +1,6 @@
 #include "common/files/file_list.h"
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

@@ -6,9 +6,9 @@
 #include <new>
 
 #include "common/files/paths.h"
-#include "platform/atomic_file.h"
-#include "platform/file_identity.h"
-#include "platform/files.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/file_identity.h"
+#include "platform/files/files.h"
 #include "platform/last_error.h"
 
 namespace qv {

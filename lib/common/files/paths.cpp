@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/text/sjis_text.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/last_error.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/line_reader.h"
+#include "platform/files/line_reader.h"
 
 namespace qv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/files/paths.h"
 #include "importer/stack/images/image_kind.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

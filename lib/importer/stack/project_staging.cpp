@@ -2,7 +2,7 @@
 
 #include "common/component_names.h"
 #include "common/files/paths.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "project/sys_file.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 
 #include "importer/stack/images/image_kind.h"
 #include "importer/stack/images/slice_images.h"
-#include "platform/ordered_work.h"
+#include "platform/threads/ordered_work.h"
 
 namespace qv {
 namespace {

@@ -11,7 +11,7 @@
 #include "importer/stack/size_search.h"
 #include "importer/stack/stack_messages.h"
 #include "importer/stack/stack_volume.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "project/set_file.h"
 #include "project/sys_file.h"
 

@@ -6,8 +6,8 @@
 
 #include "importer/stack/images/image_kind.h"
 #include "importer/stack/median_filter.h"
-#include "platform/binary_io.h"
-#include "platform/ordered_work.h"
+#include "platform/files/binary_io.h"
+#include "platform/threads/ordered_work.h"
 
 namespace qv {
 namespace {

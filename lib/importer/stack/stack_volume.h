@@ -9,7 +9,7 @@
 
 #include "importer/stack/grey_levels.h"
 #include "importer/stack/images/slice_images.h"
-#include "platform/committed_memory.h"
+#include "platform/memory/committed_memory.h"
 
 namespace qv {
 

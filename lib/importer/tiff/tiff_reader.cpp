@@ -12,7 +12,7 @@
 #include "importer/tiff/tiff_pixels.h"
 #include "importer/tiff/tiff_strips.h"
 #include "importer/tiff/tiff_values.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/last_error.h"
 
 namespace qv {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kernel/core/keyed_search.h"
-#include "platform/large_arrays.h"
-#include "platform/work_threads.h"
+#include "platform/memory/large_arrays.h"
+#include "platform/threads/work_threads.h"
 
 namespace qv {
 namespace {

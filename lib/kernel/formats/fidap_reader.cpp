@@ -8,10 +8,10 @@
 
 #include "kernel/formats/c_format.h"
 #include "kernel/mesh/tetra_faces.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
+#include "platform/files/line_blocks.h"
 #include "platform/last_error.h"
-#include "platform/large_arrays.h"
-#include "platform/line_blocks.h"
+#include "platform/memory/large_arrays.h"
 
 namespace qv {
 namespace {

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "kernel/formats/c_format.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/line_reader.h"
 #include "platform/last_error.h"
-#include "platform/line_reader.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
 #include "kernel/formats/icem_script.h"
 
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "platform/last_error.h"
 
 namespace qv {

@@ -2,8 +2,8 @@
 
 #include "kernel/formats/c_format.h"
 #include "kernel/geometry/measures.h"
-#include "platform/atomic_file.h"
-#include "platform/binary_io.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/binary_io.h"
 #include "platform/last_error.h"
 
 namespace qv {

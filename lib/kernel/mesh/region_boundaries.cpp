@@ -6,8 +6,8 @@
 #include "kernel/core/keyed_sort.h"
 #include "kernel/mesh/mesh_tables.h"
 #include "kernel/mesh/tetra_faces.h"
-#include "platform/large_arrays.h"
-#include "platform/work_threads.h"
+#include "platform/memory/large_arrays.h"
+#include "platform/threads/work_threads.h"
 
 namespace qv {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "kernel/core/keyed_sort.h"
 #include "kernel/core/node_ids.h"
-#include "platform/large_arrays.h"
-#include "platform/work_threads.h"
+#include "platform/memory/large_arrays.h"
+#include "platform/threads/work_threads.h"
 
 namespace qv {
 namespace {

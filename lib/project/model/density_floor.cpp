@@ -12,7 +12,7 @@
 #include "common/component_names.h"
 #include "common/files/paths.h"
 #include "kernel/core/keyed_sort.h"
-#include "platform/large_arrays.h"
+#include "platform/memory/large_arrays.h"
 #include "project/model/material_laws.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/last_error.h"
 #include "project/component_io.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "kernel/core/records.h"
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 
 namespace qv {
 

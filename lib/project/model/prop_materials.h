@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 
 namespace qv {
 

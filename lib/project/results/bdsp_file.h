@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 #include "project/magics.h"
 
 namespace qv {

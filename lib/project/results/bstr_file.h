@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 #include "project/magics.h"
 
 namespace qv {

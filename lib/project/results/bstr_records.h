@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/binary_io.h"
-#include "project/results/bstr_file.h"
+#include "platform/files/binary_io.h"
 #include "project/model/prop_file.h"
+#include "project/results/bstr_file.h"
 
 namespace qv {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/binary_io.h"
-#include "platform/files.h"
+#include "platform/files/binary_io.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

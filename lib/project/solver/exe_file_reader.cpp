@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/last_error.h"
-#include "project/solver/exe_file_writer.h"
 #include "project/record_arrays.h"
+#include "project/solver/exe_file_writer.h"
 
 namespace qv {
 namespace {

@@ -4,11 +4,11 @@
 #include <memory>
 #include <new>
 
-#include "platform/atomic_file.h"
-#include "platform/files.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/files.h"
 #include "platform/last_error.h"
-#include "project/solver/analysis_records.h"
 #include "project/model/density_floor.h"
+#include "project/solver/analysis_records.h"
 #include "project/solver/exe_settings.h"
 
 namespace qv {

@@ -16,11 +16,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
+#include "project/magics.h"
 #include "project/model/cond_file.h"
 #include "project/model/forc_file.h"
 #include "project/model/geom_file.h"
-#include "project/magics.h"
 #include "project/model/prop_file.h"
 #include "project/set_file.h"
 

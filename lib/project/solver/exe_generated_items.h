@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 #include "project/record_arrays.h"
 
 namespace qv {

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/binary_io.h"
-#include "platform/files.h"
+#include "platform/files/binary_io.h"
+#include "platform/files/files.h"
 #include "platform/last_error.h"
 #include "project/solver/solver_work_names.h"
 

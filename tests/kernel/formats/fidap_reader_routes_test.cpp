@@ -16,8 +16,8 @@
 
 #include "kernel/formats/c_format.h"
 #include "kernel/mesh/tetra_faces.h"
-#include "platform/files.h"
-#include "platform/line_reader.h"
+#include "platform/files/files.h"
+#include "platform/files/line_reader.h"
 #include "support/fidap_cube.h"
 #include "support/temp_folder.h"
 #include "support/work_threads.h"

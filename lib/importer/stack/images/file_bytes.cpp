@@ -1,7 +1,7 @@
 #include "importer/stack/images/file_bytes.h"
 
 #include "importer/stack/images/decoded_image.h"
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 
 namespace qv {
 

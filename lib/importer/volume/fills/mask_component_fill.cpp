@@ -11,7 +11,7 @@
 #include "importer/volume/masks/packed_planes.h"
 #include "importer/volume/masks/work_file.h"
 #include "importer/volume/masks/xyz_file.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 namespace {

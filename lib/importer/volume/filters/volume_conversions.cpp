@@ -6,7 +6,7 @@
 
 #include "importer/volume/filters/volume_interior.h"
 #include "importer/volume/voxel_value.h"
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 
 namespace qv {
 

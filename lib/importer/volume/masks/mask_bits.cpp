@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 
 #include "importer/volume/masks/mask_bits.h"
 #include "kernel/core/records.h"
-#include "platform/positioned_file.h"
+#include "platform/files/positioned_file.h"
 
 namespace qv {
 

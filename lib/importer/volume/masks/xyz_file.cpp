@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 #include "project/record_arrays.h"
 
 namespace qv {

@@ -13,7 +13,7 @@
 
 #include "importer/volume/masks/mask_bits.h"
 #include "kernel/core/records.h"
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "importer/volume/masks/xyz_header.h"
-#include "platform/atomic_file.h"
-#include "platform/binary_io.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/binary_io.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "importer/volume/masks/mask_bits.h"
 #include "importer/volume/regions/roi_mask_bits.h"
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 #include "project/record_arrays.h"
 
 namespace qv {

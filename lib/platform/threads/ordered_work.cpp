@@ -1,4 +1,4 @@
-#include "platform/ordered_work.h"
+#include "platform/threads/ordered_work.h"
 
 #include <algorithm>
 #include <condition_variable>

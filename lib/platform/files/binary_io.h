@@ -101,7 +101,7 @@ int64_t checked_byte_count(int64_t count, int64_t item_bytes);
 
 }  // namespace qv
 
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 template <typename Fill>
 bool qv::write_binary_file(const std::string& target, Fill&& fill) {

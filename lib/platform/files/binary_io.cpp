@@ -1,11 +1,11 @@
-#include "platform/binary_io.h"
+#include "platform/files/binary_io.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 namespace {

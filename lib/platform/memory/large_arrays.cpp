@@ -1,4 +1,4 @@
-#include "platform/large_arrays.h"
+#include "platform/memory/large_arrays.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/committed_memory.h"
+#include "platform/memory/committed_memory.h"
 
 #include <sys/mman.h>
 

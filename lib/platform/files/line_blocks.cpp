@@ -1,13 +1,13 @@
-#include "platform/line_blocks.h"
+#include "platform/files/line_blocks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/last_error.h"
-#include "platform/work_threads.h"
+#include "platform/threads/work_threads.h"
 
 namespace qv {
 namespace {

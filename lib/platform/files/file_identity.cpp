@@ -1,8 +1,8 @@
-#include "platform/file_identity.h"
+#include "platform/files/file_identity.h"
 
 #include <sys/stat.h>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

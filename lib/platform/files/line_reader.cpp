@@ -1,9 +1,9 @@
-#include "platform/line_reader.h"
+#include "platform/files/line_reader.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/last_error.h"
 
 namespace qv {

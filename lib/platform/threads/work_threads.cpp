@@ -1,4 +1,4 @@
-#include "platform/work_threads.h"
+#include "platform/threads/work_threads.h"
 
 #include <algorithm>
 #include <atomic>
