@@ -4,14 +4,13 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <exception>
-#include <thread>
 #include <vector>
 
 #include "importer/volume/byte_window.h"
 #include "importer/volume/row_folds.h"
 #include "importer/volume/volume_box.h"
 #include "importer/volume/voxel_value.h"
+#include "platform/threads/work_threads.h"
 
 namespace qv {
 namespace {
@@ -144,51 +143,37 @@ void fold_slab(const VolumeSizeData& size, const int16_t* volume, const VolumeBo
   }
 }
 
-// Below this many voxels one thread walks the whole box: a thread's start
-// would cost more than its share of the walk.
-constexpr std::size_t kVoxelsPerBand = std::size_t{1} << 20;
-constexpr unsigned kMostBands = 4;
+// A band of fewer voxels is not worth a thread's start.
+constexpr int64_t kVoxelsPerBand = int64_t{1} << 20;
 
 // Folds the whole box into the three projections. A large box is cut into
-// bands of slices walked side by side, one core each, so that the walk runs
-// at the memory's speed rather than one core's: the bands' rows of the
-// projections along x and y are their own, and each further band folds into
-// a projection along z of its own that is merged at the end. The maximum
-// does not depend on the order it is taken in, so the images are the ones a
-// single walk gives. Where a band's thread or image cannot be had, this
-// thread walks that band too.
+// bands of slices walked side by side on the work threads, so that the walk
+// runs at the memory's speed rather than one core's: the bands' rows of the
+// projections along x and y are their own, and each band after the first
+// folds into a projection along z of its own that is merged at the end. The
+// maximum does not depend on the order it is taken in, so the images are the
+// ones a single walk gives. Where those planes cannot be had, this thread
+// walks the whole box.
 void fold_slab_bands(const VolumeSizeData& size, const int16_t* volume, const VolumeBox& box, int16_t flip,
                      const ImageSizeData sizes[3], int16_t* const images[3]) {
-  const std::size_t voxels =
-      static_cast<std::size_t>(box.extent(0)) * static_cast<std::size_t>(box.extent(1)) * box.extent(2);
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const auto bands = static_cast<int32_t>(
-      std::min<std::size_t>({kMostBands, cores, voxels / kVoxelsPerBand + 1, static_cast<std::size_t>(box.extent(2))}));
+  const int64_t slice_voxels = std::max<int64_t>(int64_t{box.extent(0)} * box.extent(1), 1);
+  const int bands = chunk_count(box.extent(2), std::max<int64_t>(kVoxelsPerBand / slice_voxels, 1));
   const std::size_t plane_z = pixel_count(sizes[2]);
-  auto band_start = [&](int32_t b) { return box.lo[2] + static_cast<int32_t>(int64_t{box.extent(2)} * b / bands); };
-
-  std::vector<std::unique_ptr<int16_t[]>> own_planes;
-  std::vector<std::thread> helpers;
-  int32_t walked_here_from = band_start(1);  // band 0 is always walked here
-  for (int32_t b = 1; b < bands; ++b) {
-    int16_t* plane = new (std::nothrow) int16_t[plane_z];
-    if (!plane) break;
-    own_planes.emplace_back(plane);
-    std::fill(plane, plane + plane_z, kLowest16);
-    try {
-      helpers.emplace_back(fold_slab, std::cref(size), volume, std::cref(box), band_start(b), band_start(b + 1) - 1,
-                           flip, sizes, images[0], images[1], plane);
-    } catch (const std::exception&) {  // no thread to be had (system_error, bad_alloc)
-      own_planes.pop_back();
-      break;
+  std::vector<std::unique_ptr<int16_t[]>> own_planes(bands);  // band 0 folds into images[2]
+  for (int b = 1; b < bands; ++b) {
+    own_planes[b].reset(new (std::nothrow) int16_t[plane_z]);
+    if (!own_planes[b]) {
+      fold_slab(size, volume, box, box.lo[2], box.hi[2], flip, sizes, images[0], images[1], images[2]);
+      return;
     }
-    walked_here_from = band_start(b + 1);
+    std::fill(own_planes[b].get(), own_planes[b].get() + plane_z, kLowest16);
   }
-  fold_slab(size, volume, box, box.lo[2], band_start(1) - 1, flip, sizes, images[0], images[1], images[2]);
-  fold_slab(size, volume, box, walked_here_from, box.hi[2], flip, sizes, images[0], images[1], images[2]);
-  for (std::thread& helper : helpers) helper.join();
-  for (const auto& plane : own_planes)
-    for (std::size_t i = 0; i < plane_z; ++i) images[2][i] = std::max(images[2][i], plane[i]);
+  run_chunks(box.extent(2), bands, [&](int band, int64_t begin, int64_t end) {
+    fold_slab(size, volume, box, box.lo[2] + static_cast<int32_t>(begin), box.lo[2] + static_cast<int32_t>(end) - 1,
+              flip, sizes, images[0], images[1], band == 0 ? images[2] : own_planes[band].get());
+  });
+  for (int b = 1; b < bands; ++b)
+    for (std::size_t i = 0; i < plane_z; ++i) images[2][i] = std::max(images[2][i], own_planes[b][i]);
 }
 
 }  // namespace

@@ -40,10 +40,13 @@ void run_side_by_side(bool threaded, const std::function<void()>& first, const s
     second();
 }
 
-int run_in_chunks(int64_t count, int64_t min_chunk,
-                  const std::function<void(int chunk, int64_t begin, int64_t end)>& work) {
+int chunk_count(int64_t count, int64_t min_chunk) {
   if (count <= 0) return 0;
-  const int chunks = static_cast<int>(std::clamp<int64_t>(count / std::max<int64_t>(min_chunk, 1), 1, work_threads()));
+  return static_cast<int>(std::clamp<int64_t>(count / std::max<int64_t>(min_chunk, 1), 1, work_threads()));
+}
+
+void run_chunks(int64_t count, int chunks, const std::function<void(int chunk, int64_t begin, int64_t end)>& work) {
+  if (count <= 0 || chunks <= 0) return;
   auto begin = [&](int c) { return count * c / chunks; };
   std::vector<std::thread> helpers;
   helpers.reserve(chunks);
@@ -57,6 +60,12 @@ int run_in_chunks(int64_t count, int64_t min_chunk,
   }
   for (int c : here) work(c, begin(c), begin(c + 1));
   for (std::thread& helper : helpers) helper.join();
+}
+
+int run_in_chunks(int64_t count, int64_t min_chunk,
+                  const std::function<void(int chunk, int64_t begin, int64_t end)>& work) {
+  const int chunks = chunk_count(count, min_chunk);
+  run_chunks(count, chunks, work);
   return chunks;
 }
 

@@ -22,12 +22,18 @@ void set_work_threads(int count);
 // disjoint memory.
 void run_side_by_side(bool threaded, const std::function<void()>& first, const std::function<void()>& second);
 
-// Cuts 0..count-1 into consecutive chunks of at least `min_chunk` items,
-// at most work_threads() of them, and runs work(chunk, begin, end) for each,
-// side by side (chunk 0 here; a chunk whose thread cannot be had also runs
-// here). Each call must touch only what belongs to its chunk. Returns the
-// chunk count (0 when count <= 0); chunk c covers
-// [count * c / chunks, count * (c + 1) / chunks).
+// How many chunks run_in_chunks cuts 0..count-1 into: as many as hold at
+// least `min_chunk` items each, at least 1 and at most work_threads(); 0
+// when count <= 0. For callers that prepare something per chunk first.
+int chunk_count(int64_t count, int64_t min_chunk);
+
+// Cuts 0..count-1 into `chunks` consecutive chunks and runs work(chunk,
+// begin, end) for each, side by side (chunk 0 here; a chunk whose thread
+// cannot be had also runs here). Each call must touch only what belongs to
+// its chunk. Chunk c covers [count * c / chunks, count * (c + 1) / chunks).
+void run_chunks(int64_t count, int chunks, const std::function<void(int chunk, int64_t begin, int64_t end)>& work);
+
+// run_chunks with chunk_count(count, min_chunk) chunks; returns that count.
 int run_in_chunks(int64_t count, int64_t min_chunk,
                   const std::function<void(int chunk, int64_t begin, int64_t end)>& work);
 

@@ -113,8 +113,10 @@ void expect_same(const Mesh& got, const Mesh& want) {
   ASSERT_EQ(got.regions, want.regions);
   ASSERT_EQ(got.coordinates.size(), want.coordinates.size());
   // Bytes compared: a NaN coordinate equals nothing, not even itself.
-  if (!got.coordinates.empty())
-    ASSERT_EQ(std::memcmp(got.coordinates.data(), want.coordinates.data(), got.coordinates.size() * sizeof(Point3fData)), 0);
+  if (!got.coordinates.empty()) {
+    ASSERT_EQ(
+        std::memcmp(got.coordinates.data(), want.coordinates.data(), got.coordinates.size() * sizeof(Point3fData)), 0);
+  }
   ASSERT_EQ(got.tetra_list, want.tetra_list);
   ASSERT_EQ(got.region_of, want.region_of);
 }
