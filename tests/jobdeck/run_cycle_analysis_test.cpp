@@ -411,11 +411,7 @@ TEST_F(AnalysisRun, TheConverterWaitKeepsTheWindowAndDropsInput) {
   form->ProjectList->setCurrentRow(1);
   // A Delete clicked while the converter runs would remove the next entry.
   qv::test::post_click(form->DelBtn);
-  qv::test::StepWatch watch;
-  watch.start(300);
-  form->ExecuteBtn->click();
-  watch.step_over = true;
-  QCoreApplication::processEvents();
+  const qv::test::StepWatch watch = qv::test::watch_step(300, [&] { form->ExecuteBtn->click(); });
   EXPECT_TRUE(form->running);
   EXPECT_TRUE(watch.fired_during);
   EXPECT_EQ(watch.pointer, Qt::WaitCursor);

@@ -84,11 +84,7 @@ TEST_F(FormBuild, ARunKeepsTheWindowAndDropsInput) {
   dialogs.answers.push_back(qv::kResultYes);
   dialogs.while_asking = [] { qv::sleep_ms(150); };
   qv::test::post_click(form->InputDelAll);
-  qv::test::StepWatch watch;
-  watch.start(100);
-  form->OkBtn->click();
-  watch.step_over = true;
-  QCoreApplication::processEvents();
+  const qv::test::StepWatch watch = qv::test::watch_step(100, [&] { form->OkBtn->click(); });
   EXPECT_EQ(dialogs.texts().size(), 1u);
   EXPECT_EQ(form->ProcessVal->value(), 100);
   EXPECT_TRUE(watch.fired_during);

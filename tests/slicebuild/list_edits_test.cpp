@@ -247,11 +247,7 @@ TEST_P(ListEdits, ASlowSizeSearchKeepsTheWindowAndDropsInput) {
     if (!std::exchange(slowed, true)) qv::sleep_ms(150);
   });
   qv::test::post_click(form->InputDelAll);
-  qv::test::StepWatch watch;
-  watch.start(100);
-  form->ParamSizeInfo->click();
-  watch.step_over = true;
-  QCoreApplication::processEvents();
+  const qv::test::StepWatch watch = qv::test::watch_step(100, [&] { form->ParamSizeInfo->click(); });
   EXPECT_TRUE(watch.fired_during);
   EXPECT_EQ(watch.pointer, Qt::WaitCursor);
   EXPECT_EQ(form->count(), 3);

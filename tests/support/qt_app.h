@@ -51,15 +51,26 @@ inline void post_click(QWidget* widget) {
 // ran (the window kept handling events) and the pointer shown then.
 struct StepWatch {
   bool fired_during = false;
-  bool step_over = false;
   Qt::CursorShape pointer = Qt::ArrowCursor;
-
-  void start(int after_ms) {
-    QTimer::singleShot(after_ms, [this] {
-      fired_during = !step_over;
-      if (QGuiApplication::overrideCursor()) pointer = QGuiApplication::overrideCursor()->shape();
-    });
-  }
 };
+
+// Runs `step` under a StepWatch, then handles the events left, as the
+// program's event loop would after it. The timer ends with the call, so a
+// step over too soon leaves nothing to fire later.
+inline StepWatch watch_step(int after_ms, const std::function<void()>& step) {
+  StepWatch seen;
+  bool step_over = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    seen.fired_during = !step_over;
+    if (QGuiApplication::overrideCursor()) seen.pointer = QGuiApplication::overrideCursor()->shape();
+  });
+  timer.start(after_ms);
+  step();
+  step_over = true;
+  QCoreApplication::processEvents();
+  return seen;
+}
 
 }  // namespace qv::test

@@ -247,11 +247,7 @@ TEST_F(RelayFormTest, ASlowExchangeKeepsTheWindowAndDropsInput) {
   server_.script({"##$$SVCOMM_NOWSCHE", standin::frame("##$$SVCOMM_SEND"), 0, 500, standin::ScriptedReply::Then::serve});
   // A Delete clicked meanwhile would remove the selected entry.
   qv::test::post_click(button("DelBtn"));
-  qv::test::StepWatch watch;
-  watch.start(300);
-  form_->SyncTimerTimer();
-  watch.step_over = true;
-  QCoreApplication::processEvents();
+  const qv::test::StepWatch watch = qv::test::watch_step(300, [&] { form_->SyncTimerTimer(); });
   EXPECT_TRUE(form_->session().connection().connected());
   EXPECT_TRUE(watch.fired_during);
   EXPECT_EQ(watch.pointer, Qt::WaitCursor);
