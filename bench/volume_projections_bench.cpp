@@ -6,7 +6,7 @@
 // allocating and filling three images of the projections' sizes alone takes
 // (fresh pages: a cost of the machine, not of the walk). Also: the three
 // projections made one axis at a time, for comparison. The one-pass
-// projections walk bands of slices on up to four cores, as the program runs
+// projections walk bands of slices on the work threads, as the program runs
 // them; the read is one core's, the speed one core draws from memory.
 #include <benchmark/benchmark.h>
 

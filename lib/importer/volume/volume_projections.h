@@ -42,7 +42,7 @@ int project_volume_u8(VolumeSizeData size, const uint8_t* volume, int axis, int 
 // along x, y and z over the whole box, as KTvols_slice_volume2img gives them
 // with first 0 and last the box's extent - 1. out_sizes[a] and out_images[a]
 // receive the projection along axis a.
-// A large box is walked in bands of slices on up to four threads.
+// A large box is walked in bands of slices on the work threads.
 // Result: 1 done; -1 as above (every image null).
 int project_volume_all_axes(VolumeSizeData size, const int16_t* volume, int is_signed, const int32_t x_range[2],
                             const int32_t y_range[2], const int32_t z_range[2], ImageSizeData out_sizes[3],
