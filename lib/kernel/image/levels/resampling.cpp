@@ -11,25 +11,28 @@ namespace {
 // P + (Q - P) t, for the pixels between two corners of an up-sampling cell.
 float between(float p, float q, double t) { return static_cast<float>(p + (static_cast<double>(q) - p) * t); }
 
-// Kind 4: each cell of corners A B / C D (input pixels (x, y) .. (x + 1,
-// y + 1)) becomes the 4 x 4 block from (3x, 3y); neighbouring cells write
-// their shared edges alike.
+// Kind 4: the inputs at (3x, 3y); every edge between two neighbouring
+// inputs gets its two pixels, also along an image one pixel wide or high,
+// which has edges but no cells; then the four inner pixels of each cell of
+// corners A B / C D (input pixels (x, y) .. (x + 1, y + 1)).
 void upsample_thirds(const ImageSizeData& size, const float* in, int64_t out_width, float* out) {
   auto at = [&](int64_t x, int64_t y) -> float& { return out[x + y * out_width]; };
-  for (int64_t y = 0; y < size.height; ++y)
-    for (int64_t x = 0; x < size.width; ++x) at(3 * x, 3 * y) = in[pixel_index(size.width, x, y)];
+  auto input = [&](int64_t x, int64_t y) { return in[pixel_index(size.width, x, y)]; };
+  constexpr double kEdgeWeights[2] = {0.33333, 0.66666};
+  for (int64_t y = 0; y < size.height; ++y) {
+    for (int64_t x = 0; x < size.width; ++x) {
+      const float p = input(x, y);
+      at(3 * x, 3 * y) = p;
+      for (int k = 1; k <= 2; ++k) {
+        if (x + 1 < size.width) at(3 * x + k, 3 * y) = between(p, input(x + 1, y), kEdgeWeights[k - 1]);
+        if (y + 1 < size.height) at(3 * x, 3 * y + k) = between(p, input(x, y + 1), kEdgeWeights[k - 1]);
+      }
+    }
+  }
   for (int64_t y = 0; y + 1 < size.height; ++y) {
     for (int64_t x = 0; x + 1 < size.width; ++x) {
-      const float a = in[pixel_index(size.width, x, y)], b = in[pixel_index(size.width, x + 1, y)];
-      const float c = in[pixel_index(size.width, x, y + 1)], d = in[pixel_index(size.width, x + 1, y + 1)];
+      const float a = input(x, y), b = input(x + 1, y), c = input(x, y + 1), d = input(x + 1, y + 1);
       const int64_t u = 3 * x, v = 3 * y;
-      for (int k = 1; k <= 2; ++k) {
-        const double t = k == 1 ? 0.33333 : 0.66666;
-        at(u + k, v) = between(a, b, t);
-        at(u + k, v + 3) = between(c, d, t);
-        at(u, v + k) = between(a, c, t);
-        at(u + 3, v + k) = between(b, d, t);
-      }
       at(u + 1, v + 1) = static_cast<float>(0.44444 * a + 0.22222 * b + 0.22222 * c + 0.11111 * d);
       at(u + 2, v + 1) = static_cast<float>(0.22222 * a + 0.44444 * b + 0.11111 * c + 0.22222 * d);
       at(u + 1, v + 2) = static_cast<float>(0.22222 * a + 0.11111 * b + 0.44444 * c + 0.22222 * d);

@@ -23,7 +23,8 @@ namespace qv {
 //   4 (3w - 2) x (3h - 2): inputs at (3x, 3y); in each cell A B / C D the
 //     two pixels between corners P and Q of an edge are P + (Q - P) 0.33333
 //     and P + (Q - P) 0.66666, the inner four 0.44444, 0.22222, 0.22222 and
-//     0.11111 of the nearest, the two side and the opposite corner.
+//     0.11111 of the nearest, the two side and the opposite corner; an
+//     image one pixel wide or high is interpolated along its edges alone.
 int upsample_image(const ImageSizeData& size, const float* image, int32_t kind, ImageSizeData* out_size,
                    float* out);
 

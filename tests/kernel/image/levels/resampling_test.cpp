@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "kernel/image/test_planes.h"
@@ -77,6 +78,52 @@ TEST(Upsample, ThirdsOfAWiderImageShareTheCellEdges) {
   // The shared edge between the two cells, from corner 2 down to corner 16.
   EXPECT_FLOAT_EQ(out[3 + 7], 2 + 14 * 0.33333f);
   EXPECT_FLOAT_EQ(out[3 + 14], 2 + 14 * 0.66666f);
+}
+
+// A single row or column has edges but no cells: it is interpolated by the
+// edge rule, so it reads as the top row (or left column) of the image made
+// of two copies of it, and every output pixel is written.
+TEST(Upsample, ThirdsOfASingleRowOrColumnFollowTheEdgeRule) {
+  for (const ImageSizeData size : {ImageSizeData{1, 3}, ImageSizeData{4, 1}, ImageSizeData{2, 1}, ImageSizeData{1, 1}}) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    const std::vector<float> line = test::random_floats(size, 17, -100, 100);
+    const int64_t length = (3 * int64_t{size.width} - 2) * (3 * int64_t{size.height} - 2);
+    std::vector<float> out(length + 1, -7);
+    ImageSizeData out_size{};
+    ASSERT_EQ(upsample_image(size, line.data(), 4, &out_size, out.data()), 1);
+    ASSERT_EQ(out_size.width, 3 * size.width - 2);
+    ASSERT_EQ(out_size.height, 3 * size.height - 2);
+    EXPECT_EQ(out.back(), -7) << "written past the image";
+    out.pop_back();
+
+    // The line doubled across it: a row becomes a 2-row image, a column a
+    // 2-column one.
+    const bool row = size.height == 1;
+    const ImageSizeData doubled{row ? size.width : 2, row ? 2 : size.height};
+    std::vector<float> twice;
+    if (row) {
+      twice = line;
+      twice.insert(twice.end(), line.begin(), line.end());
+    } else {
+      for (float v : line) twice.insert(twice.end(), {v, v});
+    }
+    std::vector<float> reference((3 * doubled.width - 2) * (3 * doubled.height - 2));
+    ImageSizeData reference_size{};
+    ASSERT_EQ(upsample_image(doubled, twice.data(), 4, &reference_size, reference.data()), 1);
+    for (int64_t i = 0; i < length; ++i)
+      EXPECT_EQ(out[i], reference[row ? i : i * reference_size.width]) << "pixel " << i;
+  }
+  // By hand: the column 0, 9, 900.
+  const float column[3] = {0, 9, 900};
+  std::vector<float> out(7, -7);
+  ImageSizeData out_size{};
+  ASSERT_EQ(upsample_image({1, 3}, column, 4, &out_size, out.data()), 1);
+  EXPECT_FLOAT_EQ(out[1], 9 * 0.33333f);
+  EXPECT_FLOAT_EQ(out[2], 9 * 0.66666f);
+  EXPECT_EQ(out[3], 9);
+  EXPECT_FLOAT_EQ(out[4], 9 + 891 * 0.33333f);
+  EXPECT_FLOAT_EQ(out[5], 9 + 891 * 0.66666f);
+  EXPECT_EQ(out[6], 900);
 }
 
 TEST(Downsample, KeepsEverySecondPixelAndInvertsUpsamplingKindThree) {
