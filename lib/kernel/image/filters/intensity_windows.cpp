@@ -22,7 +22,10 @@ int threshold_percentile(const ImageSizeData& size, int32_t mode, int32_t percen
     if (plane[i] < min) min = plane[i];
     if (plane[i] > max) max = plane[i];
   }
-  const float bin_width = (max - min) * 0.001f;
+  // In double, rounded once: a float product with 0.001f can round a unit
+  // in the last place up, and an integer value on a bin edge then falls
+  // into the bin below.
+  const float bin_width = static_cast<float>((static_cast<double>(max) - min) * 0.001);
   if (!(std::fabs(bin_width) >= 1e-10)) return 1;
 
   constexpr int kBins = 1000;
@@ -53,8 +56,9 @@ int clamp_percent_window(const ImageSizeData& size, const float window[2], float
   const int64_t pixels = plane_pixels(size);
   if (pixels < 0) return -1;
   const float a = std::min(window[0], window[1]), b = std::max(window[0], window[1]);
-  const float lo = range[0], span = range[1] - range[0];
-  const float lower = lo + a * 0.01f * span, upper = lo + b * 0.01f * span;
+  // Each bound in double, rounded once, as the slice window's bounds.
+  const double lo = range[0], span = static_cast<double>(range[1]) - range[0];
+  const float lower = static_cast<float>(lo + a * 0.01 * span), upper = static_cast<float>(lo + b * 0.01 * span);
   for (int64_t i = 0; i < pixels; ++i) {
     if (!(plane[i] >= lower))
       plane[i] = lower;

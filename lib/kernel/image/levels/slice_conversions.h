@@ -28,8 +28,8 @@ inline constexpr int32_t kWindowAbsolute = 2;  // the window values themselves
 // plane[width height] as float into out[width height], clamped to a window
 // (the smaller of its two values is the lower bound whatever their order):
 // with kind 1 the bounds are lo + (hi - lo) (w 0.01) of range {lo, hi},
-// computed in float; with kind 2 the window values; any other kind leaves
-// the values as they are.
+// each computed in double and rounded to float once; with kind 2 the window
+// values; any other kind leaves the values as they are.
 int clamp_slice_window(const ImageSizeData& size, int32_t is_signed, const int32_t range[2], int32_t kind,
                        const float window[2], const int16_t* plane, float* out);
 

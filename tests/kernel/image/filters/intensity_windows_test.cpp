@@ -55,6 +55,35 @@ TEST(PercentileThreshold, WalksFloat32Bins) {
   }
 }
 
+// On integer planes whose range is not a multiple of 1000 the values sit on
+// bin edges: the bin width, (max - min) 0.001 rounded once to float, must not
+// lose a unit in the last place or a value falls into the bin below.
+TEST(PercentileThreshold, IntegerValuesOnBinEdgesStayInTheirBins) {
+  struct Case {
+    int first, last, mode, percent;  // the plane holds first..last once each
+    std::vector<int> marked;
+  } cases[] = {
+      // Bin width 0.01: -4 lies on the edge of bin 100.
+      {-5, 5, 1, 20, {-5, -4}},
+      {0, 30, 1, 25, value_range(0, 6)},
+      {-5, 5, 0, 20, {4, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " mode " << c.mode << " percent " << c.percent);
+    std::vector<float> plane;
+    for (int v = c.last; v >= c.first; --v) plane.push_back(static_cast<float>(v));
+    std::vector<uint8_t> mask(plane.size(), 7);
+    ASSERT_EQ(threshold_percentile({static_cast<int32_t>(plane.size()), 1}, c.mode, c.percent, plane.data(),
+                                   mask.data()),
+              1);
+    std::vector<int> marked;
+    for (size_t i = 0; i < plane.size(); ++i)
+      if (mask[i]) marked.push_back(static_cast<int>(plane[i]));
+    std::sort(marked.begin(), marked.end());
+    EXPECT_EQ(marked, c.marked);
+  }
+}
+
 TEST(PercentileThreshold, FlatPlanesAndOtherModesMarkNothing) {
   const std::vector<float> flat(100, 4.0f);
   std::vector<uint8_t> mask(100, 7);
@@ -74,8 +103,16 @@ TEST(PercentWindow, ClampsToPercentagesOfTheRangeInEitherOrder) {
   const float window[2] = {80, 20};
   const float range[2] = {0, 50};
   ASSERT_EQ(clamp_percent_window({7, 1}, window, plane.data(), range), 1);
-  // The bounds are computed in float: 20 x 0.01 is not exactly 0.2.
-  EXPECT_THAT(plane, testing::Pointwise(testing::FloatNear(1e-4f), std::vector<float>{10, 10, 10, 25, 40, 40, 10}));
+  EXPECT_EQ(plane, (std::vector<float>{10, 10, 10, 25, 40, 40, 10}));
+
+  // Each bound is rounded to float once: 80 0.01 61000 - 1000 is 47800, not
+  // 47799.996.
+  std::vector<float> wide = {50000, -5000, 30000};
+  const float wide_range[2] = {-1000, 60000};
+  ASSERT_EQ(clamp_percent_window({3, 1}, window, wide.data(), wide_range), 1);
+  EXPECT_EQ(wide[0], 47800.0f);
+  EXPECT_EQ(wide[1], 11200.0f);
+  EXPECT_EQ(wide[2], 30000.0f);
 
   std::vector<float> untouched = {1, 2};
   EXPECT_EQ(clamp_percent_window({-2, 1}, window, untouched.data(), range), -1);

@@ -96,9 +96,20 @@ TEST(ClampSliceWindow, PercentOfTheRangeOrAbsoluteInEitherOrder) {
     SCOPED_TRACE(c.name);
     std::vector<float> out(plane.size());
     ASSERT_EQ(clamp_slice_window({3, 2}, 1, c.range, c.kind, c.window, plane.data(), out.data()), 1);
-    // Percent bounds are computed in float: 20 x 0.01 is not exactly 0.2.
-    EXPECT_THAT(out, testing::Pointwise(testing::FloatNear(1e-3), c.expected));
+    EXPECT_EQ(out, c.expected);
   }
+  // Each percent bound is rounded to float once: 80 0.01 61000 - 1000 is
+  // 47800, not 47799.996, which would convert back as 47799.
+  const std::vector<int16_t> wide = {static_cast<int16_t>(50000), 5000};
+  const int32_t wide_range[2] = {-1000, 60000};
+  const float wide_window[2] = {80, 20};
+  std::vector<float> clamped(2);
+  ASSERT_EQ(clamp_slice_window({2, 1}, 0, wide_range, 1, wide_window, wide.data(), clamped.data()), 1);
+  EXPECT_EQ(clamped[0], 47800.0f);
+  EXPECT_EQ(clamped[1], 11200.0f);
+  std::vector<int16_t> back(2);
+  ASSERT_EQ(convert_float_to_slice({2, 1}, 0, clamped.data(), back.data()), 1);
+  EXPECT_EQ(static_cast<uint16_t>(back[0]), 47800);
   std::vector<float> out = {-7};
   const int32_t range[2] = {0, 1};
   const float window[2] = {0, 1};
