@@ -96,12 +96,14 @@ int apply_mean_filter(const ImageSizeData& size, int32_t type, const float* in, 
   if (!start_copy_filter(size, in, out)) return kFilterBadSize;
   if (type != 0 && type != 1) return kFilterUnknownType;
   const int reach = type == 0 ? 1 : 2;
-  const float scale = type == 0 ? 1.0f / 9.0f : 0.04f;
+  // The sum times the constant in double, rounded to float once: 0.04f and a
+  // float product are each a unit in the last place off on many pixels.
+  const double scale = type == 0 ? 1.0 / 9.0 : 0.04;
   const WindowOffsets window = square_window(size.width, reach);
   for_each_inner_pixel(size, reach, [&](int64_t i) {
-    float sum = 0;
+    double sum = 0;
     for (int k = 0; k < window.count; ++k) sum += in[i + window.offset[k]];
-    out[i] = sum * scale;
+    out[i] = static_cast<float>(sum * scale);
   });
   return kFilterDone;
 }

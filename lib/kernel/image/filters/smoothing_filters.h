@@ -17,7 +17,8 @@ namespace qv {
 // window's row-by-row order, and is taken when it stands fifth).
 int apply_median_filter(const ImageSizeData& size, const float* in, float* out);
 
-// Box means: type 0 the 3 x 3 sum times 1/9, type 1 the 5 x 5 sum times 0.04.
+// Box means: type 0 the 3 x 3 sum times 1/9, type 1 the 5 x 5 sum times 0.04,
+// each rounded to float once.
 int apply_mean_filter(const ImageSizeData& size, int32_t type, const float* in, float* out);
 
 // Gaussian smoothing with fixed weights by offset (|dx|, |dy|): type 1

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kernel/image/filters/bilateral_filter.h"
+#include "kernel/image/test_planes.h"
+#include "support/python_oracle.h"
 
 namespace qv {
 namespace {
@@ -85,6 +87,30 @@ TEST(SmoothingFilters, FlatPlaneStaysFlatAndUnknownTypesCopy) {
   std::vector<float> out(4, -7);
   EXPECT_EQ(apply_median_filter({2, -2}, ramp.data(), out.data()), -1);
   EXPECT_EQ(out, std::vector<float>(4, -7));
+}
+
+// A box mean is the window's sum times 1/9 or 0.04, rounded to float once:
+// numpy sums the windows exactly in double (the random floats are multiples
+// of 2^-24). A float constant 0.04f or a float product is off by one unit in
+// the last place on a good part of the pixels.
+TEST(MeanFilter, RoundsTheSumTimesTheConstantOnce) {
+  const ImageSizeData size{29, 17};
+  const std::vector<float> plane = test::random_floats(size, 23, 0, 1);
+  test::PythonOracle oracle;
+  oracle.put("plane", plane);
+  ASSERT_TRUE(oracle.run("a = np.fromfile('plane', np.float32).reshape(17, 29).astype(np.float64)\n"
+                         "for reach, scale, name in ((1, 1 / 9, 'mean3'), (2, 0.04, 'mean5')):\n"
+                         "  out = a.copy()\n"
+                         "  n = 2 * reach + 1\n"
+                         "  sums = sum(a[dy:17 - n + 1 + dy, dx:29 - n + 1 + dx] for dy in range(n) for dx in range(n))\n"
+                         "  out[reach:17 - reach, reach:29 - reach] = sums * scale\n"
+                         "  out.astype(np.float32).tofile(name)\n"));
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    std::vector<float> out(plane.size());
+    ASSERT_EQ(apply_mean_filter(size, type, plane.data(), out.data()), 1);
+    EXPECT_EQ(out, oracle.get<float>(type == 0 ? "mean3" : "mean5"));
+  }
 }
 
 TEST(BilateralFilter, AveragesCloseNeighboursOnly) {
