@@ -203,10 +203,24 @@ TEST(SignedDistanceSlice, RefusesSlicesOutsideAndBrokenMasksWithAZeroPlane) {
   ASSERT_EQ(compute_signed_distance_slice(in.data, 1, plane.data()), 1);
   EXPECT_GT(plane[2 + 6 * 2], 0.0f);
   EXPECT_LT(plane[1 + 6 * 2], 0.0f);
-  in.data.row_bytes = 2;
-  plane.assign(30, 7.0f);
-  EXPECT_EQ(compute_signed_distance_slice(in.data, 1, plane.data()), -1);
-  EXPECT_EQ(plane, std::vector<float>(30, 7.0f));  // a broken mask gives no size to clear
+
+  // A record whose parts disagree still says how large the plane is.
+  struct Breakage {
+    const char* name;
+    void (*apply)(RoiMaskData&);
+  } breakages[] = {
+      {"row bytes that do not fit the width", [](RoiMaskData& d) { d.row_bytes = 2; }},
+      {"no bit array", [](RoiMaskData& d) { d.bits = nullptr; }},
+      {"fewer mask slices than slices", [](RoiMaskData& d) { d.mask_slices = 1; }},
+  };
+  for (const Breakage& b : breakages) {
+    SCOPED_TRACE(b.name);
+    RoiMaskData broken = in.data;
+    b.apply(broken);
+    plane.assign(30, 7.0f);
+    EXPECT_EQ(compute_signed_distance_slice(broken, 1, plane.data()), -1);
+    EXPECT_EQ(plane, std::vector<float>(30, 0.0f));
+  }
 }
 
 }  // namespace

@@ -108,17 +108,18 @@ int refine_roi_mask(const RoiMaskData& in, int pad, int32_t factor, RoiMaskData&
 
 int compute_signed_distance_slice(const RoiMaskData& mask, int32_t k, float* plane) {
   if (!plane) return -1;
-  const std::size_t n = roi_mask_is_whole(mask) ? plane_pixels(mask) : 0;
   bool done = false;
-  if (n > 0 && k >= 0 && k < mask.nz) {
+  if (roi_mask_is_whole(mask) && k >= 0 && k < mask.nz) {
     try {
-      std::vector<uint8_t> bytes(n);
+      std::vector<uint8_t> bytes(plane_pixels(mask));
       done = slice_distance(mask, k, bytes, plane);
     } catch (const std::bad_alloc&) {
       done = false;
     }
   }
-  if (!done) std::fill_n(plane, n, 0.0f);
+  // The caller's plane has the record's nx ny pixels, also when the rest of
+  // the record disagrees with them.
+  if (!done && mask.nx > 0 && mask.ny > 0) std::fill_n(plane, plane_pixels(mask), 0.0f);
   return done ? 1 : -1;
 }
 

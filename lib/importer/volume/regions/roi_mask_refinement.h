@@ -18,7 +18,8 @@ namespace qv {
 // object (the kernel's distance map, automatic method for the set pixels,
 // the same method for the clear ones), positive inside, negative outside.
 // Result: 1; -1 a broken mask, k outside the volume, or a failed distance
-// map (the plane is then all 0; nothing for a null plane).
+// map (the plane's nx ny pixels are then 0, whatever else of the record is
+// broken; nothing for a null plane or a side below 1).
 int compute_signed_distance_slice(const RoiMaskData& mask, int32_t k, float* plane);
 
 // Twice the slices: input slice m becomes output slice 2m, and the slice
