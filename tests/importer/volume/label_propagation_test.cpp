@@ -184,5 +184,43 @@ TEST(PropagateFromSlice, NothingToDoLeavesTheVolume) {
   EXPECT_EQ(propagate_label_from_slice(v.size, 1, kLimits, &label, nullptr), -1);
 }
 
+// The limits are inclusive, as float thresholds on counts: a region whose
+// overlap is exactly 0.25 of the reference (the seed tool) or exactly 0.25 of
+// its size (the slice tool), or whose size sits exactly on a size limit, is
+// taken; one voxel less overlap is not. The reference is the 16 voxels x, y in
+// 0..3 of slice 0; the region of bit 2 lies in slice 1.
+TEST(PropagateLabel, LimitsAreReachedByEquality) {
+  struct Case {
+    const char* name;
+    bool from_seed;
+    float limits[3];
+    int x0, x1, y0, y1;
+    bool taken;
+  } cases[] = {
+      {"seed: overlap 4 = 0.25 r", true, {0.5f, 2.0f, 0.25f}, 0, 3, 3, 6, true},
+      {"seed: overlap 3 < 0.25 r", true, {0.5f, 2.0f, 0.25f}, 1, 4, 3, 6, false},
+      {"seed: size 4 = 0.25 r", true, {0.25f, 2.0f, 0.25f}, 0, 3, 0, 0, true},
+      {"seed: size 20 = 1.25 r", true, {0.5f, 1.25f, 0.25f}, 0, 4, 0, 3, true},
+      {"slice: overlap 4 of 16 = 0.25", false, {0.5f, 2.0f, 0.25f}, 0, 3, 3, 6, true},
+      {"slice: overlap 3 of 16 < 0.25", false, {0.5f, 2.0f, 0.25f}, 1, 4, 3, 6, false},
+      {"slice: size 4 = 0.25 r", false, {0.25f, 2.0f, 0.25f}, 0, 3, 0, 0, true},
+      {"slice: size 20 = 1.25 r", false, {0.5f, 1.25f, 0.25f}, 0, 4, 0, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Labels v({8, 8, 2});
+    const uint8_t label = 8;
+    v.paint(0, 0, 3, 0, 3, c.from_seed ? 1 : label);
+    v.paint(1, c.x0, c.x1, c.y0, c.y1, 2);
+    const int size = (c.x1 - c.x0 + 1) * (c.y1 - c.y0 + 1);
+    if (c.from_seed)
+      ASSERT_EQ(propagate_label_from_seed(v.size, 0, 0, 0, c.limits, &label, v.voxels.data()), 1);
+    else
+      ASSERT_EQ(propagate_label_from_slice(v.size, 0, c.limits, &label, v.voxels.data()), 1);
+    EXPECT_EQ(v.count(0, label), 16);
+    EXPECT_EQ(v.count(1, label), c.taken ? size : 0);
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -215,8 +215,17 @@ TEST_F(MaskComponentFill, ASeedOnAClearBitOrOutsideWritesNothing) {
   ASSERT_FALSE(m.at(x, 1, 1));
   dir.write("mask.xyz", "old");
   EXPECT_EQ(fill(m, 0, x, 1, 1), 0);
-  for (const auto& s : {std::array{-1, 0, 0}, std::array{9, 0, 0}, std::array{0, 4, 0}, std::array{0, 0, 3}})
-    EXPECT_EQ(fill(m, 0, s[0], s[1], s[2]), 0);
+  // Outside seeds, with every byte around the mask's own set: a seed let
+  // through would find its bit set and fill.
+  const std::size_t slice_bytes = static_cast<std::size_t>(m.row_bytes) * m.size.ny;
+  std::vector<uint8_t> framed((m.size.nz + 2) * slice_bytes, 0xFF);
+  for (const auto& s : {std::array{-1, 0, 0}, std::array{9, 0, 0}, std::array{0, -1, 0}, std::array{0, 4, 0},
+                        std::array{0, 0, -1}, std::array{0, 0, 3}}) {
+    SCOPED_TRACE(testing::Message() << "seed " << s[0] << " " << s[1] << " " << s[2]);
+    EXPECT_EQ(fill_mask_component_file(framed.data() + slice_bytes, m.size, {m.row_bytes, m.size.ny, m.size.nz}, 31,
+                                       m.x.data(), m.y.data(), m.z.data(), 0, s[0], s[1], s[2], path),
+              0);
+  }
   EXPECT_EQ(test::read_bytes(path), "old");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"mask.xyz"});
 }

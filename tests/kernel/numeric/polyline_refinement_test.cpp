@@ -63,6 +63,59 @@ TEST(PolylineRefinement, CubicKeepsTheInputPointsAndFollowsACubic) {
   expect_point(out.back(), 5, 125, 1, "last point");
 }
 
+// The end point reflected through its neighbour: end - (next - end).
+Point3fData reflect(const Point3fData& end, const Point3fData& next) {
+  return {end.x - (next.x - end.x), end.y - (next.y - end.y), end.z - (next.z - end.z)};
+}
+
+// The cubic through four values at the nodes -1, 0, 1, 2, at parameter h.
+double lagrange(const double (&values)[4], double h) {
+  double sum = 0;
+  for (int i = 0; i < 4; ++i) {
+    double term = values[i];
+    for (int j = 0; j < 4; ++j)
+      if (j != i) term *= (h - (j - 1)) / static_cast<double>(i - j);
+    sum += term;
+  }
+  return sum;
+}
+
+// Every segment, the two end segments included, follows the cubic through
+// its four nodes; at the ends the missing node is the end point reflected
+// through its neighbour. The curve is chosen so that neither reflection
+// lies on it.
+TEST(PolylineRefinement, CubicEndSegmentsUseTheReflectedEndPoints) {
+  std::vector<Point3fData> points;
+  for (int t = 0; t < 5; ++t)
+    points.push_back({static_cast<float>(t), static_cast<float>((t - 1) * (t - 1) * (t - 1)), static_cast<float>(t * t)});
+  const int b = static_cast<int>(points.size()), k = 3;
+  std::vector<Point3fData> extended = {reflect(points[0], points[1])};
+  extended.insert(extended.end(), points.begin(), points.end());
+  extended.push_back(reflect(points[b - 1], points[b - 2]));
+  ASSERT_EQ(extended[0].y, -2.0f);  // the curve has -8 there
+  ASSERT_EQ(extended[b + 1].y, 46.0f);  // and 64 here
+
+  int count = -1;
+  std::vector<Point3fData> out;
+  ASSERT_EQ(refine_polyline(kCubicRefinement, b, points.data(), k, &count, &out), 1);
+  ASSERT_EQ(count, (b - 1) * k + 1);
+  for (int j = 0; j + 1 < b; ++j) {
+    for (int s = 0; s < k; ++s) {
+      SCOPED_TRACE(testing::Message() << "segment " << j << " sample " << s);
+      const double h = s / static_cast<double>(k);
+      const Point3fData* node = &extended[j];
+      const Point3fData& got = out[j * k + s];
+      const double x[4] = {node[0].x, node[1].x, node[2].x, node[3].x};
+      const double y[4] = {node[0].y, node[1].y, node[2].y, node[3].y};
+      const double z[4] = {node[0].z, node[1].z, node[2].z, node[3].z};
+      EXPECT_NEAR(got.x, lagrange(x, h), 1e-5);
+      EXPECT_NEAR(got.y, lagrange(y, h), 1e-4);
+      EXPECT_NEAR(got.z, lagrange(z, h), 1e-4);
+    }
+  }
+  expect_point(out.back(), 4, 27, 16, "last point");
+}
+
 TEST(PolylineRefinement, FallBackToLinear) {
   std::vector<Point3fData> linear, other;
   int count = 0, other_count = 0;

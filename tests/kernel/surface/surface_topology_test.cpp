@@ -131,6 +131,24 @@ TEST(FreeEdgeLoops, HandWorkedSurfaces) {
        {4, 4},
        {1, 2, 2, 0, 0, 3, 3, 1, 1, 4, 4, 0, 0, 5, 5, 1},
        0},
+      // Edge 0-1 in three triangles: the keyed sort orders its copies 1-0
+      // (triangle 1), 0-1 (triangle 0), 0-1 (triangle 2); the first two pair
+      // off and the last stays free, so the loops are 1-2-0-3-1 and 0-1-4-0.
+      // Keeping the first copy instead would give 1-2-0-3 and an unclosed
+      // flag; keeping the second, loops of 3 and 4 edges.
+      {"three coinciding edges",
+       {0, 1, 2, 1, 0, 3, 0, 1, 4},
+       {4, 3},
+       {1, 2, 2, 0, 0, 3, 3, 1, 0, 1, 1, 4, 4, 0},
+       0},
+      // Loops 1-0-2 and 6-0-7 meet at node 0, with 3-4-5 listed between
+      // them: each chain takes the first later edge from node 0, never one of
+      // a loop already closed.
+      {"two loops meeting at a node, another between",
+       {1, 0, 2, 3, 4, 5, 6, 0, 7},
+       {3, 3, 3},
+       {1, 0, 0, 2, 2, 1, 3, 4, 4, 5, 5, 3, 6, 0, 0, 7, 7, 6},
+       0},
   };
   for (const Case& c : cases) {
     const Loops l = loops_of(c.triangles);
