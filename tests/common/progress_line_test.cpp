@@ -177,5 +177,24 @@ TEST(ProgressLineAssembler, TheBoundNeverPartsATagFromItsFields) {
   }
 }
 
+// A held line that begins with a tag and reaches the bound with the start of
+// a later tag at its end: the later tag, wherever the bound cuts it, still
+// decides once its line is complete.
+TEST(ProgressLineAssembler, ATagCutByTheBoundOutdoesATagAtTheStartOfTheLine) {
+  const std::string first = "##$$ExCommon proc 50";
+  const std::string last = "##$$ExSv end 0 1";
+  const std::size_t bound = ProgressLineAssembler::kMaxHeldLineBytes;
+  for (std::size_t last_at = bound - last.size() - 2; last_at <= bound + 2; ++last_at) {
+    SCOPED_TRACE(static_cast<int64_t>(last_at) - static_cast<int64_t>(bound));
+    ProgressLineAssembler assembler;
+    EXPECT_TRUE(assembler.feed(first + std::string(last_at - first.size(), ' ') + last + "\n"));
+    ProgressLineData line;
+    ASSERT_TRUE(assembler.take(line));
+    EXPECT_EQ(line.word, "end");
+    EXPECT_EQ(line.value, 0);
+    EXPECT_EQ(line.result_flag, 1);
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -63,13 +63,19 @@ bool ProgressLineAssembler::complete_line() {
 // The held line has reached the bound: it is cut where its last tag begins,
 // or where its end may still grow into a tag. What goes before the cut holds
 // no tag that the rest will not outdo, so it is dropped unparsed. A held line
-// that is all one tag and what follows it is parsed whole.
+// that is all one tag and what follows it is parsed whole; the start of a
+// tag at its end is kept all the same, since the next bytes may complete a
+// tag that outdoes the one parsed.
 bool ProgressLineAssembler::cut_held_line() {
-  std::size_t keep_from = find_last_progress_tag(held_);
-  if (keep_from == std::string::npos) keep_from = held_.size() - tag_start_at_end(held_);
-  if (keep_from == 0) return complete_line();
-  held_.erase(0, keep_from);
-  return false;
+  const std::size_t keep_from = find_last_progress_tag(held_);
+  if (keep_from != 0) {
+    held_.erase(0, keep_from == std::string::npos ? held_.size() - tag_start_at_end(held_) : keep_from);
+    return false;
+  }
+  const std::string tag_start = held_.substr(held_.size() - tag_start_at_end(held_));
+  const bool found = complete_line();
+  held_ = tag_start;
+  return found;
 }
 
 }  // namespace qv
