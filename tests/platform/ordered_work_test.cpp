@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,61 @@ TEST(OrderedWork, ARefusedOutcomeStopsTheRest) {
     EXPECT_LT(started.load(), 1000) << threads;
   }
   EXPECT_EQ(run_ordered_work(0, 4, [](int64_t) {}, [](int64_t) { return true; }), 0);
+}
+
+// A piece that throws ends the run on the calling thread with the exception
+// a loop would have thrown: that of the lowest index that threw, after done
+// for every index before it. Index 9 throws at once and index 7, which a
+// thread took before 9, a little later: the caller still gets 7's.
+TEST(OrderedWork, AnExceptionOfAPieceReachesTheCallerAndStopsTheRest) {
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    std::atomic<int64_t> started{0};
+    std::vector<int64_t> seen;
+    auto run = [&] {
+      return run_ordered_work(
+          100000, threads,
+          [&](int64_t k) {
+            ++started;
+            if (k == 7) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              throw std::bad_alloc();
+            }
+            if (k == 9) throw std::runtime_error("piece 9");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          },
+          [&](int64_t k) {
+            seen.push_back(k);
+            return true;
+          });
+    };
+    EXPECT_THROW(run(), std::bad_alloc);
+    EXPECT_EQ(seen, (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_LT(started.load(), 1000);
+  }
+}
+
+TEST(OrderedWork, AnExceptionOfDoneReachesTheCallerAndStopsThePool) {
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    std::atomic<int64_t> started{0};
+    EXPECT_THROW(run_ordered_work(
+                     100000, threads,
+                     [&](int64_t) {
+                       ++started;
+                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                     },
+                     [&](int64_t k) {
+                       if (k == 5) throw std::runtime_error("done 5");
+                       return true;
+                     }),
+                 std::runtime_error);
+    EXPECT_LT(started.load(), 1000);
+    // Nothing of the failed run lingers: the next runs whole.
+    std::atomic<int64_t> worked{0};
+    EXPECT_EQ(run_ordered_work(50, threads, [&](int64_t) { ++worked; }, [](int64_t) { return true; }), 50);
+    EXPECT_EQ(worked.load(), 50);
+  }
 }
 
 }  // namespace

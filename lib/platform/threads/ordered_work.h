@@ -16,6 +16,9 @@ namespace qv {
 // running pieces are waited for, and done is not called again. With one
 // thread the work runs on the calling thread, one piece before each done.
 // Returns the number of done calls that returned true.
+// An exception of work(k) or done(k) ends the run as a refusal at k would
+// and is rethrown on the calling thread once the threads are joined: the
+// exception that a loop over the indices would have thrown.
 int64_t run_ordered_work(int64_t count, int threads, const std::function<void(int64_t)>& work,
                          const std::function<bool(int64_t)>& done);
 

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/threads/first_exception.h"
+
 namespace qv {
 namespace {
 
@@ -25,19 +27,22 @@ int work_threads() {
 void set_work_threads(int count) { g_threads.store(std::max(count, 0), std::memory_order_relaxed); }
 
 void run_side_by_side(bool threaded, const std::function<void()>& first, const std::function<void()>& second) {
+  FirstException failure;
+  auto run_second = [&] { failure.run(1, second); };
   std::optional<std::thread> helper;
   if (threaded) {
     try {
-      helper.emplace(second);
+      helper.emplace(run_second);
     } catch (const std::exception&) {
       // No thread to be had (system_error, bad_alloc): both on this one.
     }
   }
-  first();
+  const bool first_ran = failure.run(0, first);
   if (helper)
     helper->join();
-  else
-    second();
+  else if (first_ran)
+    run_second();
+  failure.rethrow();
 }
 
 int chunk_count(int64_t count, int64_t min_chunk) {
@@ -48,18 +53,23 @@ int chunk_count(int64_t count, int64_t min_chunk) {
 void run_chunks(int64_t count, int chunks, const std::function<void(int chunk, int64_t begin, int64_t end)>& work) {
   if (count <= 0 || chunks <= 0) return;
   auto begin = [&](int c) { return count * c / chunks; };
+  FirstException failure;
+  auto run = [&](int c) { failure.run(c, [&] { work(c, begin(c), begin(c + 1)); }); };
   std::vector<std::thread> helpers;
   helpers.reserve(chunks);
-  std::vector<int> here{0};  // chunks run on this thread
+  std::vector<int> here;  // chunks run on this thread
+  here.reserve(chunks);
+  here.push_back(0);
   for (int c = 1; c < chunks; ++c) {
     try {
-      helpers.emplace_back(work, c, begin(c), begin(c + 1));
+      helpers.emplace_back(run, c);
     } catch (const std::exception&) {
       here.push_back(c);
     }
   }
-  for (int c : here) work(c, begin(c), begin(c + 1));
+  for (int c : here) run(c);
   for (std::thread& helper : helpers) helper.join();
+  failure.rethrow();
 }
 
 int run_in_chunks(int64_t count, int64_t min_chunk,
