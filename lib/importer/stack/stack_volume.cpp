@@ -66,28 +66,33 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
   volume.ny = options.layout.height;
   volume.nz = static_cast<int32_t>(count);
 
-  std::vector<SliceResult> results(paths.size());
   VolumeOutcome outcome = VolumeOutcome::kRead;
-  run_ordered_work(
-      count, options.threads,
-      [&](int64_t k) {
-        auto* out = reinterpret_cast<uint16_t*>(volume.slice(static_cast<int32_t>(k)));
-        results[static_cast<std::size_t>(k)] = read_slice(paths[static_cast<std::size_t>(k)], options, out);
-      },
-      [&](int64_t k) {
-        SliceResult& r = results[static_cast<std::size_t>(k)];
-        if (r.no_memory) {
-          outcome = VolumeOutcome::kNoMemory;
-          return false;
-        }
-        if (r.read == ImageRead::kFailed) {
-          outcome = VolumeOutcome::kImageFailed;
-          failure = {static_cast<int>(k), r.reason};
-          return false;
-        }
-        if (r.read == ImageRead::kRead) progress(static_cast<int>(k * 50 / count));
-        return true;
-      });
+  try {
+    std::vector<SliceResult> results(paths.size());
+    run_ordered_work(
+        count, options.threads,
+        [&](int64_t k) {
+          auto* out = reinterpret_cast<uint16_t*>(volume.slice(static_cast<int32_t>(k)));
+          results[static_cast<std::size_t>(k)] = read_slice(paths[static_cast<std::size_t>(k)], options, out);
+        },
+        [&](int64_t k) {
+          SliceResult& r = results[static_cast<std::size_t>(k)];
+          if (r.no_memory) {
+            outcome = VolumeOutcome::kNoMemory;
+            return false;
+          }
+          if (r.read == ImageRead::kFailed) {
+            outcome = VolumeOutcome::kImageFailed;
+            failure = {static_cast<int>(k), r.reason};
+            return false;
+          }
+          if (r.read == ImageRead::kRead) progress(static_cast<int>(k * 50 / count));
+          return true;
+        });
+  } catch (const std::bad_alloc&) {
+    // Memory ran out in a slice's read, on whichever thread it ran.
+    outcome = VolumeOutcome::kNoMemory;
+  }
   if (outcome != VolumeOutcome::kRead) {
     volume = StackVolume{};
     return outcome;

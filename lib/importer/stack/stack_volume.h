@@ -46,7 +46,8 @@ struct VolumeFailure {
 // refuses, or one of the other kind than the mode) leaves its slice zero.
 // `progress` gets k * 50 / N after each image k that was read, in list
 // order. Then, in TIFF mode, the level shift, and the value range.
-// kNoMemory when the volume's size overflows or it cannot be allocated;
+// kNoMemory when the volume's size overflows or it cannot be allocated, or
+// memory runs out while an image is read;
 // kImageFailed (with `failure`) when a BMP or JPEG image does not load.
 VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const VolumeOptions& options,
                                 const std::function<void(int)>& progress, StackVolume& volume,

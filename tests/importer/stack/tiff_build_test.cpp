@@ -1,11 +1,14 @@
 // Projects built from 16-bit TIFF stacks: the values as stored, the
-// grey-level shift to unsigned and to signed, and a file the reader refuses
-// giving a zero slice.
+// grey-level shift to unsigned and to signed, a file the reader refuses
+// giving a zero slice, and memory running out on the work threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "build_fixture.h"
+#include "importer/stack/stack_messages.h"
+#include "support/failing_allocations.h"
 #include "tiff_files.h"
 
 namespace qv::test {
@@ -103,6 +106,32 @@ TEST_F(TiffBuild, MixedSizesAreCutAndTheMedianFiltersEachSlice) {
   EXPECT_EQ(p.value(0, 5, 0), 1000 + 0 + 50);
   EXPECT_EQ(p.value(6, 0, 1), 2000 + 6);
   EXPECT_EQ(p.value(3, 4, 1), 2000 + 3 + 40);
+}
+
+// Memory that runs out while the slices are read on the work threads ends
+// the build with the memory message, writes nothing, and the program goes on.
+TEST_F(TiffBuild, MemoryRunningOutWhileSlicesAreReadShowsTheMemoryMessage) {
+  for (const char* name : {"1.tif", "2.tif", "3.tif", "4.tif"})
+    add_tiff(name, [](int x, int y) { return 1000 + x + 10 * y; });
+  input.median = true;
+  // From the end of the size search on, allocations on the work threads fail.
+  struct FailingView : RecordingView {
+    void size_found(int32_t width, int32_t height) override {
+      RecordingView::size_found(width, height);
+      failing.emplace();
+    }
+    std::optional<FailingAllocations> failing;
+  } failing_view;
+  const std::vector<std::string> before = dir.names();
+  const bool built = build_stack_project(input, dialogs, localize, failing_view, 3);
+  ASSERT_TRUE(failing_view.failing);
+  const bool failed = failing_view.failing->failed();
+  failing_view.failing.reset();
+  EXPECT_TRUE(failed) << "no allocation was made to fail";
+  EXPECT_FALSE(built);
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{std::string(kMemoryFailedText)});
+  EXPECT_EQ(dir.names(), before);
+  EXPECT_TRUE(build()) << "the same build with memory to spare";
 }
 
 }  // namespace
