@@ -86,8 +86,11 @@ bool RelayConnection::send_message(std::string_view bytes) {
 bool RelayConnection::begin_command(std::string_view text, int64_t exchange_ms) {
   if (!connected_) return false;
   reset_receive_state();
-  // The server speaks only when asked: bytes waiting now belong to no reply.
-  if (tcp_.has_pending_input()) {
+  // The command would wait behind what an upload left in the send queue,
+  // and its reply could come only once the server has read all of that:
+  // the exchange and its time limits begin once the queue is empty. The
+  // server speaks only when asked: bytes waiting then belong to no reply.
+  if (!tcp_.wait_until_taken() || tcp_.has_pending_input()) {
     drop();
     return false;
   }

@@ -25,6 +25,33 @@ constexpr int kSendProgressCheckMs = 50;
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// Tells a peer that reads slowly from one that stopped: a send that went
+// out, or the socket's send queue shrinking, shows that the peer takes
+// bytes; `limit_ms` without either is a stall.
+class TakeWatch {
+ public:
+  explicit TakeWatch(int limit_ms) : limit_(limit_ms), last_progress_(Clock::now()) {}
+
+  void sent() {
+    last_progress_ = Clock::now();
+    last_queued_ = -1;
+  }
+
+  // Notes the queue's size now (-1 when unknown). Returns the milliseconds
+  // left before the peer counts as stalled: 0 or less when it does.
+  int64_t ms_left(int64_t queued) {
+    const auto now = Clock::now();
+    if (last_queued_ >= 0 && queued >= 0 && queued < last_queued_) last_progress_ = now;
+    last_queued_ = queued;
+    return limit_.count() - std::chrono::duration_cast<std::chrono::milliseconds>(now - last_progress_).count();
+  }
+
+ private:
+  std::chrono::milliseconds limit_;
+  Clock::time_point last_progress_;
+  int64_t last_queued_ = -1;
+};
+
 std::string dotted(uint32_t network_order) {
   char text[INET_ADDRSTRLEN] = {};
   in_addr address{};
@@ -148,9 +175,7 @@ bool TcpClient::wait_for(short events, int timeout_ms) {
 bool TcpClient::send_all(const void* data, std::size_t count) {
   if (fd_ < 0) return false;
   const char* next = static_cast<const char*>(data);
-  const auto send_limit = std::chrono::milliseconds(timeouts_.send_ms);
-  auto last_progress = Clock::now();
-  int64_t last_queued = -1;
+  TakeWatch watch(timeouts_.send_ms);
   while (count > 0) {
     if (deadline_passed()) {
       error_number_ = ETIMEDOUT;
@@ -161,8 +186,7 @@ bool TcpClient::send_all(const void* data, std::size_t count) {
     if (sent > 0) {
       next += sent;
       count -= static_cast<std::size_t>(sent);
-      last_progress = Clock::now();
-      last_queued = -1;
+      watch.sent();
       continue;
     }
     if (sent < 0 && errno == EINTR) continue;
@@ -173,18 +197,46 @@ bool TcpClient::send_all(const void* data, std::size_t count) {
     // The send queue is full. The socket turns writable again only when a
     // third of a large buffer is free, which a slow but steady reader takes
     // long to make: the queue shrinking is what shows the peer still reads.
-    const int64_t queued = queued_bytes();
-    const auto now = Clock::now();
-    if (last_queued >= 0 && queued >= 0 && queued < last_queued) last_progress = now;
-    last_queued = queued;
-    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_progress);
-    if (idle >= send_limit) {
+    const int64_t left = watch.ms_left(queued_bytes());
+    if (left <= 0) {
       error_number_ = ETIMEDOUT;
       return false;
     }
-    wait_for(POLLOUT, static_cast<int>(std::min<int64_t>(kSendProgressCheckMs, (send_limit - idle).count())));
+    wait_for(POLLOUT, static_cast<int>(std::min<int64_t>(kSendProgressCheckMs, left)));
   }
   return true;
+}
+
+bool TcpClient::wait_until_taken() {
+  if (fd_ < 0) return false;
+  TakeWatch watch(timeouts_.send_ms);
+  for (;;) {
+    if (deadline_passed()) {
+      error_number_ = ETIMEDOUT;
+      return false;
+    }
+    run_wait_hook();
+    const int64_t queued = queued_bytes();
+    if (queued == 0) return true;
+    if (queued < 0) {
+      error_number_ = errno;
+      return false;
+    }
+    const int64_t left = watch.ms_left(queued);
+    if (left <= 0) {
+      error_number_ = ETIMEDOUT;
+      return false;
+    }
+    // Nothing signals a shrinking queue, so it is looked at now and then.
+    // Asked for no event, the socket reports only its failure.
+    if (wait_for(0, static_cast<int>(std::min<int64_t>(kSendProgressCheckMs, left)))) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+      error_number_ = error != 0 ? error : EPIPE;
+      return false;
+    }
+  }
 }
 
 int64_t TcpClient::receive_some(void* data, std::size_t capacity) {

@@ -62,6 +62,12 @@ class TcpClient {
   // deadline passes.
   bool send_all(const void* data, std::size_t count);
 
+  // Waits until the peer has taken every byte sent so far, so that a
+  // command sent next is not queued behind them. False when the connection
+  // fails, when the peer takes no byte for send_ms (as send_all), or when
+  // the deadline passes.
+  bool wait_until_taken();
+
   // Waits up to receive_ms for data and reads at most `capacity` bytes.
   // Result: the count read (> 0), 0 when the peer closed the connection, -1
   // on failure, time-out, or a deadline that has passed (checked on every

@@ -96,12 +96,32 @@ class PeerPace : public WireTest {
     return limits;
   }
   PeerPace() : WireTest(pace_limits()) {}
+
+  using Pace = std::function<void(standin::StandinServer&)>;
+
+  // A server with a small receive window, keeping no upload contents and
+  // paced by `pace`, and a client connected to it.
+  struct PacedLink {
+    PacedLink(const Pace& pace, const WireLimits& limits) : connection(view, limits) {
+      peer.keep_upload_contents(false);
+      pace(peer);
+      connection.set_server("127.0.0.1", peer.port());
+      connection.connect_server();
+    }
+    standin::StandinServer peer{0, 4096};
+    test::RecordingView view;
+    RelayConnection connection;
+  };
+
+  std::string solver_input(int64_t size) {
+    return folder_.write("EXEC.BINP", std::string(static_cast<std::size_t>(size), 'b'));
+  }
 };
 
 TEST_F(PeerPace, UploadFollowsThePeer) {
   struct Case {
     const char* name;
-    std::function<void(standin::StandinServer&)> pace;
+    Pace pace;
     int64_t size;
     bool sent;
   };
@@ -114,15 +134,10 @@ TEST_F(PeerPace, UploadFollowsThePeer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    standin::StandinServer peer(0, 4096);
-    peer.keep_upload_contents(false);
-    c.pace(peer);
-    test::RecordingView view;
-    RelayConnection connection(view, limits_);
-    connection.set_server("127.0.0.1", peer.port());
-    connection.connect_server();
+    PacedLink link(c.pace, limits_);
+    auto& [peer, view, connection] = link;
     ASSERT_TRUE(connection.connected());
-    std::string input = folder_.write("EXEC.BINP", std::string(static_cast<std::size_t>(c.size), 'b'));
+    std::string input = solver_input(c.size);
     auto start = std::chrono::steady_clock::now();
     const bool sent = connection.send_submission({folder_.file("p.sys"), input, 1});
     EXPECT_EQ(sent, c.sent);
@@ -134,6 +149,44 @@ TEST_F(PeerPace, UploadFollowsThePeer) {
     } else if (!c.sent) {
       EXPECT_EQ(view.messages, Names{std::string(msg::kSendBinp)});
       EXPECT_LT(elapsed_ms(start), 10 * limits_.timeouts.send_ms + 2000);
+    }
+  }
+}
+
+// The command after a submission waits behind the upload's bytes still in
+// the client's send queue. Its exchange and time limits begin once the
+// server has taken them: a server that reads slowly answers in time, one
+// that stopped reading is given up within the send limit.
+TEST_F(PeerPace, TheNextCommandWaitsUntilTheServerTookTheUpload) {
+  struct Case {
+    const char* name;
+    Pace pace;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"reads slowly", [](standin::StandinServer& s) { s.read_slowly_after_bytes(1 << 20, 4096, 1); }, true},
+      {"stops reading", [](standin::StandinServer& s) { s.stall_after_bytes((6 << 20) - (64 << 10)); }, false},
+  };
+  WireLimits limits = limits_;
+  limits.timeouts.receive_ms = 200;
+  limits.list_reply_ms = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacedLink link(c.pace, limits);
+    auto& [peer, view, connection] = link;
+    ASSERT_TRUE(connection.connected());
+    std::string input = solver_input(6 << 20);
+    // The submission ends as soon as its last byte is queued, long before
+    // the server has read it.
+    ASSERT_TRUE(connection.send_submission({folder_.file("p.sys"), input, 1}));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(connection.command_send_infsche(), c.answered);
+    EXPECT_EQ(connection.connected(), c.answered);
+    if (c.answered) {
+      EXPECT_EQ(view.schedule.lines.size(), 2u);
+      EXPECT_GT(elapsed_ms(start), limits.list_reply_ms) << "the upload had drained already";
+    } else {
+      EXPECT_LT(elapsed_ms(start), 10 * limits.timeouts.send_ms + 2000);
     }
   }
 }
