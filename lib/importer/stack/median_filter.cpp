@@ -2,6 +2,15 @@
 
 #include <vector>
 
+// A wider variant for processors that have one, chosen as the program
+// loads. Sanitized builds have the portable one only: the choice runs
+// before a sanitizer starts, which ThreadSanitizer does not survive.
+#ifdef QV_SANITIZED
+#define QV_PROCESSOR_VARIANTS
+#else
+#define QV_PROCESSOR_VARIANTS __attribute__((target_clones("avx2", "default")))
+#endif
+
 namespace qv {
 namespace {
 
@@ -43,7 +52,7 @@ inline uint16_t middle(uint16_t a, uint16_t b, uint16_t c) { return upper(lower(
 // Every step is a plain min or max along a row, which the compiler runs on
 // many pixels at once (this file is built for that, with a wider variant
 // for processors that have one).
-__attribute__((target_clones("avx2", "default")))
+QV_PROCESSOR_VARIANTS
 void median_filter_3x3(const uint16_t* in, int32_t width, int32_t height, uint16_t* out) {
   if (width < 3 || height < 3) return;
   const std::size_t w = static_cast<std::size_t>(width);
