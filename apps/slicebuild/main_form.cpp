@@ -1,7 +1,6 @@
 #include "slicebuild/main_form.h"
 
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/files/paths.h"
 #include "common/text/cp932.h"
@@ -53,7 +53,9 @@ TMainForm::TMainForm(const std::string& program_folder, qv::Dialogs* dialogs, in
   setWindowTitle(QString::fromUtf8(kJapaneseTitle));
 }
 
-TMainForm::~TMainForm() = default;
+// The focus also moves while the controls are destroyed; the form no
+// longer follows it then.
+TMainForm::~TMainForm() { disconnect(focus_watch_); }
 
 void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -76,6 +78,7 @@ void TMainForm::show_message(std::string_view key) { dialogs_.message_box(locali
 void TMainForm::CancelBtnClick() { close(); }
 
 void TMainForm::OkBtnClick() {
+  show_progress(0);
   qv::StackBuildInput input;
   input.images = image_paths;
   input.tiff_mode = tiff_mode;
@@ -92,8 +95,10 @@ void TMainForm::OkBtnClick() {
   // comes through them or through a dialog is passed over.
   const qv::BusyScope busy;
   building_ = true;
-  qv::build_stack_project(input, dialogs_, localize, *this, threads_);
+  const bool built = qv::build_stack_project(input, dialogs_, localize, *this, threads_);
   building_ = false;
+  // The bar shows a build's progress; a run that built nothing leaves none.
+  if (!built) show_progress(0);
 }
 
 void TMainForm::show_progress(int percent) {
@@ -254,11 +259,11 @@ bool TMainForm::filter_number_key(int key) {
 
 void TMainForm::take_number(const QLineEdit* edit, double& value) {
   const std::string text = edit->text().toStdString();
-  if (text.empty()) return;
   const std::optional<double> number = qv::parse_number(text);
   if (!number) {
-    dialogs_.message_box(q(localize.Translate(qv::kNotANumberText)).arg(edit->text()).toStdString(),
-                         qv::DialogKind::Error);
+    if (!qv::is_unfinished_number(text))
+      dialogs_.message_box(q(localize.Translate(qv::kNotANumberText)).arg(edit->text()).toStdString(),
+                           qv::DialogKind::Error);
     return;
   }
   value = *number >= kMinLength ? *number : kMinLength;
@@ -305,48 +310,32 @@ void TMainForm::OutputBrowsClick() {
   update_controls();
 }
 
+const TMainForm::NumberEdit* TMainForm::number_edit_of(const QObject* widget) const {
+  for (const NumberEdit& e : number_edits_)
+    if (e.edit == widget) return &e;
+  return nullptr;
+}
+
+void TMainForm::focus_moved(QWidget* now) {
+  if (!now || now->window() != this || now == entered_edit_) return;
+  if (const NumberEdit* left = number_edit_of(std::exchange(entered_edit_, nullptr))) (this->*left->exit)();
+  if (const NumberEdit* entered = number_edit_of(now)) {
+    entered_edit_ = entered->edit;
+    (this->*entered->enter)();
+  }
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  struct NumberEdit {
-    QLineEdit* edit;
-    void (TMainForm::*enter)();
-    void (TMainForm::*exit)();
-    bool (TMainForm::*key_press)(int);
-  };
-  const NumberEdit edits[] = {
-      {ParamXPixVal, &TMainForm::ParamXPixValEnter, &TMainForm::ParamXPixValExit, &TMainForm::ParamXPixValKeyPress},
-      {ParamYPixVal, &TMainForm::ParamYPixValEnter, &TMainForm::ParamYPixValExit, &TMainForm::ParamYPixValKeyPress},
-      {ParamSliceVal, &TMainForm::ParamSliceValEnter, &TMainForm::ParamSliceValExit,
-       &TMainForm::ParamSliceValKeyPress},
-  };
-  for (const NumberEdit& e : edits) {
-    if (watched != e.edit) continue;
-    switch (event->type()) {
-      // Focus that moves between the form's controls enters and leaves an
-      // edit; a dialog or another window taking the focus does not.
-      case QEvent::FocusIn:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-          (this->*e.enter)();
-        break;
-      case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-          (this->*e.exit)();
-        break;
-      case QEvent::KeyPress: {
-        // Only keys that type a character pass the key rule; moves, Delete,
-        // Tab and shortcuts (copy, paste) act as always.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.size() != 1 || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab ||
-            key->key() == Qt::Key_Backtab ||
-            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-          break;
-        return !(this->*e.key_press)(text.at(0).unicode());
-      }
-      default:
-        break;
-    }
+  const NumberEdit* e = number_edit_of(watched);
+  if (e && event->type() == QEvent::KeyPress) {
+    // Only keys that type a character pass the key rule; moves, Delete,
+    // Tab and shortcuts (copy, paste) act as always.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (text.size() == 1 && key->key() != Qt::Key_Delete && key->key() != Qt::Key_Tab &&
+        key->key() != Qt::Key_Backtab &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+      return !(this->*e->key_press)(text.at(0).unicode());
   }
   return QWidget::eventFilter(watched, event);
 }

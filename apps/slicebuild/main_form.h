@@ -168,21 +168,40 @@ class TMainForm : public QWidget, public qv::StackBuildView {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  // Routes the number edits' focus and key events to their handlers.
+  // Routes the number edits' keys to their key handlers.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A number edit with its handlers.
+  struct NumberEdit {
+    QLineEdit* edit;
+    void (TMainForm::*enter)();
+    void (TMainForm::*exit)();
+    bool (TMainForm::*key_press)(int);
+  };
+  // The number edit `widget` is, or null.
+  const NumberEdit* number_edit_of(const QObject* widget) const;
+  // Runs the Exit and Enter handlers as the focus moves between the form's
+  // controls; a dialog or another window that takes the focus meanwhile
+  // leaves no edit.
+  void focus_moved(QWidget* now);
+
   void build_controls();
   void connect_handlers();
   void show_message(std::string_view key);
   // The number edit rule: a text that is a number sets `value` (at least
-  // 0.00001); any other text but "" shows the conversion error.
+  // 0.00001); a text still being typed ("", "-", ".", "1e-") keeps it
+  // quietly; any other text keeps it and shows the conversion error.
   void take_number(const QLineEdit* edit, double& value);
   // The key rule; true when the key goes to the edit.
   bool take_number_key(int key);
   // Selects list row `row` without the click handler.
   void select_row(int row);
 
+  std::vector<NumberEdit> number_edits_;
+  // The number edit the user is in: entered and not yet left.
+  QLineEdit* entered_edit_ = nullptr;
+  QMetaObject::Connection focus_watch_;
   std::unique_ptr<qv::Dialogs> own_dialogs_;
   qv::Dialogs& dialogs_;
   int threads_;

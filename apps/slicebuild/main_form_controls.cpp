@@ -1,5 +1,6 @@
 // The main form's controls: their layout and Japanese captions, the English
 // ones, the signal connections and the refresh from the form's data.
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -200,7 +201,18 @@ void TMainForm::connect_handlers() {
   connect(ParamXPixVal, &QLineEdit::textChanged, this, &TMainForm::ParamXPixValChange);
   connect(ParamYPixVal, &QLineEdit::textChanged, this, &TMainForm::ParamYPixValChange);
   connect(ParamSliceVal, &QLineEdit::textChanged, this, &TMainForm::ParamSliceValChange);
-  for (QLineEdit* edit : {ParamXPixVal, ParamYPixVal, ParamSliceVal}) edit->installEventFilter(this);
+  number_edits_ = {
+      {ParamXPixVal, &TMainForm::ParamXPixValEnter, &TMainForm::ParamXPixValExit, &TMainForm::ParamXPixValKeyPress},
+      {ParamYPixVal, &TMainForm::ParamYPixValEnter, &TMainForm::ParamYPixValExit, &TMainForm::ParamYPixValKeyPress},
+      {ParamSliceVal, &TMainForm::ParamSliceValEnter, &TMainForm::ParamSliceValExit,
+       &TMainForm::ParamSliceValKeyPress},
+  };
+  for (const NumberEdit& e : number_edits_) e.edit->installEventFilter(this);
+  // An edit is entered and left as the focus moves between the form's
+  // controls, whatever moved it: a click, a key, or the window coming back
+  // with the focus on another control than the one it lost it from.
+  focus_watch_ = connect(qApp, &QApplication::focusChanged, this,
+                         [this](QWidget*, QWidget* now) { focus_moved(now); });
   connect(ReverseVal, &QCheckBox::clicked, this, &TMainForm::ReverseValClick);
   connect(MedianVal, &QCheckBox::clicked, this, &TMainForm::MedianValClick);
   connect(ContrasVal, &QCheckBox::clicked, this, &TMainForm::ContrasValClick);
@@ -248,6 +260,7 @@ void TMainForm::localize_captions() {
 
 void TMainForm::update_controls() {
   const bool listed = count() >= 1;
+  if (!listed) InputImage->clear();
   for (QWidget* w : std::initializer_list<QWidget*>{InputUp, InputDown, InputDel, InputDelAll, InputSort0, InputSort1,
                                                     InputDelayVal, InputAnime, ParamXPixVal, ParamYPixVal,
                                                     ParamSliceVal, ReverseVal, MedianVal, ContrasVal, PatientName})

@@ -56,6 +56,30 @@ std::optional<double> parse_number(std::string_view text) {
   return negative ? -value : value;
 }
 
+bool is_unfinished_number(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  std::size_t i = 0;
+  const auto skip_sign = [&] {
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  };
+  const auto skip_digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    return i - start;
+  };
+  skip_sign();
+  std::size_t mantissa_digits = skip_digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa_digits += skip_digits();
+  }
+  if (i == text.size()) return mantissa_digits == 0;  // "", "-", "."
+  if (mantissa_digits == 0 || (text[i] != 'e' && text[i] != 'E')) return false;
+  ++i;
+  skip_sign();
+  return i == text.size();  // "1e", "1e-"
+}
+
 std::optional<float> parse_float32(std::string_view text) {
   std::optional<double> value = parse_number(text);
   if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) return std::nullopt;

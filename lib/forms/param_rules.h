@@ -19,6 +19,11 @@ namespace qv {
 // not numbers. Empty when `text` is not one.
 std::optional<double> parse_number(std::string_view text);
 
+// True for a text that is no number yet but becomes one as more is typed
+// at its end: nothing but blanks and a sign or a point ("-", "."), or a
+// mantissa followed by an exponent mark and maybe its sign ("1e", "2.5E-").
+bool is_unfinished_number(std::string_view text);
+
 // As parse_number, rounded to float32; empty too when the value does not fit
 // a finite float32.
 std::optional<float> parse_float32(std::string_view text);

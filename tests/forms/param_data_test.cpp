@@ -204,6 +204,16 @@ TEST(EditNumbers, ParseInTheCLocale) {
   std::setlocale(LC_ALL, restore.c_str());
 }
 
+// Texts that more keys at their end can still make a number, and those
+// that no key can.
+TEST(EditNumbers, UnfinishedTextsCanStillBecomeNumbers) {
+  for (const char* text : {"", " ", "-", "+", ".", "-.", " +.", "1e", "1E", "1e-", "2.5E+", ".5e", "5.e-"})
+    EXPECT_TRUE(is_unfinished_number(text)) << '"' << text << '"';
+  for (const char* text : {"1", "1.", ".5", "1e5", "e", ".e", "-e", "1e5e", "1e--", "--", "+-", "1.5.", "1e5.",
+                           "1 ", "1e ", "- ", "1x", "inf", "0x", "1,"})
+    EXPECT_FALSE(is_unfinished_number(text)) << '"' << text << '"';
+}
+
 TEST(EditRules, RowValuesAlphaFactorsAndIterations) {
   struct RowCase {
     const char* text;

@@ -9,6 +9,9 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "importer/stack/image_files.h"
 #include "platform/system.h"
 #include "form_fixture.h"
@@ -91,6 +94,43 @@ TEST_F(FormBuild, ARunKeepsTheWindowAndDropsInput) {
   EXPECT_EQ(watch.pointer, Qt::WaitCursor);
   EXPECT_EQ(form->count(), 3);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The bar shows the run under way only: it starts from nothing, and a run
+// that builds no project (refused, or failed on its way) leaves it empty.
+TEST_F(FormBuild, TheBarShowsOnlyTheRunUnderWay) {
+  open("C");
+  std::vector<std::string> paths;
+  for (int k = 0; k < 3; ++k)
+    paths.push_back(temp.write("s" + std::to_string(k) + ".bmp",
+                               qv::test::grey_bmp_file(8, 6, std::vector<uint8_t>(8 * 6, 40))));
+  choose_images(paths);
+  dialogs.chosen_files.push_back({temp.file("built.sys")});
+  form->OutputBrows->click();
+  form->OkBtn->click();
+  ASSERT_EQ(form->ProcessVal->value(), 100);
+
+  int while_asking = -1;
+  dialogs.while_asking = [&] { while_asking = form->ProcessVal->value(); };
+  dialogs.answers.push_back(qv::kResultNo);
+  form->OkBtn->click();
+  EXPECT_EQ(while_asking, 0);
+  EXPECT_EQ(form->ProcessVal->value(), 0);
+
+  // A project whose volume cannot be put in place fails after the bar has
+  // moved.
+  dialogs.chosen_files.push_back({temp.file("other.sys")});
+  form->OutputBrows->click();
+  std::filesystem::create_directories(temp.file("other.ctm/in the way"));
+  int highest = 0;
+  QObject::connect(form->ProcessVal, &QProgressBar::valueChanged, form.get(),
+                   [&highest](int value) { highest = std::max(highest, value); });
+  dialogs.calls.clear();
+  form->OkBtn->click();
+  ASSERT_EQ(dialogs.texts().size(), 1u);
+  EXPECT_EQ(dialogs.texts()[0], "Failed to write ctm(.ctm) file.");
+  EXPECT_GE(highest, 50);
+  EXPECT_EQ(form->ProcessVal->value(), 0);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The image importer's main form, offscreen, in an installation root of its
 // own (root/bin/slicebuild with the language file two folders above), with
-// scripted dialogs.
+// scripted dialogs or the programs' own.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,9 @@ namespace slicebuild::test {
 class FormTest : public ::testing::Test {
  protected:
   // A shown form whose language file says `language` ("" writes none).
-  TMainForm& open(const std::string& language = "C") {
+  // With `qt_dialogs` it shows the programs' real dialogs, which take the
+  // focus from the form as they do at a desktop.
+  TMainForm& open(const std::string& language = "C", bool qt_dialogs = false) {
     qv::test::qt_application();
     form.reset();
     const std::string program = root() + "/bin/slicebuild";
@@ -30,7 +33,7 @@ class FormTest : public ::testing::Test {
     std::filesystem::remove(root() + "/avsenv");
     if (!language.empty()) std::ofstream(root() + "/avsenv") << "XP_LANG=" << language << "\n";
     dialogs.calls.clear();
-    form = std::make_unique<TMainForm>(program, &dialogs, 2);
+    form = std::make_unique<TMainForm>(program, qt_dialogs ? nullptr : &dialogs, 2);
     form->show();
     QCoreApplication::processEvents();
     return *form;

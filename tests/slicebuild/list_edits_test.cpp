@@ -1,8 +1,7 @@
 // The importer's main form at work: adding images up to the limit, the list
-// edits, the number edits with their key rule, the patient name, the output
-// choice, the size search and the playback.
+// edits, the patient name, the output choice, the size search and the
+// playback.
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,11 +45,6 @@ class ListEdits : public FormTest, public ::testing::WithParamInterface<const ch
     std::vector<std::string> texts;
     for (int i = 0; i < form->InputList->count(); ++i) texts.push_back(form->InputList->item(i)->text().toStdString());
     return texts;
-  }
-
-  static void focus(QLineEdit* edit, QEvent::Type type) {
-    QFocusEvent event(type, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(edit, &event);
   }
 };
 
@@ -108,6 +102,23 @@ TEST_P(ListEdits, SortMoveAndDeleteShowInTheList) {
   EXPECT_TRUE(dialogs.texts().empty());
 }
 
+TEST_P(ListEdits, ThePreviewGoesWithTheList) {
+  open();
+  choose_images(images({"a.bmp", "b.bmp"}));
+  form->InputList->setCurrentRow(1);
+  EXPECT_FALSE(form->InputImage->pixmap().isNull());
+  form->InputDelAll->click();
+  EXPECT_TRUE(form->InputImage->pixmap().isNull());
+
+  // So does the last image deleted by itself.
+  choose_images(images({"c.bmp"}));
+  form->InputList->setCurrentRow(0);
+  EXPECT_FALSE(form->InputImage->pixmap().isNull());
+  form->InputDel->click();
+  EXPECT_TRUE(form->InputImage->pixmap().isNull());
+  EXPECT_TRUE(dialogs.texts().empty());
+}
+
 TEST_P(ListEdits, TheTiffModeFollowsTheKindsListed) {
   open();
   choose_images({"/scan/1.tif", "/scan/2.TIFF"});
@@ -120,59 +131,6 @@ TEST_P(ListEdits, TheTiffModeFollowsTheKindsListed) {
   form->InputDel->click();
   EXPECT_EQ(form->tiff_mode, 1);
   EXPECT_TRUE(dialogs.texts().empty());
-}
-
-TEST_P(ListEdits, NumberEditsTakeNumbersOnlyAndShowFiveDecimals) {
-  open();
-  choose_images(images({"a.bmp", "b.bmp", "c.bmp"}));
-  QLineEdit* slice = form->ParamSliceVal;
-  slice->setText("0");
-  EXPECT_EQ(form->slice_distance, 0.00001);
-  EXPECT_EQ(slice->text().toStdString(), "0");
-  focus(slice, QEvent::FocusOut);
-  EXPECT_EQ(slice->text().toStdString(), "0.00001");
-
-  slice->setText("0.015625");
-  EXPECT_EQ(form->slice_distance, 0.015625);
-  focus(slice, QEvent::FocusOut);
-  // The edit shows the value rounded, and takes what it shows.
-  EXPECT_EQ(slice->text().toStdString(), "0.01563");
-  EXPECT_EQ(form->slice_distance, 0.01563);
-  EXPECT_EQ(items()[2], "c.bmp  pos=0.03126");  // 2 x 0.01563
-
-  for (const char* text : {"inf", "nan", "0x10", "1e5x", "1,5", "-"}) {
-    dialogs.calls.clear();
-    form->ParamXPixVal->setText(text);
-    EXPECT_EQ(form->pixel_x, 0.1) << text;
-    ASSERT_EQ(dialogs.calls.size(), 1u) << text;
-    EXPECT_EQ(dialogs.calls[0].text, shown("「" + std::string(text) + "」は数値ではありません",
-                                           "'" + std::string(text) + "' is not a number."));
-    EXPECT_EQ(dialogs.calls[0].kind, qv::DialogKind::Error);
-  }
-  dialogs.calls.clear();
-  form->ParamXPixVal->setText("");
-  focus(form->ParamXPixVal, QEvent::FocusIn);
-  EXPECT_EQ(form->pixel_x, 0.1);
-  EXPECT_TRUE(dialogs.calls.empty());
-
-  // Keys: letters other than E and e are dropped; Enter refreshes the edit.
-  QLineEdit* y = form->ParamYPixVal;
-  y->clear();
-  QTest::keyClicks(y, "2x5");
-  EXPECT_EQ(y->text().toStdString(), "25");
-  EXPECT_EQ(form->pixel_y, 25.0);
-  QTest::keyClick(y, Qt::Key_Return);
-  EXPECT_EQ(y->text().toStdString(), "25.00000");
-  QTest::keyClick(y, Qt::Key_Backspace);
-  EXPECT_EQ(y->text().toStdString(), "25.0000");
-  // Shortcuts are no typed characters: select all, then type over it.
-  QTest::keyClick(y, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(y, "7");
-  EXPECT_EQ(y->text().toStdString(), "7");
-  for (int key : std::initializer_list<int>{'0', '9', '+', '-', '.', 'E', 'e', 8, '%', '&', '\'', '('})
-    EXPECT_TRUE(TMainForm::filter_number_key(key)) << key;
-  for (int key : std::initializer_list<int>{'a', 'x', ' ', ',', '\r', '/', ')', '$', 127})
-    EXPECT_FALSE(TMainForm::filter_number_key(key)) << key;
 }
 
 TEST_P(ListEdits, OptionsAndThePatientName) {
