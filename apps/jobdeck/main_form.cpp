@@ -218,8 +218,11 @@ void TMainForm::update_controls() {
     InfileInfo->setText(q(localize.Translate(kCanAddText)));
   else if (input_path.size() <= 1)
     InfileInfo->clear();
-  else
+  else if (missing_components.empty())
     InfileInfo->setText(q(localize.Translate(kCannotAddLineText)));
+  else
+    InfileInfo->setText(q(localize.Translate(kCannotAddLineText) + "\n" +
+                          localize.Translate(kMissingComponentsText) + missing_components));
 
   {
     const QSignalBlocker quiet(ProjectList);

@@ -24,6 +24,7 @@ constexpr MessagePair kMessages[] = {
     {kOldVersionText, "This project file(.sys) is not latest version. Failed to read."},
     {kAlreadyQueuedText, "Same project is exist in list."},
     {kWrongComponentsText, "Project file component is incorrect."},
+    {kMissingComponentsText, "Missing project files : "},
     {kKillingStateText, "State : Killing execution process."},
     {kPathTooLongText, "The path is too long."},
     {kMeshingStateText, "State : Meshing is running"},

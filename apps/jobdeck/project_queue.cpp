@@ -60,11 +60,30 @@ std::string_view job_type_of(const qv::SysData& sys, MeshRoute route) {
   return {};
 }
 
+std::string missing_components_of(const qv::SysData& sys) {
+  if (fits(sys, kMeshPattern) || fits(sys, kAnalysisPattern)) return {};
+  std::string nearest;
+  for (const auto* pattern : {&kMeshPattern, &kAnalysisPattern}) {
+    std::string missing;
+    for (int i = 0; i < kPatternLength; ++i) {
+      if (sys.status[i] == (*pattern)[i]) continue;
+      if (sys.status[i] != 0 || (*pattern)[i] == 0) {
+        missing.clear();
+        break;
+      }
+      missing += (missing.empty() ? "" : " ") + std::string(qv::kComponentExtensions[i]);
+    }
+    if (!missing.empty() && (nearest.empty() || missing.size() < nearest.size())) nearest = missing;
+  }
+  return nearest;
+}
+
 bool is_current_header(const qv::SysData& sys) { return std::strncmp(sys.magic, qv::kSysMagic, 6) == 0; }
 
 ProjectChoice choose_project(RunnerState& s, const std::string& chosen, const Notifier& notifier) {
   s.input_path.clear();
   s.can_add = false;
+  s.missing_components.clear();
   std::string sys_path;
   if (qv::replace_extension(chosen, qv::kExtSys, sys_path) != 1 || !component_paths_fit(sys_path)) {
     notifier.show(kPathTooLongText);
@@ -77,7 +96,10 @@ ProjectChoice choose_project(RunnerState& s, const std::string& chosen, const No
   s.input_path = sys_path;
   s.can_add = true;
   qv::SysData sys;
-  if (!read_current_header(s.input_path, sys, notifier)) s.can_add = false;
+  if (!read_current_header(s.input_path, sys, notifier))
+    s.can_add = false;
+  else
+    s.missing_components = missing_components_of(sys);
   if (job_type_of(sys, s.mesh_route).empty()) s.can_add = false;
   std::string set_path;
   qv::SetData set{};

@@ -18,6 +18,13 @@ namespace jobdeck {
 // analysis pattern, "" for neither (a project with results fits neither).
 std::string_view job_type_of(const qv::SysData& sys, MeshRoute route);
 
+// The components that the header lacks for the job pattern it comes
+// nearest, when lacking them is all that keeps it from one: their
+// extensions in header order, blank-separated (".roi .mesh .phan" for a
+// project built from images). Empty when it fits a pattern or differs
+// otherwise (results present, a component in another state).
+std::string missing_components_of(const qv::SysData& sys);
+
 // True when the header's magic begins with the current "SYS100".
 bool is_current_header(const qv::SysData& sys);
 
@@ -33,7 +40,7 @@ struct ProjectChoice {
 // The can-add tests for the file `chosen` (any component of a project):
 // input_path becomes its ".sys" path, and can_add is true only when that
 // header reads, is current, fits a pattern, and the ".set" reads with its
-// ready flag set. Every failed test runs the later ones too; the read and
+// ready flag set; missing_components names what a current header lacks. Every failed test runs the later ones too; the read and
 // version failures show their messages. A missing ".sys" shows its message
 // and empties input_path again; so does a project whose component paths
 // would not fit the path buffers.

@@ -67,9 +67,11 @@ struct RunnerState {
   MeshRoute mesh_route = MeshRoute::own_mesher;
   int32_t icem_version = 3;
 
-  // The chosen project and whether it passed every can-add test.
+  // The chosen project and whether it passed every can-add test; when
+  // components kept it out, their extensions (".roi .mesh .phan").
   std::string input_path;
   bool can_add = false;
+  std::string missing_components;
 
   // The queue, head first: entry i is element i of each list.
   int32_t queue_count = 0;

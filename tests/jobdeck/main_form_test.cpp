@@ -225,6 +225,45 @@ TEST_F(Form, CanAddTests) {
   EXPECT_TRUE(form->input_path.empty());
 }
 
+// A project refused for want of components names them on a second line,
+// in the form's language; one refused for anything else does not.
+TEST_F(Form, ARefusalNamesTheMissingComponents) {
+  const struct Case {
+    const char* what;
+    int32_t status[13];
+    int32_t ready;
+    const char* missing;  // null: no second line
+  } cases[] = {
+      {"built from images", {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, ".roi .mesh .phan"},
+      {"meshed without materials", {1, 1, 1, 1, 1, 1, 2, 0, 1, 1, 0, 0, 1}, 1, ".prop"},
+      {"with results", {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 0, 1}, 1, nullptr},
+      {"a model half made", {1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1}, 1, nullptr},
+      {"not ready", {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 0, 0, 1}, 0, nullptr},
+  };
+  const struct Language {
+    const char* name;
+    std::string refused_line;
+    std::string missing_label;
+  } languages[] = {
+      {"japanese", "■■　追加できないプロジェクトです　■■", "不足しているプロジェクトファイル : "},
+      {"C", "----　This project cannot be add to projects list　----", "Missing project files : "},
+  };
+  for (const Language& language : languages) {
+    open(language.name);
+    for (const Case& c : cases) {
+      choose(project(c.what, c.status, "SYS100", c.ready));
+      EXPECT_FALSE(form->AddBtn->isEnabled()) << c.what;
+      EXPECT_EQ(text_of(form->InfileInfo),
+                language.refused_line + (c.missing ? "\n" + language.missing_label + c.missing : ""))
+          << language.name << ": " << c.what;
+    }
+    EXPECT_TRUE(dialogs.texts().empty());
+    // The line goes with the project: an addable one shows no second line.
+    choose(project("ready", kMeshStatus));
+    EXPECT_EQ(form->InfileInfo->text().count('\n'), 0);
+  }
+}
+
 TEST_F(Form, QueueEditsAndTheirGuards) {
   open("C", "BATCHTEMP_DIR\n/tmp\n");  // no ICEM folder: the own mesher
   const std::string a = project("a", kMeshStatus), b = project("b", kAnalysisStatus), c = project("c", kMeshStatus);
