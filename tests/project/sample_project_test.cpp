@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "project/results/bdsp_file.h"
 #include "project/results/bstr_file.h"
 #include "project/solver/analysis_records.h"
@@ -37,6 +39,19 @@ TEST(SampleProject, LoadsAndWritesTheSolverInputUntilItHasResults) {
   header.status[COMP_BDSP] = 1;
   ASSERT_EQ(write_sys_file(sys, header), 1);
   EXPECT_FALSE(sample::cube_project_ready(sys)) << "a project with results is not laid out again as ready";
+}
+
+TEST(SampleProject, LaidOutAgainWithoutTheResultsOfItsAnalysis) {
+  test::TempFolder folder;
+  const sample::CubeProjectShape shape{2, false};
+  ASSERT_TRUE(sample::write_cube_project(folder.file("cube"), shape));
+  for (const char* ext : {".Bdsp", ".BSTR", ".log", ".rst", ".sol", ".shl"}) folder.write(std::string("cube") + ext, "old");
+  folder.write("cube.notes", "the user's");
+  ASSERT_TRUE(sample::write_cube_project(folder.file("cube"), shape));
+  for (const char* ext : {".Bdsp", ".BSTR", ".log", ".rst", ".sol", ".shl"})
+    EXPECT_FALSE(std::filesystem::exists(folder.file(std::string("cube") + ext))) << ext;
+  EXPECT_TRUE(std::filesystem::exists(folder.file("cube.notes")));
+  EXPECT_TRUE(sample::cube_project_ready(folder.file("cube.sys")));
 }
 
 TEST(SampleProject, SyntheticResultsReadAsOneStep) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/component_names.h"
+#include "common/files/file_ops.h"
 #include "platform/files/binary_io.h"
 #include "project/magics.h"
 #include "project/model/cond_file.h"
@@ -125,6 +127,8 @@ bool write_cube_project(const std::string& base, const CubeProjectShape& shape) 
   CondData cond{};
   std::memcpy(cond.magic, kCondMagic, 6);
   cond.scale_a = cond.scale_b = 1;
+  for (std::string_view ext : {kExtBdsp, kExtBstr, kExtLog, kExtRst, kExtSol, kExtShl})
+    if (delete_component(base + std::string(kExtSys), ext) < 0) return false;
   return write_sys_file(base + ".sys", sys) == 1 && write_set_file(base + ".set", set) == 1 &&
          write_geom(base + ".geom", k) && write_prop(base + ".prop", e, t, shape.shells_from_solids) &&
          write_forc_file(base + ".forc", forc) == 1 && write_cond_file(base + ".cond", cond) == 1;

@@ -23,8 +23,10 @@ struct CubeProjectShape {
 
 // Writes "<base>.sys", ".set", ".geom", ".prop", ".forc" and ".cond"; the
 // header carries the status of a finished model and the settings are marked
-// ready for analysis, with the density floor switched on. True when every
-// file was written.
+// ready for analysis, with the density floor switched on. Results of an
+// earlier analysis beside it (".Bdsp", ".Bstr", ".log", ".rst", ".sol",
+// ".shl") are removed, so that none stands beside the fresh model. True when
+// every file was written and every old result removed.
 bool write_cube_project(const std::string& base, const CubeProjectShape& shape);
 
 // True when the project header at `sys_path` reads and still shows a

@@ -1,7 +1,8 @@
 // Lays out the sample of a first run (see scripts/start):
 //   sample_setup project FOLDER   the cube project FOLDER/cube.sys and its
 //                                 components, unless one ready for analysis
-//                                 is there already
+//                                 is there already; the results of its last
+//                                 analysis go with the old one
 //   sample_setup results FOLDER   synthetic result files FOLDER/result.Bdsp,
 //                                 .Bstr and .log that the stand-ins of the
 //                                 solver and of the analysis server hand back
