@@ -6,7 +6,7 @@ qv_packages=(
   libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic qt6-translations-l10n
   tcl locales
   # Test-only oracles: libtiff, Eigen, numpy and scipy (run by /usr/bin/python3).
   libtiff-dev libeigen3-dev python3-numpy python3-scipy

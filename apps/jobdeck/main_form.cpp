@@ -20,6 +20,7 @@
 #include "forms/busy_scope.h"
 #include "forms/elided_label.h"
 #include "forms/qt_dialogs.h"
+#include "forms/qt_texts.h"
 #include "jobdeck/icem_route.h"
 #include "jobdeck/mesher_settings.h"
 #include "jobdeck/messages.h"
@@ -183,6 +184,7 @@ void TMainForm::FormShow() {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return;
   }
+  qv::use_qt_texts_of(localize);
   localize_captions();
   // Message boxes carry the program's name in the chosen language.
   QGuiApplication::setApplicationDisplayName(windowTitle());

@@ -20,6 +20,7 @@
 #include "forms/ParamUI.h"
 #include "forms/busy_scope.h"
 #include "forms/elided_label.h"
+#include "forms/qt_texts.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/client_settings.h"
 
@@ -45,6 +46,7 @@ TMainForm::TMainForm(FormOptions options, QWidget* parent)
   param_form_ = new qv::TParameterUI(dialogs_, this);
   qv::relayjob::delete_solver_logs(folders_.work_folder);
   if (!qv::check_language_file(localize_, folders_.language_file_path, dialogs_)) return;
+  qv::use_qt_texts_of(localize_);
   localize_captions();
   ClientSettings settings;
   if (qv::relayjob::read_client_settings(folders_.settings_file_path, settings) == 1)

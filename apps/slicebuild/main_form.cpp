@@ -17,6 +17,7 @@
 #include "forms/busy_scope.h"
 #include "forms/param_rules.h"
 #include "forms/qt_dialogs.h"
+#include "forms/qt_texts.h"
 #include "importer/stack/image_list.h"
 #include "importer/stack/images/image_kind.h"
 #include "importer/stack/size_search.h"
@@ -69,6 +70,7 @@ void TMainForm::FormShow() {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return;
   }
+  qv::use_qt_texts_of(localize);
   localize_captions();
   update_controls();
 }

@@ -1,10 +1,14 @@
 #include "forms/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
+#include <algorithm>
 #include <utility>
 
 namespace qv {
@@ -50,6 +54,31 @@ class UsualPointer {
   bool pushed_;
 };
 
+// Sizes the box's text to itself. Left alone, a box wraps its text at a
+// fixed width, and a Japanese sentence a little longer than that leaves a
+// lone character on a line of its own. A text whose longest line fits
+// three quarters of the screen (and a hundred average characters) keeps
+// each line whole; a longer one wraps into lines of even length.
+void fit_text_width(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!label) return;
+  const QFontMetrics metrics(label->font());
+  int widest = 0;
+  for (const QString& line : box.text().split(u'\n'))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+  int limit = 100 * metrics.averageCharWidth();
+  if (screen) limit = std::min(limit, screen->availableGeometry().width() * 3 / 4);
+  if (widest <= limit) {
+    label->setMinimumWidth(widest + 1);
+    return;
+  }
+  const int lines = (widest + limit - 1) / limit;
+  // Lines break between words or characters, so each takes a little more
+  // than its share.
+  label->setMinimumWidth(std::min(limit, widest / lines + 4 * metrics.averageCharWidth()));
+}
+
 // A box of the given kind and title ("" for the program's name). Texts are
 // shown as written, never as markup.
 void set_up_box(QMessageBox& box, DialogKind kind, const std::string& title, const std::string& text) {
@@ -57,6 +86,7 @@ void set_up_box(QMessageBox& box, DialogKind kind, const std::string& title, con
   box.setWindowTitle(title.empty() ? QGuiApplication::applicationDisplayName() : to_qt(title));
   box.setTextFormat(Qt::PlainText);
   box.setText(to_qt(text));
+  fit_text_width(box);
 }
 
 // Runs a chooser; the chosen paths, none when cancelled.

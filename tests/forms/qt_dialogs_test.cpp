@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <string>
@@ -180,6 +182,36 @@ TEST_F(QtMessageDialog, NoticeBoxShowsTextAsWritten) {
   dialogs_.message_box("<b>a & b</b>");
   EXPECT_EQ(text, QStringLiteral("<b>a & b</b>"));
   EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
+}
+
+// A box as wide as its text, up to a width it does not pass: a Japanese
+// sentence a little wider than Qt's own wrapping width keeps its last
+// character on its line; a much longer one wraps within the screen.
+TEST_F(QtMessageDialog, TheBoxIsSizedToItsText) {
+  const QString sentence = QString::fromUtf8(
+      "TIF画像はBMP,JPEG画像と混在できません。どちらかをリストから削除してください");
+  for (const QString& text : {sentence, sentence + sentence + sentence + sentence}) {
+    int label_width = 0, label_height = 0, text_width = 0, line_height = 0, screen_width = 0;
+    on_next_modal([&](QWidget* modal) {
+      auto* label = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      ASSERT_NE(label, nullptr);
+      label_width = label->width();
+      label_height = label->height();
+      text_width = label->fontMetrics().horizontalAdvance(text);
+      line_height = label->fontMetrics().lineSpacing();
+      screen_width = modal->screen()->availableGeometry().width();
+      QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    dialogs_.message_box(text.toStdString());
+    ASSERT_GT(text_width, 0);
+    if (text == sentence) {
+      EXPECT_GE(label_width, text_width);
+      EXPECT_LT(label_height, 2 * line_height);
+    } else {
+      EXPECT_LT(label_width, screen_width);
+      EXPECT_GE(label_width, text_width / 4) << "four lines at most, of even length";
+    }
+  }
 }
 
 TEST(QtFileFilter, PairsBecomeQtFilters) {
