@@ -21,7 +21,21 @@
 namespace slicebuild::test {
 namespace {
 
-using FormBuild = FormTest;
+class FormBuild : public FormTest {
+ protected:
+  // An English form that has built "built.sys" from three plain images.
+  void built_once() {
+    open("C");
+    std::vector<std::string> paths;
+    for (int k = 0; k < 3; ++k)
+      paths.push_back(temp.write("s" + std::to_string(k) + ".bmp",
+                                 qv::test::grey_bmp_file(8, 6, std::vector<uint8_t>(8 * 6, 40))));
+    choose_images(paths);
+    dialogs.chosen_files.push_back({temp.file("built.sys")});
+    form->OutputBrows->click();
+    form->OkBtn->click();
+  }
+};
 
 TEST_F(FormBuild, RunBuildsTheProjectFromWhatTheFormHolds) {
   open("C");
@@ -71,15 +85,7 @@ TEST_F(FormBuild, RunBuildsTheProjectFromWhatTheFormHolds) {
 }
 
 TEST_F(FormBuild, ARunKeepsTheWindowAndDropsInput) {
-  open("C");
-  std::vector<std::string> paths;
-  for (int k = 0; k < 3; ++k)
-    paths.push_back(temp.write("s" + std::to_string(k) + ".bmp",
-                               qv::test::grey_bmp_file(8, 6, std::vector<uint8_t>(8 * 6, 40))));
-  choose_images(paths);
-  dialogs.chosen_files.push_back({temp.file("built.sys")});
-  form->OutputBrows->click();
-  form->OkBtn->click();
+  built_once();
   ASSERT_TRUE(dialogs.texts().empty());
 
   // The second run asks before overwriting, and the user takes a while to
@@ -99,15 +105,7 @@ TEST_F(FormBuild, ARunKeepsTheWindowAndDropsInput) {
 // The bar shows the run under way only: it starts from nothing, and a run
 // that builds no project (refused, or failed on its way) leaves it empty.
 TEST_F(FormBuild, TheBarShowsOnlyTheRunUnderWay) {
-  open("C");
-  std::vector<std::string> paths;
-  for (int k = 0; k < 3; ++k)
-    paths.push_back(temp.write("s" + std::to_string(k) + ".bmp",
-                               qv::test::grey_bmp_file(8, 6, std::vector<uint8_t>(8 * 6, 40))));
-  choose_images(paths);
-  dialogs.chosen_files.push_back({temp.file("built.sys")});
-  form->OutputBrows->click();
-  form->OkBtn->click();
+  built_once();
   ASSERT_EQ(form->ProcessVal->value(), 100);
 
   int while_asking = -1;
