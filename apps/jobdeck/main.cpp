@@ -6,8 +6,10 @@
 #include "jobdeck/main_form.h"
 #include "platform/files/files.h"
 #include "platform/single_instance.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
+  qv::ignore_file_size_signal();
   // One batch runner at a time: a second start ends at once, silently.
   auto instance = qv::SingleInstanceLock::acquire("QV_BATCH");
   if (!instance) return 1;

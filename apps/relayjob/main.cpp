@@ -5,6 +5,7 @@
 #include "forms/qt_dialogs.h"
 #include "platform/files/files.h"
 #include "platform/single_instance.h"
+#include "platform/system.h"
 #include "relayjob/main_form.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr char kInstanceName[] = "QV_RBATCH";
 }  // namespace
 
 int main(int argc, char** argv) {
+  qv::ignore_file_size_signal();
   std::unique_ptr<qv::SingleInstanceLock> lock = qv::SingleInstanceLock::acquire(kInstanceName);
   if (!lock) return 1;
   QApplication app(argc, argv);

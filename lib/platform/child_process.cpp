@@ -37,14 +37,15 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-// The child's own process group, no blocked signals, and SIGPIPE back to its
-// default in case the parent ignores it.
+// The child's own process group, no blocked signals, and SIGPIPE and SIGXFSZ
+// back to their defaults, whatever the parent does with them.
 int set_attributes(posix_spawnattr_t& attr) {
   sigset_t none;
   sigset_t defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   int err = posix_spawnattr_setpgroup(&attr, 0);
   if (!err) err = posix_spawnattr_setsigmask(&attr, &none);
   if (!err) err = posix_spawnattr_setsigdefault(&attr, &defaults);

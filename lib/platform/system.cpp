@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,5 +29,7 @@ std::tm local_time_now() {
   ::localtime_r(&now, &local);
   return local;
 }
+
+void ignore_file_size_signal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace qv

@@ -1,10 +1,12 @@
 // The jobdeck program itself: one instance at a time.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include "platform/child_process.h"
 #include "platform/single_instance.h"
 #include "support/lock_folder.h"
+#include "support/signal_status.h"
 
 namespace jobdeck::test {
 namespace {
@@ -31,6 +33,9 @@ TEST_F(Program, TheFirstInstanceRunsAndHoldsTheLock) {
   EXPECT_TRUE(qv::test::wait_for_instance_lock("QV_BATCH", *first));
   EXPECT_FALSE(qv::SingleInstanceLock::acquire("QV_BATCH"));
   EXPECT_TRUE(first->running());
+  // A write past the file-size limit fails like any other instead of
+  // ending the runner.
+  EXPECT_TRUE(qv::test::ignores_signal(first->pid(), SIGXFSZ));
   first->stop();
   EXPECT_TRUE(qv::SingleInstanceLock::acquire("QV_BATCH"));
 }

@@ -77,6 +77,22 @@ TEST(ChildProcess, StandardInputIsEmptyAndTheExitCodeIsKept) {
   EXPECT_EQ(child->read_output(rest, 100), -1);
 }
 
+// The programs ignore SIGXFSZ and SIGPIPE for themselves; an outside
+// program they start gets the defaults it was written for.
+TEST(ChildProcess, SignalsTheParentIgnoresAreBackToTheirDefaults) {
+  const auto saved_fsz = ::signal(SIGXFSZ, SIG_IGN);
+  const auto saved_pipe = ::signal(SIGPIPE, SIG_IGN);
+  auto child = ChildProcess::start({"/bin/sh", "-c", "grep SigIgn /proc/self/status"}, "");
+  ::signal(SIGXFSZ, saved_fsz);
+  ::signal(SIGPIPE, saved_pipe);
+  ASSERT_TRUE(child) << last_error();
+  const std::string line = output_until_end(*child);
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored >> (SIGXFSZ - 1) & 1, 0u);
+  EXPECT_EQ(ignored >> (SIGPIPE - 1) & 1, 0u);
+}
+
 TEST(ChildProcess, ReadsAtMostTheBytesAskedFor) {
   auto child = ChildProcess::start({"/bin/sh", "-c", "printf '%3000s' x"}, "");
   ASSERT_TRUE(child);

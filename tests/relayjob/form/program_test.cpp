@@ -1,10 +1,12 @@
 // The relayjob program itself: one instance at a time.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include "platform/child_process.h"
 #include "platform/single_instance.h"
 #include "support/lock_folder.h"
+#include "support/signal_status.h"
 
 namespace qv::relayjob::test {
 namespace {
@@ -32,6 +34,9 @@ TEST_F(RelayjobProgram, TheFirstInstanceHoldsTheLock) {
   ASSERT_TRUE(first);
   EXPECT_TRUE(qv::test::wait_for_instance_lock(kInstanceName, *first));
   EXPECT_FALSE(SingleInstanceLock::acquire(kInstanceName));
+  // A result written past the file-size limit fails like any other write
+  // instead of ending the client.
+  EXPECT_TRUE(qv::test::ignores_signal(first->pid(), SIGXFSZ));
   first->stop();
   EXPECT_TRUE(SingleInstanceLock::acquire(kInstanceName));
 }
