@@ -9,6 +9,7 @@
 #include <csignal>
 #include <string>
 
+#include "platform/files/held_files.h"
 #include "support/temp_folder.h"
 
 namespace qv {
@@ -62,6 +63,22 @@ TEST(AtomicFile, WritebackMidwayKeepsEveryByte) {
   start_writeback(in_memory);
   EXPECT_STREQ(memory, "abc");
   std::fclose(in_memory);
+}
+
+// A writer's temporary file is held while in use: a tidy of the same file
+// meanwhile leaves it, and takes one a killed writer left.
+TEST(AtomicFile, ATemporaryFileInUseIsNotTakenForAbandoned) {
+  TempFolder dir;
+  const std::string path = dir.write("a.set", "old");
+  dir.write(".a.set.k3J9aQ", "left by a killed writer");
+  AtomicFile file(path);
+  ASSERT_TRUE(file.is_open());
+  std::fputs("new", file.stream());
+  remove_abandoned_files(path);
+  EXPECT_EQ(dir.names().size(), 2u);  // the file and the writer's own temporary file
+  EXPECT_TRUE(file.commit());
+  EXPECT_EQ(read_bytes(path), "new");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"a.set"});
 }
 
 TEST(AtomicFile, KeepsPermissionsOfReplacedFile) {

@@ -1,20 +1,33 @@
-// Makes the final rename of an atomic replace fail, so a test can watch a
-// writer fail after it wrote every byte. The test binary that includes this
-// must also compile tests/project/rename_fault.cpp, which stands in for the
-// C library's rename() and passes every other call through.
+// Makes renames fail, or the process die right after one, so a test can
+// watch a writer fail after it wrote every byte, or find what a kill half-way
+// through a commit left. The test binary that includes this must also
+// compile tests/support/rename_fault.cpp, which stands in for the C
+// library's rename() and renameat2() and passes every other call through.
 #pragma once
 
 #include <string>
 
 namespace qv::test {
 
-// While one lives, renames onto a path ending in `suffix` fail with EIO.
 class RenameFault {
  public:
+  enum class Effect {
+    fail,         // the rename fails with EIO
+    kill,         // the rename is made, then the process is killed (SIGKILL)
+    kill_before,  // the process is killed in its place
+  };
+
+  // While one lives, renames onto a path ending in `suffix` fail with EIO.
   explicit RenameFault(std::string suffix);
+  // While one lives, the `nth` rename from now (1: the next one) has
+  // `effect`; the others are made.
+  RenameFault(int nth, Effect effect);
   ~RenameFault();
   RenameFault(const RenameFault&) = delete;
   RenameFault& operator=(const RenameFault&) = delete;
+
+  // The renames asked for since this one was made.
+  int renames() const;
 };
 
 }  // namespace qv::test

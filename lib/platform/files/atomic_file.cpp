@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
-#include <vector>
 
 #include "platform/files/files.h"
 #include "platform/last_error.h"
@@ -22,22 +22,18 @@ mode_t default_file_mode() {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
-  auto [folder, name] = split_path(target_);
-  std::string pattern = join_path(folder.empty() ? "." : folder, "." + name + ".XXXXXX");
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  int fd = ::mkstemp(buffer.data());
-  if (fd < 0) {
-    set_last_error_from_errno("cannot create a file in the folder of " + target_);
-    return;
-  }
-  temp_path_ = buffer.data();
+AtomicFile::AtomicFile(std::string target)
+    : target_(std::move(target)), temp_(split_path(target_).first, reserved_prefix(target_)) {
+  if (!temp_.is_open()) return;
+  temp_path_ = temp_.path();
   struct stat st;
-  ::fchmod(fd, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : default_file_mode());
-  stream_ = ::fdopen(fd, "wb");
+  ::fchmod(temp_.fd(), ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : default_file_mode());
+  // The stream has a descriptor of its own: closing it keeps the hold.
+  const int fd = ::dup(temp_.fd());
+  stream_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!stream_) {
-    ::close(fd);
+    set_last_error_from_errno("cannot write " + target_);
+    if (fd >= 0) ::close(fd);
     discard();
   }
 }
@@ -53,6 +49,7 @@ void AtomicFile::discard() {
     ::unlink(temp_path_.c_str());
     temp_path_.clear();
   }
+  temp_.release();
 }
 
 bool AtomicFile::make_durable() {
@@ -60,10 +57,12 @@ bool AtomicFile::make_durable() {
   if (!stream_) return false;
   bool ok = !std::ferror(stream_) && std::fflush(stream_) == 0 && ::fsync(::fileno(stream_)) == 0;
   if (!ok) set_last_error_from_errno("cannot write " + target_);
-  ok = (std::fclose(stream_) == 0) && ok;
+  if (std::fclose(stream_) != 0 && ok) {
+    set_last_error_from_errno("cannot write " + target_);
+    ok = false;
+  }
   stream_ = nullptr;
   if (!ok) {
-    set_last_error("cannot write " + target_);
     discard();
     return false;
   }
@@ -74,11 +73,11 @@ bool AtomicFile::make_durable() {
 bool AtomicFile::commit() {
   if (!make_durable()) return false;
   if (!rename_replace(temp_path_, target_)) {
-    set_last_error("cannot write " + target_);
     discard();
     return false;
   }
   temp_path_.clear();
+  temp_.release();
   return true;
 }
 
@@ -86,13 +85,18 @@ int write_file_atomically(const std::string& target, const std::function<bool(st
   try {
     AtomicFile file(target);
     if (!file.is_open()) return 0;
+    // Cleared first, errno then holds the number of the write that failed.
+    errno = 0;
     if (!fill(file.stream())) {
-      set_last_error("cannot write " + target);
+      if (std::ferror(file.stream()) && errno != 0)
+        set_last_error_from_errno("cannot write " + target);
+      else
+        set_last_error("cannot write " + target);
       return -1;
     }
     return file.commit() ? 1 : -1;
   } catch (const std::bad_alloc&) {
-    set_last_error("out of memory writing " + target);
+    set_last_error("out of memory writing " + target, ENOMEM);
     return -1;
   }
 }

@@ -1,12 +1,16 @@
 // Replace a file atomically: the new content goes to a temporary file in the
 // target's folder, which is renamed over the target only when every write,
 // the flush and the close succeeded. Anything short of commit() leaves the old
-// file byte-identical and removes the temporary file.
+// file byte-identical and removes the temporary file. The temporary file is
+// held (held_files.h) while it is in use, so that one a killed writer left
+// behind can be told from one in use.
 #pragma once
 
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include "platform/files/held_files.h"
 
 namespace qv {
 
@@ -37,7 +41,8 @@ class AtomicFile {
   void discard();
 
   std::string target_;
-  std::string temp_path_;
+  HeldFile temp_;
+  std::string temp_path_;  // "" once renamed or removed
   std::FILE* stream_ = nullptr;
   bool durable_ = false;
 };

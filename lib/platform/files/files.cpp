@@ -15,6 +15,12 @@
 namespace qv {
 namespace {
 
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+}  // namespace
+
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -26,12 +32,6 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   }
   return true;
 }
-
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
-
-}  // namespace
 
 std::optional<FileStatus> file_status(const std::string& path) {
   struct stat st;
@@ -121,6 +121,18 @@ std::string create_unique_file(const std::string& folder, const std::string& pre
   }
   ::close(fd);
   return buffer.data();
+}
+
+bool sync_folder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    set_last_error_from_errno("cannot open folder " + folder);
+    return false;
+  }
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+  if (!synced) set_last_error_from_errno("cannot sync folder " + folder);
+  ::close(fd);
+  return synced;
 }
 
 bool make_folder(const std::string& path) {

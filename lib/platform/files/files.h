@@ -50,6 +50,11 @@ bool rename_replace(const std::string& from, const std::string& to);
 // created. The caller removes it.
 std::string create_unique_file(const std::string& folder, const std::string& prefix);
 
+// Makes the entries of a folder (names made, renamed or removed in it)
+// durable. False when the system reports a failure; a file system that
+// cannot sync a folder counts as done.
+bool sync_folder(const std::string& folder);
+
 // Creates a folder (one level); true when it exists afterwards.
 bool make_folder(const std::string& path);
 
@@ -58,6 +63,9 @@ std::string join_path(std::string_view folder, std::string_view name);
 
 // Splits "a/b/c.x" into "a/b" and "c.x" ("" and the whole for a bare name).
 std::pair<std::string, std::string> split_path(const std::string& path);
+
+// True when two names are equal but for the case of ASCII letters.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // The path of `name` in `folder` as another program may have spelled it:
 // the exact name when it exists, else the single entry that equals it

@@ -1,0 +1,244 @@
+#include "platform/files/file_group.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "platform/files/binary_io.h"
+#include "platform/files/files.h"
+#include "platform/last_error.h"
+
+namespace qv {
+namespace {
+
+constexpr char kJournalMagic[] = "QVGROUP1";
+constexpr std::size_t kMagicBytes = 8;
+constexpr int32_t kMostEntries = 64;
+
+// One file of a commit, by its names in the group's folder. `staged` is
+// empty for a file to delete, `backup` when the target had no old file.
+struct Entry {
+  std::string target;
+  std::string staged;
+  std::string backup;
+};
+
+std::string name_of(const std::string& path) { return split_path(path).second; }
+
+// True when something (a link too, even a dangling one) has this name.
+bool name_taken(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Hands a staged file's bytes to the disk.
+bool sync_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    set_last_error_from_errno("cannot open " + path);
+    return false;
+  }
+  const bool synced = ::fsync(fd) == 0;
+  if (!synced) set_last_error_from_errno("cannot write " + path);
+  ::close(fd);
+  return synced;
+}
+
+// A name of the journal: a plain name in the group's folder.
+bool plain_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+// Writes the journal into the new file open at `fd` and syncs it.
+bool write_journal(const HeldFile& file, const std::vector<Entry>& entries) {
+  const int copy = ::dup(file.fd());
+  std::FILE* stream = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
+  if (!stream) {
+    set_last_error_from_errno("cannot write " + file.path());
+    if (copy >= 0) ::close(copy);
+    return false;
+  }
+  BinaryWriter out(stream);
+  out.magic(kJournalMagic, kMagicBytes);
+  out.i32(static_cast<int32_t>(entries.size()));
+  for (const Entry& entry : entries)
+    for (const std::string* name : {&entry.target, &entry.staged, &entry.backup}) {
+      out.i32(static_cast<int32_t>(name->size()));
+      out.bytes(name->data(), name->size());
+    }
+  bool written = out.ok() && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+  if (!written) set_last_error_from_errno("cannot write " + file.path());
+  written = std::fclose(stream) == 0 && written;
+  return written;
+}
+
+std::optional<std::vector<Entry>> read_journal(const std::string& path) {
+  BinaryReader in(path);
+  if (!in.is_open() || !in.magic(kJournalMagic, kMagicBytes, kMagicBytes)) return std::nullopt;
+  const int32_t count = in.i32();
+  if (!in.ok() || count < 1 || count > kMostEntries) return std::nullopt;
+  std::vector<Entry> entries(static_cast<std::size_t>(count));
+  for (Entry& entry : entries)
+    for (std::string* name : {&entry.target, &entry.staged, &entry.backup}) {
+      const int32_t size = in.i32();
+      if (size < 0 || size > static_cast<int32_t>(kMaxPathBytes) || !in.fits(size, 1)) return std::nullopt;
+      name->resize(static_cast<std::size_t>(size));
+      in.bytes(name->data(), name->size());
+    }
+  if (!in.ok() || in.remaining() != 0) return std::nullopt;
+  for (const Entry& entry : entries)
+    if (!plain_name(entry.target) || (!entry.staged.empty() && !plain_name(entry.staged)) ||
+        (!entry.backup.empty() && !plain_name(entry.backup)))
+      return std::nullopt;
+  return entries;
+}
+
+// True when every new file has left its staged name for its target.
+bool all_placed(const std::string& folder, const std::vector<Entry>& entries) {
+  for (const Entry& entry : entries)
+    if (!entry.staged.empty() && name_taken(join_path(folder, entry.staged))) return false;
+  return true;
+}
+
+// Puts every old file back over whatever the commit put in its place, and
+// takes away a new file whose target had none. False when a step failed.
+bool undo(const std::string& folder, const std::vector<Entry>& entries) {
+  bool undone = true;
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    const std::string target = join_path(folder, entry->target);
+    if (!entry->backup.empty()) {
+      const std::string backup = join_path(folder, entry->backup);
+      if (name_taken(backup) && !rename_replace(backup, target)) undone = false;
+    } else if (!entry->staged.empty() && !name_taken(join_path(folder, entry->staged)) &&
+               ::unlink(target.c_str()) != 0 && errno != ENOENT) {
+      set_last_error_from_errno("cannot delete " + target);
+      undone = false;
+    }
+  }
+  return undone;
+}
+
+void remove_backups(const std::string& folder, const std::vector<Entry>& entries) {
+  for (const Entry& entry : entries)
+    if (!entry.backup.empty()) ::unlink(join_path(folder, entry.backup).c_str());
+}
+
+// Removes the journal once the renames it describes are durable.
+bool drop_journal(const std::string& folder, const std::string& journal) {
+  if (!sync_folder(folder)) return false;
+  if (::unlink(journal.c_str()) != 0) {
+    set_last_error_from_errno("cannot delete " + journal);
+    return false;
+  }
+  sync_folder(folder);
+  return true;
+}
+
+// Finishes or undoes the commit whose journal is at `journal`: 1 done or
+// none there, 0 its committer still runs, -1 failed.
+int recover(const std::string& journal) {
+  if (!name_taken(journal)) return 1;
+  const HeldFile held = HeldFile::take(journal);
+  if (!held.is_open()) return 0;
+  const std::optional<std::vector<Entry>> entries = read_journal(journal);
+  if (!entries) {
+    set_last_error("cannot read the journal " + journal);
+    return -1;
+  }
+  const std::string folder = split_path(journal).first;
+  if (all_placed(folder, *entries))
+    remove_backups(folder, *entries);
+  else if (!undo(folder, *entries))
+    return -1;
+  return drop_journal(folder, journal) ? 1 : -1;
+}
+
+}  // namespace
+
+FileGroup::FileGroup(const std::string& anchor)
+    : anchor_(anchor), folder_(split_path(anchor).first), reserved_(folder_, reserved_prefix(anchor)) {}
+
+FileGroup::~FileGroup() {
+  if (!is_open() || left_to_tidy_) return;
+  for (const Move& move : moves_)
+    if (!move.staged.empty()) ::unlink(move.staged.c_str());
+  ::unlink(reserved_.path().c_str());
+}
+
+std::string FileGroup::stage(const std::string& target, std::string_view suffix) {
+  if (!is_open()) return std::string();
+  moves_.push_back({target, reserved_.path() + std::string(suffix)});
+  return moves_.back().staged;
+}
+
+void FileGroup::stage_removal(const std::string& target) { moves_.push_back({target, std::string()}); }
+
+int FileGroup::commit() {
+  if (!is_open()) return 0;
+  if (moves_.empty()) return -1;
+  std::vector<std::string> targets;
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < moves_.size(); ++i) {
+    const int index = static_cast<int>(i);
+    const bool removal = moves_[i].staged.empty();
+    targets.push_back(resolve_path(moves_[i].target));
+    const std::string& target = targets.back();
+    if (!removal && !sync_file(moves_[i].staged)) return index;
+    const std::optional<FileStatus> status = file_status(target);
+    if (status && !status->is_regular && !removal) {
+      set_last_error(target + " is not a regular file", status->is_folder ? EISDIR : EEXIST);
+      return index;
+    }
+    const bool has_old = removal ? status && status->is_regular : name_taken(target);
+    entries.push_back({name_of(target), removal ? std::string() : name_of(moves_[i].staged),
+                       has_old ? name_of(reserved_.path()) + ".old" + std::to_string(i) : std::string()});
+  }
+
+  const std::string journal = file_group_journal(anchor_);
+  const HeldFile journal_file(folder_, reserved_prefix(anchor_));
+  if (!journal_file.is_open()) return 0;
+  if (!write_journal(journal_file, entries) || !rename_no_replace(journal_file.path(), journal)) {
+    ::unlink(journal_file.path().c_str());
+    return 0;
+  }
+  // From here on the journal tells a later tidy what to undo.
+  const auto fail = [&](std::size_t index) {
+    const std::string reason = last_error();
+    const int error_number = last_error_number();
+    if (!undo(folder_, entries) || !drop_journal(folder_, journal)) left_to_tidy_ = true;
+    set_last_error(reason, error_number);
+    return static_cast<int>(index);
+  };
+  if (!sync_folder(folder_)) return fail(0);
+  // A file to delete that cannot be moved aside stays, as a failed
+  // deletion would.
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].backup.empty() && !rename_replace(targets[i], join_path(folder_, entries[i].backup)) &&
+        !entries[i].staged.empty())
+      return fail(i);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].staged.empty() && !rename_replace(moves_[i].staged, targets[i])) return fail(i);
+  if (!sync_folder(folder_)) return fail(0);
+  // The commit point. Should the journal stay, the next tidy finds every
+  // new file in place and finishes.
+  if (::unlink(journal.c_str()) == 0) sync_folder(folder_);
+  remove_backups(folder_, entries);
+  return -1;
+}
+
+std::string file_group_journal(const std::string& anchor) {
+  return join_path(split_path(anchor).first, reserved_prefix(anchor) + "journal");
+}
+
+int tidy_file_group(const std::string& anchor) {
+  const int recovered = recover(resolve_path(file_group_journal(anchor)));
+  if (recovered == 1) remove_abandoned_files(anchor);
+  return recovered;
+}
+
+}  // namespace qv

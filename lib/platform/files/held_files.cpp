@@ -1,0 +1,126 @@
+#include "platform/files/held_files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/files/files.h"
+#include "platform/last_error.h"
+
+namespace qv {
+namespace {
+
+// Attempts at a new name when a tidier takes the fresh file for abandoned.
+constexpr int kCreateAttempts = 100;
+// The characters mkstemp puts in place of "XXXXXX".
+constexpr std::size_t kUniqueChars = 6;
+
+// Holds the file open at `fd` when no other process holds it and `path`
+// still names it; the hold then lasts while `fd` is open.
+bool hold_if_still_named(int fd, const std::string& path) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  struct stat by_fd, by_path;
+  return ::fstat(fd, &by_fd) == 0 && ::lstat(path.c_str(), &by_path) == 0 && by_fd.st_dev == by_path.st_dev &&
+         by_fd.st_ino == by_path.st_ino;
+}
+
+bool is_letter_or_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// True for `prefix` (the case aside) followed by six letters or digits.
+bool is_reserved_name(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kUniqueChars) return false;
+  if (!equals_ignoring_ascii_case(std::string_view(name).substr(0, prefix.size()), prefix)) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i)
+    if (!is_letter_or_digit(name[i])) return false;
+  return true;
+}
+
+// True when `name` belongs to the reserved file `owner`: the owner's name
+// followed by ".", or "." and the owner's name and "." (a temporary file of
+// a file named after the owner).
+bool is_named_after(const std::string& name, const std::string& owner) {
+  return name.starts_with(owner + ".") || name.starts_with("." + owner + ".");
+}
+
+}  // namespace
+
+HeldFile::HeldFile(const std::string& folder, const std::string& prefix) {
+  const std::string pattern = join_path(folder.empty() ? "." : folder, prefix + "XXXXXX");
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) {
+      set_last_error_from_errno("cannot create a file in " + folder);
+      return;
+    }
+    if (hold_if_still_named(fd, buffer.data())) {
+      fd_ = fd;
+      path_ = buffer.data();
+      return;
+    }
+    // A tidier holds the new file or has removed it already: it is the
+    // tidier's to remove.
+    ::close(fd);
+  }
+  set_last_error("cannot create a file in " + folder + ": every new name was taken away");
+}
+
+HeldFile HeldFile::take(const std::string& path) {
+  HeldFile held;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return held;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && hold_if_still_named(fd, path)) {
+    held.fd_ = fd;
+    held.path_ = path;
+  } else {
+    ::close(fd);
+  }
+  return held;
+}
+
+HeldFile::~HeldFile() { release(); }
+
+HeldFile::HeldFile(HeldFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void HeldFile::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::string reserved_prefix(const std::string& target) { return "." + split_path(target).second + "."; }
+
+void remove_abandoned_files(const std::string& target) {
+  const std::string folder = split_path(target).first;
+  const std::string where = folder.empty() ? "." : folder;
+  const std::string prefix = reserved_prefix(target);
+  const auto entries = list_folder(where);
+  if (!entries) return;
+  for (const FolderEntry& entry : *entries) {
+    if (!is_reserved_name(entry.name, prefix)) continue;
+    const std::string path = join_path(where, entry.name);
+    const HeldFile abandoned = HeldFile::take(path);
+    if (!abandoned.is_open()) continue;
+    for (const FolderEntry& other : *entries)
+      if (is_named_after(other.name, entry.name)) remove_file(join_path(where, other.name));
+    ::unlink(path.c_str());
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+// Temporary files that tell whether their maker still runs. A temporary
+// file is made under a reserved name beside the file it serves: "." and that
+// file's name, "." and six characters ("proj.sys" -> ".proj.sys.a8Xk2Q").
+// Its maker holds an flock on it from the moment it exists until it is done
+// with it; the kernel drops the lock when the maker ends, however it ends.
+// So a reserved file that nobody holds was left by a process that died, and
+// it can go, with the files named after it.
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+class HeldFile {
+ public:
+  // Makes a new empty file `prefix` + six characters in `folder` and holds
+  // it; is_open() tells whether that worked (a reason in last_error).
+  HeldFile(const std::string& folder, const std::string& prefix);
+  // Holds the existing regular file `path` when no running process holds
+  // it; is_open() is false when another one does, or when `path` names no
+  // regular file (it is never created).
+  static HeldFile take(const std::string& path);
+  // Lets go of the file; it stays where it is.
+  ~HeldFile();
+  HeldFile(HeldFile&& other) noexcept;
+  HeldFile& operator=(HeldFile&& other) noexcept;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+  // The file's descriptor, open for reading and writing; the hold lasts as
+  // long as this descriptor (or a duplicate of it) is open.
+  int fd() const { return fd_; }
+
+  // Lets go of the file now.
+  void release();
+
+ private:
+  HeldFile() = default;
+
+  int fd_ = -1;
+  std::string path_;
+};
+
+// The reserved-name prefix of the temporary files of `target`: "." and its
+// name, "." ("dir/proj.sys" -> ".proj.sys.").
+std::string reserved_prefix(const std::string& target);
+
+// Removes the temporary files of `target` that no running process holds:
+// each regular file beside it named reserved_prefix(target) and six letters
+// or digits (the name's case aside), with every file named after it (its
+// name followed by ".", or "." and its name and "."). Files in use are left.
+void remove_abandoned_files(const std::string& target);
+
+}  // namespace qv
