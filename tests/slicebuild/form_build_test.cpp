@@ -126,7 +126,7 @@ TEST_F(FormBuild, TheBarShowsOnlyTheRunUnderWay) {
   dialogs.calls.clear();
   form->OkBtn->click();
   ASSERT_EQ(dialogs.texts().size(), 1u);
-  EXPECT_EQ(dialogs.texts()[0], "Failed to write ctm(.ctm) file.");
+  EXPECT_EQ(dialogs.texts()[0], "Failed to write ctm(.ctm) file.\n" + temp.file("other.ctm") + ": Is a directory");
   EXPECT_GE(highest, 50);
   EXPECT_EQ(form->ProcessVal->value(), 0);
 }

@@ -1,11 +1,13 @@
 // The four files of a new project (".ctm", ".sys", ".set", ".pai") written
-// beside its header under temporary names and moved into place only when
-// all four are complete, so that a failed build leaves an old project of
-// the same name exactly as it was and no file of its own behind.
+// beside its header under a reserved name and put in place as one group
+// (file_group.h) only when all four are complete: a failed or interrupted
+// build leaves an old project of the same name exactly as it was. What a
+// killed build left is settled by tidy_file_group of the header's path.
 #pragma once
 
-#include <array>
 #include <string>
+
+#include "platform/files/file_group.h"
 
 namespace qv {
 
@@ -25,28 +27,27 @@ class ProjectStaging {
   // Reserves the temporary names beside `target.sys`; is_open() tells
   // whether that worked.
   explicit ProjectStaging(const ProjectPaths& target);
-  // Removes every temporary file that is still there.
-  ~ProjectStaging();
-  ProjectStaging(const ProjectStaging&) = delete;
-  ProjectStaging& operator=(const ProjectStaging&) = delete;
 
-  bool is_open() const { return !reserved_.empty(); }
+  bool is_open() const { return group_.is_open(); }
 
   // Where the writers put each file.
   const ProjectPaths& staged() const { return staged_; }
 
+  // Adds a file of the old project (a component its header marked) to
+  // delete with the commit; a failed deletion is ignored.
+  void delete_with_commit(const std::string& path) { group_.stage_removal(path); }
+
   // Moves the four files over the project's own (each found without regard
-  // to case, as another program may have spelled it), the header last.
-  // Before anything moves, a project name taken by something other than a
-  // file fails the whole step. Result: -1 all moved; otherwise the
-  // component-status index (COMP_SYS .. COMP_CTM) of the file that could
-  // not be put in place.
+  // to case, as another program may have spelled it) and deletes the files
+  // to delete, all or nothing.
+  // Result: -1 all moved; otherwise the component-status index (COMP_SYS ..
+  // COMP_CTM) of the file that could not be put in place, with every old
+  // file as it was and a reason in last_error.
   int commit();
 
  private:
-  ProjectPaths target_;
+  FileGroup group_;
   ProjectPaths staged_;
-  std::string reserved_;
 };
 
 }  // namespace qv

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "common/files/file_ops.h"
+#include "common/component_names.h"
 #include "common/files/paths.h"
 #include "common/language/dialogs.h"
 #include "common/language/localize.h"
@@ -11,16 +11,18 @@
 #include "importer/stack/size_search.h"
 #include "importer/stack/stack_messages.h"
 #include "importer/stack/stack_volume.h"
+#include "platform/files/file_group.h"
 #include "platform/files/files.h"
+#include "platform/last_error.h"
 #include "project/set_file.h"
 #include "project/sys_file.h"
 
 namespace qv {
 namespace {
 
-// The components an old project's header may mark, in the order they go
-// once the new project is in place; the four the build writes are replaced,
-// not deleted.
+// The components an old project's header may mark, which go with the
+// commit of the new project; the four the build writes are replaced, not
+// deleted.
 struct MarkedComponent {
   int index;
   std::string_view ext;
@@ -32,19 +34,18 @@ constexpr MarkedComponent kDeletionOrder[] = {
     {COMP_GEOM, kExtGeom}, {COMP_MESH, kExtMesh}, {COMP_ROI, kExtRoi},
 };
 
-// The message of a file that could not be written or put in place.
-std::string_view write_failure_text(int component) {
-  switch (component) {
-    case COMP_SYS:
-      return kSysWriteFailedText;
-    case COMP_SET:
-      return kSetWriteFailedText;
-    case COMP_PAI:
-      return kPaiWriteFailedText;
-    default:
-      return kCtmWriteFailedText;
-  }
-}
+// The message of each file that could not be written or put in place.
+struct WriteFailure {
+  int component;
+  std::string_view text;
+  std::string ProjectPaths::*path;
+};
+constexpr WriteFailure kWriteFailures[] = {
+    {COMP_CTM, kCtmWriteFailedText, &ProjectPaths::ctm},
+    {COMP_SYS, kSysWriteFailedText, &ProjectPaths::sys},
+    {COMP_SET, kSetWriteFailedText, &ProjectPaths::set},
+    {COMP_PAI, kPaiWriteFailedText, &ProjectPaths::pai},
+};
 
 class Build {
  public:
@@ -56,10 +57,12 @@ class Build {
  private:
   void show(std::string_view key) { dialogs_.message_box(localize_.Translate(key)); }
   void show_image_failure(int index, const std::string& reason);
+  // The component's message, then the file and the system's reason.
+  void show_write_failure(int component);
   // Step 1: false ends the build; `old_header` receives a project to replace.
   bool check_existing_project(std::optional<SysData>& old_header);
   bool write_files(StackVolume& volume, ProjectStaging& staging);
-  void delete_old_components(const SysData& old_header);
+  void delete_old_components(const SysData& old_header, ProjectStaging& staging);
 
   const StackBuildInput& in_;
   Dialogs& dialogs_;
@@ -73,6 +76,15 @@ void Build::show_image_failure(int index, const std::string& reason) {
   std::string name;
   get_file_name(in_.images[static_cast<std::size_t>(index)], name);
   dialogs_.message_box(localize_.Translate(kImageLoadFailedText) + "\n" + name + "\n" + reason);
+}
+
+void Build::show_write_failure(int component) {
+  for (const WriteFailure& failure : kWriteFailures) {
+    if (failure.component != component) continue;
+    const std::string reason = last_system_reason();
+    dialogs_.message_box(localize_.Translate(failure.text) + "\n" + in_.output.*failure.path +
+                         (reason.empty() ? "" : ": " + reason));
+  }
 }
 
 bool Build::check_existing_project(std::optional<SysData>& old_header) {
@@ -96,6 +108,10 @@ bool Build::run() {
     show(kMixedKindsText);
     return false;
   }
+  // A commit of this project that a kill cut short is settled before the
+  // project is looked at; should that fail, the journal it left stops the
+  // new commit, with a message.
+  tidy_file_group(in_.output.sys);
   std::optional<SysData> old_header;
   if (!check_existing_project(old_header)) return false;
 
@@ -136,12 +152,12 @@ bool Build::run() {
 
   ProjectStaging staging(in_.output);
   if (!write_files(volume, staging)) return false;
+  if (old_header) delete_old_components(*old_header, staging);
   const int failed = staging.commit();
   if (failed >= 0) {
-    show(write_failure_text(failed));
+    show_write_failure(failed);
     return false;
   }
-  if (old_header) delete_old_components(*old_header);
   view_.show_progress(100);
   return true;
 }
@@ -163,18 +179,18 @@ bool Build::write_files(StackVolume& volume, ProjectStaging& staging) {
     const bool written = staging.is_open() && write_ctm_file(staging.staged().ctm, ctm.data) == 1;
     volume = StackVolume{};
     if (!written) {
-      show(kCtmWriteFailedText);
+      show_write_failure(COMP_CTM);
       return false;
     }
   }
   view_.show_progress(80);
 
   if (write_sys_file(staging.staged().sys, new_project_sys_data()) != 1) {
-    show(kSysWriteFailedText);
+    show_write_failure(COMP_SYS);
     return false;
   }
   if (write_set_file(staging.staged().set, new_project_set_data()) != 1) {
-    show(kSetWriteFailedText);
+    show_write_failure(COMP_SET);
     return false;
   }
   view_.show_progress(90);
@@ -185,15 +201,18 @@ bool Build::write_files(StackVolume& volume, ProjectStaging& staging) {
     return false;
   }
   if (write_pai_file(staging.staged().pai, pai.data) != 1) {
-    show(kPaiWriteFailedText);
+    show_write_failure(COMP_PAI);
     return false;
   }
   return true;
 }
 
-void Build::delete_old_components(const SysData& old_header) {
-  for (const MarkedComponent& c : kDeletionOrder)
-    if (old_header.status[c.index] != 0) delete_component(in_.output.sys, c.ext);
+void Build::delete_old_components(const SysData& old_header, ProjectStaging& staging) {
+  for (const MarkedComponent& c : kDeletionOrder) {
+    std::string path;
+    if (old_header.status[c.index] != 0 && replace_extension(in_.output.sys, c.ext, path) == 1)
+      staging.delete_with_commit(path);
+  }
 }
 
 }  // namespace

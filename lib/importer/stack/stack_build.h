@@ -2,8 +2,9 @@
 // output project, the common size, the volume, and the four files ".ctm",
 // ".sys", ".set" and ".pai", with the messages and progress steps the user
 // sees. The build writes the files under temporary names and puts them in
-// place only when all four are complete; then the components that an old
-// project of the same name marked (other than the four) are deleted.
+// place only when all four are complete, deleting with them the components
+// that an old project of the same name marked (other than the four): the
+// project is wholly old or wholly new, also after a kill (project_staging.h).
 #pragma once
 
 #include <cstdint>

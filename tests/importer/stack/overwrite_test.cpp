@@ -6,47 +6,16 @@
 #include <QImage>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
-#include "build_fixture.h"
-#include "image_files.h"
 #include "importer/stack/stack_messages.h"
-#include "project/sys_file.h"
+#include "old_project.h"
 #include "support/file_size_limit.h"
 
 namespace qv::test {
 namespace {
 
-class Overwrite : public BuildFixture {
- protected:
-  // An old project spelled in mixed case: its header marks the four import
-  // files, a mesh and a model; its regions file is there but not marked.
-  void SetUp() override {
-    SysData old = new_project_sys_data();
-    old.status[COMP_MESH] = 1;
-    old.status[COMP_GEOM] = 2;
-    ASSERT_EQ(write_sys_file(dir.file("Proj.SYS"), old), 1);
-    for (const char* name : {"proj.set", "proj.pai", "PROJ.CTM", "proj.geom", "proj.mesh", "proj.roi"})
-      dir.write(name, std::string("old ") + name);
-  }
-
-  // Every file of the folder with its bytes.
-  std::map<std::string, std::string> files() const {
-    std::map<std::string, std::string> all;
-    for (const std::string& name : dir.names()) all[name] = read_bytes(dir.file(name));
-    return all;
-  }
-
-  // Three images of w x h pixels of varied values.
-  void add_images(int w, int h) {
-    for (int k = 0; k < 3; ++k) {
-      std::vector<uint8_t> values;
-      for (int i = 0; i < w * h; ++i) values.push_back(static_cast<uint8_t>((i * 97 + k * 31) % 251));
-      add("img" + std::to_string(k) + ".bmp", grey_bmp_file(w, h, values));
-    }
-  }
-};
+using Overwrite = OldProjectBuild;
 
 TEST_F(Overwrite, AGoodBuildReplacesTheProjectAndDeletesWhatTheOldHeaderMarked) {
   add_images(8, 8);
@@ -109,7 +78,7 @@ TEST_F(Overwrite, AFailedBuildLeavesTheOldProjectByteForByte) {
     std::string message;
   } cases[] = {
       {"images too small", 4, false, 0, std::string(kImageSizeFailedText)},
-      {"a full disk", 64, false, 4096, std::string(kCtmWriteFailedText)},
+      {"a full disk", 64, false, 4096, std::string(kCtmWriteFailedText) + "\n" + input.output.ctm + ": File too large"},
       {"a corrupt JPEG", 0, true, 0, std::string(kImageLoadFailedText) + "\ncut.jpg\nPremature end of JPEG file"},
   };
   for (const auto& c : cases) {

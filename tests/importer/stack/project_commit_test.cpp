@@ -1,0 +1,161 @@
+// The new project's four files replace the old project's all or nothing:
+// through a failure or a kill at every rename of a build, a target that is
+// a folder, and a file-size limit; a write failure names the file and the
+// system's reason.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/component_names.h"
+#include "importer/stack/stack_messages.h"
+#include "old_project.h"
+#include "platform/system.h"
+#include "support/child_run.h"
+#include "support/rename_fault.h"
+
+namespace qv::test {
+namespace {
+
+class ProjectCommit : public OldProjectBuild {
+ protected:
+  void SetUp() override {
+    OldProjectBuild::SetUp();
+    add_images(8, 8);
+    old_state = files();
+    for (const std::string& name : dir.names()) old_bytes[name] = read_bytes(dir.file(name));
+  }
+
+  // Puts the old project back as SetUp left it.
+  void restore_old_project() {
+    for (const std::string& name : dir.names()) std::filesystem::remove_all(dir.file(name));
+    for (const auto& [name, bytes] : old_bytes) dir.write(name, bytes);
+  }
+
+  // Builds, answering Yes to the overwrite question.
+  bool build_over() {
+    dialogs.answers.push_back(kResultYes);
+    return build();
+  }
+
+  // The state a good build leaves and the renames it makes; the old project
+  // is put back afterwards.
+  std::pair<std::map<std::string, std::string>, int> good_build() {
+    const RenameFault counter(0, RenameFault::Effect::fail);
+    EXPECT_TRUE(build_over());
+    std::pair<std::map<std::string, std::string>, int> made{files(), counter.renames()};
+    restore_old_project();
+    dialogs.calls.clear();
+    return made;
+  }
+
+  // The message of a file that could not be written, in the language the
+  // test's Localize has.
+  std::string write_failure(std::string_view key, const std::string& path, const std::string& reason) const {
+    return localize.Translate(key) + "\n" + path + ": " + reason;
+  }
+
+  std::map<std::string, std::string> old_state;
+  std::map<std::string, std::string> old_bytes;
+};
+
+TEST_F(ProjectCommit, ARenameFailingAtAnyStepKeepsEveryOldFileTheHeaderAmongThem) {
+  // Each staged file comes out of its own temporary file (".ctm", ".sys",
+  // ".set", ".pai"); the commit renames its journal, moves the four old
+  // files and the two marked components aside (".ctm", ".set", ".pai",
+  // ".sys", ".geom", ".mesh") and the new files in (".ctm", ".set", ".pai",
+  // ".sys"). A marked component that cannot be moved aside is a failed
+  // deletion: the build goes on and the file stays.
+  struct Step {
+    std::string_view message;  // "" for a component that stays
+    std::string path;
+  };
+  const Step ctm{kCtmWriteFailedText, input.output.ctm}, sys{kSysWriteFailedText, input.output.sys},
+      set{kSetWriteFailedText, input.output.set}, pai{kPaiWriteFailedText, input.output.pai},
+      geom{"", "proj.geom"}, mesh{"", "proj.mesh"};
+  const Step steps[] = {ctm, sys, set, pai, ctm, ctm, set, pai, sys, geom, mesh, ctm, set, pai, sys};
+  ASSERT_EQ(good_build().second, 15);
+  for (int n = 1; n <= 15; ++n) {
+    SCOPED_TRACE(n);
+    const Step& step = steps[n - 1];
+    {
+      const RenameFault fault(n, RenameFault::Effect::fail);
+      EXPECT_EQ(build_over(), step.message.empty());
+    }
+    if (step.message.empty()) {
+      EXPECT_EQ(read_bytes(dir.file(step.path)), old_bytes[step.path]);
+      restore_old_project();
+    } else {
+      EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{std::string(kOverwriteQuestion),
+                                                           write_failure(step.message, step.path,
+                                                                         "Input/output error")}));
+      EXPECT_EQ(read_bytes(dir.file("Proj.SYS")), old_bytes["Proj.SYS"]);
+    }
+    EXPECT_EQ(files(), old_state);
+    dialogs.calls.clear();
+  }
+}
+
+TEST_F(ProjectCommit, AKillAfterAnyRenameIsSettledByTheNextBuild) {
+  const auto [new_state, renames] = good_build();
+  ASSERT_NE(new_state, old_state);
+  for (int n = 1; n <= renames; ++n) {
+    SCOPED_TRACE(n);
+    const int status = run_in_child([&] {
+      const RenameFault fault(n, RenameFault::Effect::kill);
+      build_over();
+      return 0;
+    });
+    ASSERT_TRUE(killed_by(status, SIGKILL));
+    // The next build, answered No, only looks at the project: it finds it
+    // whole, the new one once its last file was in place, else the old one,
+    // and nothing of the killed build beside it.
+    dialogs.answers.push_back(kResultNo);
+    EXPECT_FALSE(build());
+    EXPECT_EQ(files(), n == renames ? new_state : old_state);
+    restore_old_project();
+  }
+  EXPECT_TRUE(build_over());
+  WrittenProject p;
+  EXPECT_TRUE(read_back(p));
+  EXPECT_EQ(files(), new_state);
+}
+
+TEST_F(ProjectCommit, APaiTargetThatIsAFolderFailsWithThePaiMessageAndEveryOldFileKeepsItsBytes) {
+  std::filesystem::remove(dir.file("proj.pai"));
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("proj.pai")));
+  const auto before = files();
+  EXPECT_FALSE(build_over());
+  EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{std::string(kOverwriteQuestion),
+                                                       write_failure(kPaiWriteFailedText, input.output.pai,
+                                                                     "Is a directory")}));
+  EXPECT_EQ(files(), before);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("proj.pai")));
+}
+
+TEST_F(ProjectCommit, AWritePastTheFileSizeLimitFailsWithItsMessageInBothLanguages) {
+  // In a child: the limit stays there, and without the program's start-up
+  // call the signal of the limit would end it half-way.
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english);
+    if (english) add_slicebuild_messages(localize);
+    const std::string expected = write_failure(kCtmWriteFailedText, input.output.ctm, "File too large");
+    const int status = run_in_child([&] {
+      ignore_file_size_signal();
+      const rlimit limit{256, 256};  // the ".ctm", the first file written, is larger
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const bool built = build_over();
+      if (!built && dialogs.texts().back() == expected) return 0;
+      std::fprintf(stderr, "built %d, shown: %s\n", built, dialogs.texts().back().c_str());
+      return 1;
+    });
+    EXPECT_TRUE(exited_with(status, 0));
+    EXPECT_EQ(files(), old_state);
+  }
+  EXPECT_EQ(localize.Translate(kCtmWriteFailedText), "Failed to write ctm(.ctm) file.");
+}
+
+}  // namespace
+}  // namespace qv::test
