@@ -133,12 +133,14 @@ class RelayConnection {
   int command_send_file(const std::string& path);
 
   // Fetches job `id`'s result files of kind `kind` (Bdsp, Bstr; rst; sol,
-  // shl; always log) into files named after `project_path`. Each arrives in
-  // a temporary file beside the project; all are synced to disk once the
-  // last arrived whole, and only then renamed into place, so a failed fetch
-  // leaves earlier results untouched. False (after the file's text for a
-  // failed receive, or the last file's text when more came than listed)
-  // drops the connection unless nothing was sent yet.
+  // shl; always log) into files named after `project_path`. They arrive
+  // staged beside the project and replace the old results as one group
+  // (file_group.h) once the last arrived whole, so a failed fetch leaves
+  // every earlier result untouched. False after the file's text for a
+  // failed receive (the last file's text when more came than listed), or
+  // the text followed by the file and the system's reason when a result
+  // could not be written or put in place; a failure on the socket drops the
+  // connection.
   bool command_send_getstk(int32_t id, const std::string& project_path, int32_t kind);
 
   // The error number of the last failed socket step (errno).

@@ -1,12 +1,14 @@
 // Submissions (the schedule command with its uploads) and result downloads.
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "common/component_names.h"
 #include "common/files/paths.h"
-#include "platform/files/atomic_file.h"
+#include "platform/files/file_group.h"
 #include "platform/files/files.h"
+#include "platform/last_error.h"
 #include "project/set_file.h"
 #include "project/solver/solver_workfolder.h"
 #include "relayjob/relay_connection.h"
@@ -162,19 +164,31 @@ int RelayConnection::send_file_body(const std::string& path, int64_t size) {
 
 bool RelayConnection::command_send_getstk(int32_t id, const std::string& project_path, int32_t kind) {
   if (!connected_ || project_path.size() > kMaxPathChars) return false;
-  // Every result goes to a temporary file beside its target first.
+  // The results of one fetch replace the old ones as a group; an earlier
+  // fetch or build that a kill cut short is settled first.
+  tidy_file_group(project_path);
+  FileGroup group(project_path);
+  if (!group.is_open()) return false;
   struct Pending {
     const ResultFile* file;
-    std::unique_ptr<AtomicFile> temp;
+    std::string target;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream{nullptr, std::fclose};
   };
   std::vector<Pending> pending;
   for (const ResultFile& file : kResultFiles) {
     if (kind < file.min_kind) continue;
     std::optional<std::string> target = component_path(project_path, file.extension);
     if (!target) return false;
-    pending.push_back({&file, std::make_unique<AtomicFile>(*target)});
-    if (!pending.back().temp->is_open()) return false;
+    Pending& result = pending.emplace_back(Pending{&file, *target});
+    result.stream.reset(std::fopen(group.stage(*target, file.extension).c_str(), "wbxe"));
+    if (!result.stream) return false;
   }
+  // The file's text, then the file and the system's reason.
+  const auto show_write_failure = [&](const Pending& result) {
+    const std::string reason = last_system_reason();
+    view_.show_message(view_.translate(result.file->receive_failed) + "\n" + result.target +
+                       (reason.empty() ? "" : ": " + reason));
+  };
   if (!begin_command(std::string(cmd::kGetStk) + "  " + std::to_string(id), limits_.transfer_ms)) return false;
   for (Pending& result : pending) {
     bool complete = false;
@@ -186,8 +200,10 @@ bool RelayConnection::command_send_getstk(int32_t id, const std::string& project
         drop();
         return false;
       }
-      if (got > 0 && std::fwrite(piece_.data(), 1, static_cast<std::size_t>(got), result.temp->stream()) !=
+      if (got > 0 && std::fwrite(piece_.data(), 1, static_cast<std::size_t>(got), result.stream.get()) !=
                          static_cast<std::size_t>(got)) {
+        set_last_error_from_errno("cannot write " + result.target);
+        show_write_failure(result);
         drop();
         return false;
       }
@@ -199,13 +215,21 @@ bool RelayConnection::command_send_getstk(int32_t id, const std::string& project
     view_.show_message(view_.translate(pending.back().file->receive_failed));
     return false;
   }
-  // Every file is on disk before the first rename: a failure on the way
-  // leaves the earlier results exactly as they were.
-  for (Pending& result : pending)
-    if (!result.temp->make_durable()) return false;
-  bool all_placed = true;
-  for (Pending& result : pending) all_placed = result.temp->commit() && all_placed;
-  return all_placed;
+  for (Pending& result : pending) {
+    errno = 0;
+    const bool written = !std::ferror(result.stream.get()) && std::fflush(result.stream.get()) == 0;
+    if (!written || std::fclose(result.stream.release()) != 0) {
+      set_last_error_from_errno("cannot write " + result.target);
+      show_write_failure(result);
+      return false;
+    }
+  }
+  const int failed = group.commit();
+  if (failed >= 0) {
+    show_write_failure(pending[static_cast<std::size_t>(failed)]);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qv::relayjob

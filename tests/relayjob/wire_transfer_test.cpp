@@ -7,6 +7,7 @@
 #include "project/set_file.h"
 #include "relayjob/wire_messages.h"
 #include "support/file_size_limit.h"
+#include "support/rename_fault.h"
 #include "wire_fixture.h"
 
 namespace qv::relayjob {
@@ -355,10 +356,46 @@ TEST_F(Download, AFileThatCannotBeWrittenLeavesEveryEarlierResult) {
     qv::test::FileSizeLimit limit(2000);
     EXPECT_FALSE(connection_.command_send_getstk(3, project(), 1));
   }
+  EXPECT_EQ(view_.messages, Names{std::string(msg::kReceiveLog) + "\n" + folder_.file("p.log") + ": File too large"});
   EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log"}));
   EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), "old D");
   EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), "old S");
   EXPECT_EQ(read_bytes(folder_.file("p.log")), "old log");
+}
+
+TEST_F(Download, ARenameFailingAtAnyStepKeepsEveryOldResultAndShowsTheFilesMessage) {
+  const auto put_old_results = [&] {
+    folder_.write("p.Bdsp", "old D");
+    folder_.write("p.Bstr", "old S");
+    folder_.write("p.log", "old log");
+  };
+  // The journal's rename, the three old files aside, the three new ones in.
+  const std::pair<std::string_view, const char*> bdsp{msg::kReceiveBdsp, "p.Bdsp"}, bstr{msg::kReceiveBstr, "p.Bstr"},
+      log{msg::kReceiveLog, "p.log"};
+  const std::pair<std::string_view, const char*> failing[] = {bdsp, bdsp, bstr, log, bdsp, bstr, log};
+  for (int n = 1; n <= 7; ++n) {
+    SCOPED_TRACE(n);
+    put_old_results();
+    view_.messages.clear();
+    server_.add_finished(job(n, 1));
+    {
+      const qv::test::RenameFault fault(n, qv::test::RenameFault::Effect::fail);
+      EXPECT_FALSE(connection_.command_send_getstk(n, project(), 1));
+    }
+    const auto& [text, name] = failing[n - 1];
+    EXPECT_EQ(view_.messages, Names{std::string(text) + "\n" + folder_.file(name) + ": Input/output error"});
+    EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log"}));
+    EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), "old D");
+    EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), "old S");
+    EXPECT_EQ(read_bytes(folder_.file("p.log")), "old log");
+    EXPECT_TRUE(connection_.connected());  // the exchange itself ended well
+  }
+  // With no fault the same fetch replaces all three.
+  server_.add_finished(job(8, 1));
+  const qv::test::RenameFault counter(0, qv::test::RenameFault::Effect::fail);
+  ASSERT_TRUE(connection_.command_send_getstk(8, project(), 1));
+  EXPECT_EQ(counter.renames(), 7);
+  EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), "S");
 }
 
 TEST_F(Download, LargeResultArrivesWhole) {
