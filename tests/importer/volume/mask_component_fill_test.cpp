@@ -1,6 +1,7 @@
 #include "importer/volume/fills/mask_component_fill.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <array>
 #include <cstdio>
@@ -12,7 +13,10 @@
 #include "importer/volume/flood_oracle.h"
 #include "importer/volume/masks/work_file.h"
 #include "importer/volume/test_mask.h"
+#include "platform/files/held_files.h"
+#include "support/child_run.h"
 #include "support/file_size_limit.h"
+#include "support/rename_fault.h"
 #include "support/temp_folder.h"
 
 namespace qv {
@@ -261,6 +265,31 @@ TEST_F(MaskComponentFill, FailuresKeepTheOldMaskAndRemoveTheWorkFile) {
   path = dir.file("missing/mask.xyz");
   EXPECT_EQ(fill(m, 0, 3, 3, 3), -1);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"mask.xyz"});
+}
+
+// A fill killed as it was about to put the new mask in place leaves its
+// work file and the staged mask; the next fill of that mask removes them,
+// but not the files of a fill that still runs.
+TEST_F(MaskComponentFill, TheNextFillRemovesWhatAKilledFillLeftButNotWhatARunningOneUses) {
+  TestMask m({8, 8, 8});
+  for (int z = 0; z < 8; ++z)
+    for (int y = 0; y < 8; ++y) m.set(3, y, z);
+  m.set(6, 6, 6);
+  dir.write("mask.xyz", "old");
+  const int status = test::run_in_child([&] {
+    const test::RenameFault fault(1, test::RenameFault::Effect::kill_before);
+    fill(m, 1, 3, 3, 3);
+    return 0;
+  });
+  ASSERT_TRUE(test::killed_by(status, SIGKILL));
+  EXPECT_EQ(test::read_bytes(path), "old");
+  EXPECT_EQ(dir.names().size(), 3u);  // the mask, the work file, the staged mask
+
+  const HeldFile running(dir.path(), ".mask.xyz.");
+  ASSERT_TRUE(running.is_open());
+  EXPECT_EQ(fill(m, 0, 3, 3, 3), 1);
+  EXPECT_EQ(written(m)[6 + 8 * (6 + 8 * 6)], 0);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{running.path().substr(dir.path().size() + 1), "mask.xyz"}));
 }
 
 }  // namespace

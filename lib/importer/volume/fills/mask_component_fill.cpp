@@ -4,7 +4,6 @@
 #include <new>
 #include <vector>
 
-#include "common/files/paths.h"
 #include "importer/volume/fills/packed_opening.h"
 #include "importer/volume/fills/packed_slice_fill.h"
 #include "importer/volume/fills/slice_sweeps.h"
@@ -12,6 +11,7 @@
 #include "importer/volume/masks/work_file.h"
 #include "importer/volume/masks/xyz_file.h"
 #include "platform/files/files.h"
+#include "platform/files/held_files.h"
 
 namespace qv {
 namespace {
@@ -134,14 +134,6 @@ class SliceWindow {
   uint64_t clock_ = 0;
 };
 
-// A new, empty work file beside the mask, named after it; "" when none can
-// be created.
-std::string create_work_file(const std::string& mask_path) {
-  std::string base;
-  if (get_base_name(mask_path, base) != 1) return std::string();
-  return create_unique_file(split_path(mask_path).first, base + ".tmp");
-}
-
 // Fills the work from the seed and writes the mask file from its filled
 // planes.
 bool fill_and_write(FillWork& work, const VolumeSizeData& size, const MaskSizeData& mask, int32_t header_value,
@@ -170,8 +162,12 @@ int fill_mask_component_file(const uint8_t* bits, const VolumeSizeData& size, co
   if (seed_x < 0 || seed_x >= size.nx || seed_y < 0 || seed_y >= size.ny || seed_z < 0 || seed_z >= size.nz) return 0;
   if ((bits[mask_voxel_byte(mask_size, seed_x, seed_y, seed_z)] & mask_voxel_bit(seed_x)) == 0) return 0;
 
-  const std::string work_path = create_work_file(mask_path);
-  if (work_path.empty()) return -1;
+  // What a killed fill of this mask left goes first; this fill holds its
+  // own work file while it is in use.
+  remove_abandoned_files(mask_path);
+  const HeldFile work_file(split_path(mask_path).first, reserved_prefix(mask_path));
+  if (!work_file.is_open()) return -1;
+  const std::string& work_path = work_file.path();
   bool done = false;
   try {
     FillWork work(work_path, bits, size, mask_size, open_first != 0);

@@ -18,10 +18,11 @@ namespace qv {
 // file), is filled from the seed as fill_volume_region fills a byte volume
 // whose set voxels are 1, the seed slice from the seed and the other slices
 // from the set voxels next to a filled one; the filled voxels are kept in a
-// new work file beside `mask_path`. The file `mask_path` is then written
-// anew (atomic replace) with the filled voxels set, the given header value
-// and coordinates x[nx], y[ny], z[nz]. The work file is removed whatever the
-// outcome.
+// new work file beside `mask_path`, held while in use (held_files.h). The
+// file `mask_path` is then written anew (atomic replace) with the filled
+// voxels set, the given header value and coordinates x[nx], y[ny], z[nz].
+// The work file is removed whatever the outcome; the work files and staged
+// masks that killed fills of the same mask left are removed first.
 // Result: 1 done; 0 the seed lies outside the volume or its bit is clear
 // (nothing written); -1 a mask size that is not the volume's, a null array,
 // or a failed create, read, write or allocation (the mask file as it was).
