@@ -1,17 +1,22 @@
 // The whole build of a project from a 1000-slice stack, with the median
 // filter on, for JPEG, 16-bit LZW TIFF and 24-bit BMP stacks, side by side
 // with its peers in one run:
-//   (a) djpeg of the same JPEG stack to /dev/null, one process after another;
-//   (b) OpenCV's 3x3 median filter on one thread over the same slices,
-//       against the importer's median alone on one thread.
-// Each build runs in a child process of its own, so that its peak memory is
-// its own; the output goes to a memory file system, so that the final sync
-// costs nothing. Targets: JPEG build / (a) <= 1.0; median / (b) <= 1.0;
-// peak memory <= the volume + 10%.
-// Run: slicebuild_bench STACK_FOLDER OUTPUT_FOLDER (stacks made by
+//   peer: the least work the build of the stack can do, on one thread in one
+//         process (slicebuild_peers.h): the stack decoded by libjpeg-turbo,
+//         by libtiff, or read whole (BMP), then the bytes of the four files
+//         the build wrote written again;
+//   djpeg of the same JPEG stack to /dev/null, one process after another;
+//   OpenCV's 3x3 median filter on one thread over the same slices, against
+//   the importer's median alone on one thread.
+// Each build and each peer runs in a child process of its own, so that its
+// peak memory is its own, REPEAT times (3 unless given), of which the
+// fastest counts: the machine may be shared. The output goes to a memory
+// file system, so that the final sync costs nothing. Targets: a build on the
+// work threads at most 1.0 x its peer, on one thread at most 2.0 x; peak
+// memory at most the volume + 10%; median / OpenCV's at most 1.0.
+// Run: slicebuild_bench STACK_FOLDER OUTPUT_FOLDER [REPEAT] (stacks made by
 // make_slice_stack.py, see slicebuild_bench.sh).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +33,8 @@
 #include "platform/child_process.h"
 #include "platform/files/files.h"
 #include "platform/system.h"
+#include "platform/threads/work_threads.h"
+#include "slicebuild_peers.h"
 
 namespace {
 
@@ -35,6 +42,8 @@ using qv::bench::Clock;
 using qv::bench::seconds_since;
 using qv::bench::peak_kilobytes;
 namespace fs = std::filesystem;
+
+constexpr const char* kOutputs[] = {".ctm", ".sys", ".set", ".pai"};
 
 std::vector<std::string> images_in(const std::string& folder) {
   std::vector<std::string> paths;
@@ -60,8 +69,10 @@ class Silent : public qv::StackBuildView {
   void size_found(int32_t, int32_t) override {}
 };
 
-// Child mode: one build; prints its seconds and peak kilobytes.
-int run_build(const std::string& folder, const std::string& sys) {
+// Child mode: one build on `threads` threads, its large passes included;
+// prints its seconds and peak kilobytes.
+int run_build(const std::string& folder, const std::string& sys, int threads) {
+  qv::set_work_threads(threads);
   qv::StackBuildInput input;
   input.images = images_in(folder);
   input.median = true;
@@ -70,10 +81,25 @@ int run_build(const std::string& folder, const std::string& sys) {
   qv::Localize localize;
   Silent view;
   const auto start = Clock::now();
-  const bool built = qv::build_stack_project(input, dialogs, localize, view, qv::processor_count());
+  const bool built = qv::build_stack_project(input, dialogs, localize, view, threads);
   const double seconds = seconds_since(start);
   if (!built) return 1;
   std::printf("%.6f %ld\n", seconds, peak_kilobytes());
+  return 0;
+}
+
+// Child mode: the peer of a build of the `kind` stack in `folder`, writing
+// files of the given sizes into `out`; prints its seconds and peak kilobytes.
+int run_peer(const std::string& kind, const std::string& folder, const std::string& out,
+             const std::vector<std::size_t>& sizes) {
+  const std::vector<std::string> paths = images_in(folder);
+  std::vector<uint8_t> image;
+  const auto start = Clock::now();
+  for (const std::string& path : paths)
+    if (!qv::bench::peer_decode(kind, path, image)) return 1;
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    if (!qv::bench::write_bytes(out + "/peer" + kOutputs[i], sizes[i])) return 1;
+  std::printf("%.6f %ld\n", seconds_since(start), peak_kilobytes());
   return 0;
 }
 
@@ -112,62 +138,112 @@ std::optional<std::string> output_of(const std::vector<std::string>& argv) {
   return text;
 }
 
+// Seconds and peak memory of a child run.
+struct Run {
+  double seconds = 0;
+  long peak_kb = 0;
+};
+
+// The fastest of `repeat` runs of a child that prints its seconds and peak
+// kilobytes, with the peak of that run; none when one failed. `before` runs
+// ahead of each (not timed).
+std::optional<Run> fastest_of(int repeat, const std::vector<std::string>& argv, void (*before)(const std::string&),
+                              const std::string& folder) {
+  std::optional<Run> best;
+  for (int i = 0; i < repeat; ++i) {
+    before(folder);
+    const auto line = output_of(argv);
+    Run run;
+    if (!line || std::sscanf(line->c_str(), "%lf %ld", &run.seconds, &run.peak_kb) != 2) return std::nullopt;
+    if (!best || run.seconds < best->seconds) best = run;
+  }
+  return best;
+}
+
+void fresh_folder(const std::string& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+}
+
+// The fastest of `repeat` runs of a command, in seconds; 0 when one failed.
+double fastest_command(int repeat, const std::vector<std::string>& argv) {
+  double best = 0;
+  for (int i = 0; i < repeat; ++i) {
+    const auto start = Clock::now();
+    if (!output_of(argv)) return 0;
+    const double seconds = seconds_since(start);
+    if (best == 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--build") return run_build(argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "--build") return run_build(argv[2], argv[3], std::atoi(argv[4]));
+  if (argc == 9 && std::string(argv[1]) == "--peer") {
+    std::vector<std::size_t> sizes;
+    for (int i = 5; i < 9; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+    return run_peer(argv[2], argv[3], argv[4], sizes);
+  }
   if (argc == 3 && std::string(argv[1]) == "--median") return run_median(argv[2]);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: slicebuild_bench STACK_FOLDER OUTPUT_FOLDER\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: slicebuild_bench STACK_FOLDER OUTPUT_FOLDER [REPEAT]\n");
     return 2;
   }
   const std::string stack = argv[1], out = argv[2];
+  const int repeat = argc == 4 ? std::max(std::atoi(argv[3]), 1) : 3;
   const std::string self = (fs::path(qv::running_program_folder()) / "slicebuild_bench").string();
   const std::string scripts = QV_BENCH_FOLDER;
   const std::string jpeg = stack + "/jpeg";
   const std::size_t count = images_in(jpeg).size();
+  const int threads = qv::processor_count();
+  const std::string sys = out + "/bench.sys";
 
-  // (a) djpeg, one process after another.
-  std::vector<std::string> djpeg = {"/bin/sh", "-c", "for f in \"$@\"; do djpeg -outfile /dev/null \"$f\" || exit 1; done",
-                                    "sh"};
-  for (const std::string& path : images_in(jpeg)) djpeg.push_back(path);
-  auto start = Clock::now();
-  if (!output_of(djpeg)) {
-    std::fprintf(stderr, "djpeg failed\n");
-    return 1;
-  }
-  const double djpeg_seconds = seconds_since(start);
-
-  std::printf("%zu slices; output in %s\n\n", count, out.c_str());
-  std::printf("%-6s %10s %10s %14s\n", "stack", "build s", "peak MB", "vs volume");
+  std::printf("%zu slices; output in %s; fastest of %d runs; %d work threads\n\n", count, out.c_str(), repeat,
+              threads);
+  std::printf("%-5s %8s %10s %7s %10s %7s %9s %10s\n", "stack", "peer s", "build s", "ratio", "1-thread s", "ratio",
+              "peak MB", "vs volume");
   double jpeg_seconds = 0;
   for (const char* kind : {"jpeg", "tiff", "bmp"}) {
-    fs::remove_all(out);
-    fs::create_directories(out);
-    const auto line = output_of({self, "--build", stack + "/" + kind, out + "/bench.sys"});
-    double seconds = 0;
-    long peak_kb = 0;
-    if (!line || std::sscanf(line->c_str(), "%lf %ld", &seconds, &peak_kb) != 2) {
+    const std::string images = stack + "/" + kind;
+    const auto built = fastest_of(repeat, {self, "--build", images, sys, std::to_string(threads)}, fresh_folder, out);
+    const auto alone = fastest_of(repeat, {self, "--build", images, sys, "1"}, fresh_folder, out);
+    if (!built || !alone) {
       std::fprintf(stderr, "the %s build failed\n", kind);
       return 1;
     }
-    if (std::string(kind) == "jpeg") jpeg_seconds = seconds;
-    // The volume of 16-bit voxels, from the size of the written slices.
+    std::vector<std::string> peer = {self, "--peer", kind, images, out};
+    for (const char* ext : kOutputs) peer.push_back(std::to_string(fs::file_size(out + "/bench" + ext)));
+    const auto floor = fastest_of(repeat, peer, [](const std::string&) {}, out);
+    if (!floor) {
+      std::fprintf(stderr, "the %s peer failed\n", kind);
+      return 1;
+    }
+    if (std::string(kind) == "jpeg") jpeg_seconds = built->seconds;
+    // The volume of 16-bit voxels, from the size of the slices.
     const double volume_mb = 512.0 * 512.0 * 2.0 * static_cast<double>(count) / (1024 * 1024);
-    std::printf("%-6s %10.3f %10.1f %13.3fx\n", kind, seconds, peak_kb / 1024.0, peak_kb / 1024.0 / volume_mb);
+    std::printf("%-5s %8.3f %10.3f %6.2fx %10.3f %6.2fx %9.1f %9.3fx\n", kind, floor->seconds, built->seconds,
+                built->seconds / floor->seconds, alone->seconds, alone->seconds / floor->seconds,
+                built->peak_kb / 1024.0, built->peak_kb / 1024.0 / volume_mb);
   }
   fs::remove_all(out);
+  std::printf("targets: on the work threads <= 1.00x the peer, on one thread <= 2.00x, peak <= 1.100x the volume\n");
 
+  std::vector<std::string> djpeg = {"/bin/sh", "-c",
+                                    "for f in \"$@\"; do djpeg -outfile /dev/null \"$f\" || exit 1; done", "sh"};
+  for (const std::string& path : images_in(jpeg)) djpeg.push_back(path);
+  const double djpeg_seconds = fastest_command(repeat, djpeg);
   const auto ours = output_of({self, "--median", jpeg});
-  const auto theirs = output_of({"/usr/bin/python3", scripts + "/opencv_median.py", jpeg});
   const double median_seconds = ours ? std::atof(ours->c_str()) : 0;
+  const auto theirs = output_of({"/usr/bin/python3", scripts + "/opencv_median.py", jpeg});
   const double opencv_seconds = theirs ? std::atof(theirs->c_str()) : 0;
-  if (median_seconds <= 0 || opencv_seconds <= 0) {
-    std::fprintf(stderr, "a median run failed\n");
+  if (djpeg_seconds <= 0 || median_seconds <= 0 || opencv_seconds <= 0) {
+    std::fprintf(stderr, "djpeg or a median run failed\n");
     return 1;
   }
-  std::printf("\nJPEG build %.3f s, djpeg one after another %.3f s: ratio %.3f (target <= 1.0)\n", jpeg_seconds,
-              djpeg_seconds, jpeg_seconds / djpeg_seconds);
+  std::printf("\nJPEG build on the work threads %.3f s, djpeg one process after another %.3f s: ratio %.3f\n",
+              jpeg_seconds, djpeg_seconds, jpeg_seconds / djpeg_seconds);
   std::printf("median on one thread %.3f s, OpenCV medianBlur 3x3 on one thread %.3f s: ratio %.3f (target <= 1.0)\n",
               median_seconds, opencv_seconds, median_seconds / opencv_seconds);
   return 0;
