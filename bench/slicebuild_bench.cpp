@@ -112,14 +112,14 @@ int run_median(const std::string& folder) {
   if (qv::read_image_size(paths[0], qv::image_kind_of(paths[0]), width, height, reason) != qv::ImageRead::kRead)
     return 1;
   const std::size_t plane = static_cast<std::size_t>(width) * height;
-  std::vector<uint16_t> slices(plane * paths.size()), filtered(slices.size());
+  std::vector<uint16_t> slices(plane * paths.size());
   for (std::size_t k = 0; k < paths.size(); ++k)
     if (qv::read_image_slice(paths[k], qv::image_kind_of(paths[k]), {width, height, false}, &slices[k * plane],
                              reason) != qv::ImageRead::kRead)
       return 1;
   const auto start = Clock::now();
   for (std::size_t k = 0; k < paths.size(); ++k)
-    qv::median_filter_3x3(&slices[k * plane], width, height, &filtered[k * plane]);
+    qv::median_filter_3x3(&slices[k * plane], width, height);
   std::printf("%.6f\n", seconds_since(start));
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "importer/stack/median_filter.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 // A wider variant for processors that have one, chosen as the program
@@ -51,18 +53,26 @@ inline uint16_t middle(uint16_t a, uint16_t b, uint16_t c) { return upper(lower(
 // the three column medians and the smallest of the three column maxima.
 // Every step is a plain min or max along a row, which the compiler runs on
 // many pixels at once (this file is built for that, with a wider variant
-// for processors that have one).
+// for processors that have one). The slice is filtered in place: row y is
+// kept unfiltered beside it before it is overwritten, as the row above for
+// row y + 1.
 QV_PROCESSOR_VARIANTS
-void median_filter_3x3(const uint16_t* in, int32_t width, int32_t height, uint16_t* out) {
+void median_filter_3x3(uint16_t* slice, int32_t width, int32_t height) {
   if (width < 3 || height < 3) return;
   const std::size_t w = static_cast<std::size_t>(width);
-  std::vector<uint16_t> sorted(3 * w);
-  uint16_t* lows = sorted.data();
+  std::vector<uint16_t> scratch(5 * w);
+  uint16_t* lows = scratch.data();
   uint16_t* mids = lows + w;
   uint16_t* highs = mids + w;
+  uint16_t* above = highs + w;  // the unfiltered row y - 1
+  uint16_t* here = above + w;   // the unfiltered row y
+  std::copy_n(slice, w, above);
   for (std::size_t y = 1; y + 1 < static_cast<std::size_t>(height); ++y) {
-    sort_columns(in + (y - 1) * w, in + y * w, in + (y + 1) * w, lows, mids, highs, w);
-    combine_columns(lows, mids, highs, out + y * w, w);
+    uint16_t* row = slice + y * w;
+    std::copy_n(row, w, here);
+    sort_columns(above, here, row + w, lows, mids, highs, w);
+    combine_columns(lows, mids, highs, row, w);
+    std::swap(above, here);
   }
 }
 

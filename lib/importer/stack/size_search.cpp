@@ -17,11 +17,9 @@ struct ImageSize {
   std::string reason;
 };
 
-// The first of images 0 .. end - 1 that would fail to load whole, or -1.
-// Their sizes came from their headers (a JPEG's) or from a whole load (the
-// rest); a JPEG whose data fails after its header would have stopped a
-// search that loads every image whole before the image at `end`.
-int first_failing_load(const std::vector<std::string>& paths, int64_t end, int threads, std::string& reason) {
+}  // namespace
+
+int first_image_failing_to_load(const std::vector<std::string>& paths, int64_t end, int threads, std::string& reason) {
   std::vector<ImageSize> loads(static_cast<std::size_t>(end));
   int failed = -1;
   run_ordered_work(
@@ -40,8 +38,6 @@ int first_failing_load(const std::vector<std::string>& paths, int64_t end, int t
       });
   return failed;
 }
-
-}  // namespace
 
 StackSize find_stack_size(const std::vector<std::string>& paths, int threads,
                           const std::function<void(int)>& progress) {
@@ -73,7 +69,7 @@ StackSize find_stack_size(const std::vector<std::string>& paths, int threads,
       });
   if (result.failed_index > 0) {
     std::string reason;
-    const int earlier = first_failing_load(paths, result.failed_index, threads, reason);
+    const int earlier = first_image_failing_to_load(paths, result.failed_index, threads, reason);
     if (earlier >= 0) {
       result.failed_index = earlier;
       result.reason = reason;

@@ -27,4 +27,13 @@ struct StackSize {
 StackSize find_stack_size(const std::vector<std::string>& paths, int threads,
                           const std::function<void(int)>& progress);
 
+// The first of images 0 .. end - 1 of `paths` that would fail to load whole,
+// with its decoder's reason; -1 when none would. For images that passed the
+// size search: it loads every image whole but a JPEG, whose header alone it
+// reads, so only the JPEGs are decoded here (on up to `threads` threads).
+// A JPEG whose data fails after its header would have stopped a search
+// that loads every image whole.
+int first_image_failing_to_load(const std::vector<std::string>& paths, int64_t end, int threads,
+                                std::string& reason);
+
 }  // namespace qv

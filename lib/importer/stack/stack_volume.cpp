@@ -1,11 +1,11 @@
 #include "importer/stack/stack_volume.h"
 
-#include <algorithm>
 #include <limits>
 #include <new>
 
 #include "importer/stack/images/image_kind.h"
 #include "importer/stack/median_filter.h"
+#include "importer/stack/size_search.h"
 #include "platform/files/binary_io.h"
 #include "platform/threads/ordered_work.h"
 
@@ -14,7 +14,6 @@ namespace {
 
 struct SliceResult {
   ImageRead read = ImageRead::kSkipped;
-  bool no_memory = false;
   std::string reason;
 };
 
@@ -22,26 +21,15 @@ bool belongs_to_mode(ImageKind kind, bool tiff_mode) {
   return tiff_mode ? kind == ImageKind::kTiff : kind == ImageKind::kBmp || kind == ImageKind::kJpeg;
 }
 
-// Reads image k into its slice of the volume; with the median filter on,
-// the image goes to a slice of its own first, which the filter reads.
+// Reads image k into its slice of the volume and filters it in place when
+// the median is on.
 SliceResult read_slice(const std::string& path, const VolumeOptions& options, uint16_t* out) {
   SliceResult result;
   const ImageKind kind = image_kind_of(path);
   if (!belongs_to_mode(kind, options.tiff_mode)) return result;
-  if (!options.median) {
-    result.read = read_image_slice(path, kind, options.layout, out, result.reason);
-    return result;
-  }
-  const int64_t plane = int64_t{options.layout.width} * options.layout.height;
-  std::unique_ptr<uint16_t[]> unfiltered(new (std::nothrow) uint16_t[static_cast<std::size_t>(plane)]);
-  if (!unfiltered) {
-    result.no_memory = true;
-    return result;
-  }
-  result.read = read_image_slice(path, kind, options.layout, unfiltered.get(), result.reason);
+  result.read = read_image_slice(path, kind, options.layout, out, result.reason);
   if (result.read != ImageRead::kRead) return result;
-  std::copy_n(unfiltered.get(), plane, out);
-  median_filter_3x3(unfiltered.get(), options.layout.width, options.layout.height, out);
+  if (options.median) median_filter_3x3(out, options.layout.width, options.layout.height);
   return result;
 }
 
@@ -58,10 +46,15 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
   if (plane < 0 || bytes <= 0 || count > std::numeric_limits<int32_t>::max() ||
       static_cast<uint64_t>(bytes) > std::numeric_limits<std::size_t>::max())
     return VolumeOutcome::kNoMemory;
-  // Zero-filled: the slices of skipped images stay zero. Every page is
-  // committed at once, which costs far less than one fault per page.
-  volume.memory = CommittedMemory(static_cast<std::size_t>(bytes));
-  if (!volume.voxels()) return VolumeOutcome::kNoMemory;
+  // Zero-filled, so the slices of skipped images stay zero; its pages come
+  // as the slices are written.
+  volume.memory = ZeroedMemory(static_cast<std::size_t>(bytes));
+  if (!volume.voxels()) {
+    // Images whose headers claim more than their data holds ask for more
+    // than there is: the first that fails to load is named, not the memory.
+    failure.index = first_image_failing_to_load(paths, count, options.threads, failure.reason);
+    return failure.index >= 0 ? VolumeOutcome::kImageFailed : VolumeOutcome::kNoMemory;
+  }
   volume.nx = options.layout.width;
   volume.ny = options.layout.height;
   volume.nz = static_cast<int32_t>(count);
@@ -77,10 +70,6 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
         },
         [&](int64_t k) {
           SliceResult& r = results[static_cast<std::size_t>(k)];
-          if (r.no_memory) {
-            outcome = VolumeOutcome::kNoMemory;
-            return false;
-          }
           if (r.read == ImageRead::kFailed) {
             outcome = VolumeOutcome::kImageFailed;
             failure = {static_cast<int>(k), r.reason};

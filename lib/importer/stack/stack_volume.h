@@ -9,14 +9,14 @@
 
 #include "importer/stack/grey_levels.h"
 #include "importer/stack/images/slice_images.h"
-#include "platform/memory/committed_memory.h"
+#include "platform/memory/zeroed_memory.h"
 
 namespace qv {
 
 // nx x ny x nz voxels, x fastest, then y, then z.
 struct StackVolume {
   int32_t nx = 0, ny = 0, nz = 0;
-  CommittedMemory memory;
+  ZeroedMemory memory;
   int32_t is_signed = 0;  // 1 once the level shift moved the values into the signed range
   ValueRange range;       // read by is_signed
 
@@ -42,13 +42,15 @@ struct VolumeFailure {
 };
 
 // Reads slice k of `volume` from image k of `paths` for every k, on up to
-// options.threads threads. An image that is skipped (a TIFF its reader
-// refuses, or one of the other kind than the mode) leaves its slice zero.
-// `progress` gets k * 50 / N after each image k that was read, in list
-// order. Then, in TIFF mode, the level shift, and the value range.
-// kNoMemory when the volume's size overflows or it cannot be allocated, or
-// memory runs out while an image is read;
-// kImageFailed (with `failure`) when a BMP or JPEG image does not load.
+// options.threads threads, each slice filtered as it is read. An image that
+// is skipped (a TIFF its reader refuses, or one of the other kind than the
+// mode) leaves its slice zero. `progress` gets k * 50 / N after each image
+// k that was read, in list order. Then, in TIFF mode, the level shift, and
+// the value range. The volume's memory grows with the slices written.
+// kNoMemory when the volume's size overflows or it cannot be had (unless an
+// image would fail to load: a header may claim more than its data holds),
+// or memory runs out while an image is read; kImageFailed (with `failure`)
+// when a BMP or JPEG image does not load, the first in list order.
 VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const VolumeOptions& options,
                                 const std::function<void(int)>& progress, StackVolume& volume,
                                 VolumeFailure& failure);

@@ -2,7 +2,9 @@
 // range of a volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 
 #include "importer/stack/grey_levels.h"
 #include "importer/stack/median_filter.h"
@@ -13,7 +15,7 @@ namespace {
 
 std::vector<uint16_t> filtered(const std::vector<uint16_t>& in, int width, int height) {
   std::vector<uint16_t> out = in;
-  median_filter_3x3(in.data(), width, height, out.data());
+  median_filter_3x3(out.data(), width, height);
   return out;
 }
 
@@ -58,9 +60,9 @@ TEST(MedianFilter, ABrightInteriorPixelGoesAndABorderPixelStays) {
 
 TEST(MedianFilter, SlicesWithoutAnInteriorAreLeftAlone) {
   for (auto [width, height] : {std::pair{2, 9}, std::pair{9, 2}, std::pair{1, 1}}) {
-    std::vector<uint16_t> in(width * height, 7), out(width * height, 3);
-    median_filter_3x3(in.data(), width, height, out.data());
-    EXPECT_EQ(out, std::vector<uint16_t>(width * height, 3));
+    std::vector<uint16_t> in(width * height);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint16_t>(1000 * (i % 3));
+    EXPECT_EQ(filtered(in, width, height), in);
   }
 }
 

@@ -30,6 +30,18 @@ std::string grey_image(int w, int h, Value value) {
   return grey_bmp_file(w, h, values);
 }
 
+// `jpeg` with its frame header claiming width x height: the header reads,
+// the scan data ends long before the rows do.
+std::string claiming_size(std::string jpeg, int width, int height) {
+  const std::size_t frame = jpeg.find("\xFF\xC0");  // baseline frame: length, precision, height, width
+  EXPECT_NE(frame, std::string::npos);
+  jpeg[frame + 5] = static_cast<char>(height >> 8);
+  jpeg[frame + 6] = static_cast<char>(height & 0xFF);
+  jpeg[frame + 7] = static_cast<char>(width >> 8);
+  jpeg[frame + 8] = static_cast<char>(width & 0xFF);
+  return jpeg;
+}
+
 // The maximum of the volume along `axis` at image pixel (u, v).
 int projected(const WrittenProject& p, int axis, int u, int v) {
   const CtmData& c = p.ctm;
@@ -210,6 +222,14 @@ TEST_F(StackBuild, RefusedBuildsWriteNothing) {
     for (int x = 0; x < 32; ++x) jpeg.setPixel(x, y, qRgb((x * 53 + y * 7) % 256, (x * y * 5) % 256, 9 * y));
   ASSERT_TRUE(write_jpeg(jpeg, dir.file("good.jpg")));
   const std::string good_jpeg = read_bytes(dir.file("good.jpg"));
+  // Images claiming sizes their data cannot fill ask for a volume of 3.6 GB,
+  // which is had but never filled, or of 67 GB, more than a machine has:
+  // either way the first image is named, not the memory.
+  std::vector<std::pair<std::string, std::string>> large_claims, huge_claims;
+  for (int k = 0; k < 2; ++k)
+    large_claims.push_back({"large" + std::to_string(k) + ".jpg", claiming_size(good_jpeg, 30000, 30000)});
+  for (int k = 0; k < 8; ++k)
+    huge_claims.push_back({"huge" + std::to_string(k) + ".jpg", claiming_size(good_jpeg, 65000, 65000)});
   const struct {
     const char* what;
     std::vector<std::pair<std::string, std::string>> images;  // name, bytes
@@ -226,6 +246,10 @@ TEST_F(StackBuild, RefusedBuildsWriteNothing) {
       {"a JPEG cut in its data before one cut in its header",
        {{"a.jpg", good_jpeg}, {"b.jpg", good_jpeg.substr(0, good_jpeg.size() - 30)}, {"c.jpg", good_jpeg.substr(0, 30)}},
        std::string(kImageLoadFailedText) + "\nb.jpg\nPremature end of JPEG file"},
+      {"JPEGs that claim a size their data cannot fill", large_claims,
+       std::string(kImageLoadFailedText) + "\nlarge0.jpg\nCorrupt JPEG data: premature end of data segment"},
+      {"JPEGs that claim more than memory holds", huge_claims,
+       std::string(kImageLoadFailedText) + "\nhuge0.jpg\nCorrupt JPEG data: premature end of data segment"},
   };
   for (const auto& c : cases) {
     TempFolder folder;

@@ -18,8 +18,10 @@ inline uint16_t grey_value(uint8_t blue, uint8_t green, uint8_t red) {
 
 // Writes the grey values of an image into a width x height slice, cut from
 // the image's top-left corner: image row y goes to slice row y, or to row
-// height - 1 - y when rows are reversed. The slice is zeroed first, so the
-// part that the image does not cover stays 0.
+// height - 1 - y when rows are reversed. Each row is written as it comes,
+// so the slice's memory follows the rows decoded; a row is zero past the
+// image's width, and after a whole decode finish() zeroes the rows that the
+// image did not reach. Rows come in order from the top.
 class GreySliceSink : public RowSink {
  public:
   GreySliceSink(uint16_t* slice, int32_t width, int32_t height, bool reverse_rows)
@@ -27,13 +29,17 @@ class GreySliceSink : public RowSink {
 
   bool begin(int32_t width, int32_t height, int32_t channels) override;
   void row(int32_t y, const uint8_t* pixels) override;
+  void finish();
 
  private:
+  uint16_t* row_of(int32_t y) const { return slice_ + int64_t{width_} * (reverse_rows_ ? height_ - 1 - y : y); }
+
   uint16_t* slice_;
   int32_t width_, height_;
   bool reverse_rows_;
   int32_t copied_width_ = 0;
   int32_t channels_ = 3;
+  int32_t rows_written_ = 0;
 };
 
 }  // namespace qv

@@ -62,17 +62,21 @@ ImageRead check_image_loads(const std::string& path, ImageKind kind, std::string
 ImageRead read_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
                            std::string& reason) {
   GreySliceSink grey(slice, layout.width, layout.height, layout.reverse_rows);
+  bool loaded = false;
   switch (kind) {
     case ImageKind::kBmp:
-      return outcome(decode_bmp_file(path, grey, reason));
+      loaded = decode_bmp_file(path, grey, reason);
+      break;
     case ImageKind::kJpeg:
-      return outcome(decode_jpeg_file(path, grey, reason));
+      loaded = decode_jpeg_file(path, grey, reason);
+      break;
     case ImageKind::kTiff:
       return read_tiff_slice(path, layout, slice) ? ImageRead::kRead : ImageRead::kSkipped;
     case ImageKind::kOther:
-      break;
+      return ImageRead::kSkipped;
   }
-  return ImageRead::kSkipped;
+  if (loaded) grey.finish();
+  return outcome(loaded);
 }
 
 }  // namespace qv

@@ -34,10 +34,13 @@ struct SliceLayout {
   bool reverse_rows = false;
 };
 
-// Reads the image at `path` into a W x H slice, zeroed first: the image is
-// cut from its top-left corner (min(W, w) x min(H, h) pixels, so an image
-// that shrank since the size search is never read past its end) and image
-// row y goes to slice row y, or H - 1 - y when rows are reversed.
+// Reads the image at `path` into a W x H slice: the image is cut from its
+// top-left corner (min(W, w) x min(H, h) pixels, so an image that shrank
+// since the size search is never read past its end), image row y goes to
+// slice row y, or H - 1 - y when rows are reversed, and the rest of the
+// slice is zero. Rows are written as they are decoded, so a slice of a
+// volume is put in memory no faster than its image yields rows; when the
+// image fails the slice is unspecified.
 ImageRead read_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
                            std::string& reason);
 

@@ -28,14 +28,17 @@ bool read_tiff_size(const std::string& path, int32_t& width, int32_t& height) {
 bool read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice) {
   ReadTiff tiff(path);
   if (tiff.result != 1) return false;
-  const int64_t plane = int64_t{layout.width} * layout.height;
-  std::fill_n(slice, plane, uint16_t{0});
   const int32_t rows = std::min(layout.height, tiff.data.height);
   const int32_t columns = std::min(layout.width, tiff.data.width);
-  for (int32_t y = 0; y < rows; ++y) {
-    const int16_t* in = tiff.data.values + int64_t{y} * tiff.data.width;
+  for (int32_t y = 0; y < layout.height; ++y) {
     uint16_t* out = slice + int64_t{layout.width} * (layout.reverse_rows ? layout.height - 1 - y : y);
-    std::transform(in, in + columns, out, [](int16_t v) { return static_cast<uint16_t>(v); });
+    int32_t copied = 0;
+    if (y < rows) {
+      const int16_t* in = tiff.data.values + int64_t{y} * tiff.data.width;
+      copied = columns;
+      std::transform(in, in + copied, out, [](int16_t v) { return static_cast<uint16_t>(v); });
+    }
+    std::fill(out + copied, out + layout.width, uint16_t{0});
   }
   return true;
 }

@@ -1,9 +1,11 @@
-#include "platform/memory/committed_memory.h"
+#include "platform/memory/zeroed_memory.h"
 
 #include <sys/mman.h>
 
 #include <cstdlib>
 #include <utility>
+
+#include "platform/memory/large_arrays.h"
 
 namespace qv {
 
@@ -15,22 +17,22 @@ constexpr bool kWatchedHeap = true;
 constexpr bool kWatchedHeap = false;
 #endif
 
-CommittedMemory::CommittedMemory(std::size_t bytes) {
+ZeroedMemory::ZeroedMemory(std::size_t bytes) {
   if (bytes == 0) return;
   void* block = kWatchedHeap ? std::calloc(bytes, 1)
-                             : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+                             : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (!block || block == MAP_FAILED) return;
+  if (!kWatchedHeap) advise_large_block(block, bytes);
   data_ = block;
   size_ = bytes;
 }
 
-CommittedMemory::~CommittedMemory() { release(); }
+ZeroedMemory::~ZeroedMemory() { release(); }
 
-CommittedMemory::CommittedMemory(CommittedMemory&& other) noexcept
+ZeroedMemory::ZeroedMemory(ZeroedMemory&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 
-CommittedMemory& CommittedMemory::operator=(CommittedMemory&& other) noexcept {
+ZeroedMemory& ZeroedMemory::operator=(ZeroedMemory&& other) noexcept {
   if (this != &other) {
     release();
     data_ = std::exchange(other.data_, nullptr);
@@ -39,7 +41,7 @@ CommittedMemory& CommittedMemory::operator=(CommittedMemory&& other) noexcept {
   return *this;
 }
 
-void CommittedMemory::release() {
+void ZeroedMemory::release() {
   if (data_ && kWatchedHeap)
     std::free(data_);
   else if (data_)
