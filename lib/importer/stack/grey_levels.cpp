@@ -16,12 +16,6 @@ ValueRange range_of(const T* values, int64_t count) {
   return {low, high};
 }
 
-// Adds `delta` to every value, modulo 2^16.
-void add_to_all(int16_t* values, int64_t count, uint16_t delta) {
-  auto* raw = reinterpret_cast<uint16_t*>(values);
-  for (int64_t i = 0; i < count; ++i) raw[i] = static_cast<uint16_t>(raw[i] + delta);
-}
-
 }  // namespace
 
 ValueRange value_range(const int16_t* values, int64_t count, int32_t is_signed) {
@@ -29,14 +23,14 @@ ValueRange value_range(const int16_t* values, int64_t count, int32_t is_signed) 
   return range_of(reinterpret_cast<const uint16_t*>(values), count);
 }
 
-int32_t shift_grey_levels(int16_t* values, int64_t count) {
-  const ValueRange range = value_range(values, count, 0);
-  if (range.max - range.min < 0x8000) {
-    add_to_all(values, count, static_cast<uint16_t>(-range.min));
-    return 0;
-  }
-  add_to_all(values, count, static_cast<uint16_t>(32767 - range.max));
-  return 1;
+LevelShift level_shift_for(ValueRange range) {
+  if (range.max - range.min < 0x8000) return {static_cast<uint16_t>(-range.min), 0, {0, range.max - range.min}};
+  return {static_cast<uint16_t>(32767 - range.max), 1, {range.min - range.max + 32767, 32767}};
+}
+
+void add_to_all(int16_t* values, int64_t count, uint16_t delta) {
+  auto* raw = reinterpret_cast<uint16_t*>(values);
+  for (int64_t i = 0; i < count; ++i) raw[i] = static_cast<uint16_t>(raw[i] + delta);
 }
 
 }  // namespace qv

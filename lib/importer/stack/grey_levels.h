@@ -15,11 +15,25 @@ struct ValueRange {
 // is_signed is not 0, else as unsigned; {0, 0} for no values.
 ValueRange value_range(const int16_t* values, int64_t count, int32_t is_signed);
 
-// The grey-level shift over `count` values read as unsigned 16-bit: with
-// max - min below 32768 every value drops by min (the volume starts at 0
-// and stays unsigned, result 0); otherwise every value gains 32767 - max,
-// modulo 2^16, so that read as signed the largest is 32767 (result 1, the
-// volume is signed from then on).
-int32_t shift_grey_levels(int16_t* values, int64_t count);
+// The range that covers both.
+inline ValueRange merged(ValueRange a, ValueRange b) {
+  return {a.min < b.min ? a.min : b.min, a.max > b.max ? a.max : b.max};
+}
+
+// The grey-level shift of values that span `range` read as unsigned 16-bit:
+// with max - min below 32768 every value drops by min (the volume starts at
+// 0 and stays unsigned); otherwise every value gains 32767 - max, modulo
+// 2^16, so that read as signed the largest is 32767 and the volume is
+// signed from then on. Either way the values keep their order, so the
+// shifted range follows from the old one.
+struct LevelShift {
+  uint16_t delta = 0;     // added to every value, modulo 2^16
+  int32_t is_signed = 0;  // how the shifted values are read
+  ValueRange range;       // of the shifted values, read by is_signed
+};
+LevelShift level_shift_for(ValueRange range);
+
+// Adds `delta` to each of `count` values, modulo 2^16.
+void add_to_all(int16_t* values, int64_t count, uint16_t delta);
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "importer/stack/size_search.h"
 #include "platform/files/binary_io.h"
 #include "platform/threads/ordered_work.h"
+#include "platform/threads/work_threads.h"
 
 namespace qv {
 namespace {
@@ -15,22 +16,32 @@ namespace {
 struct SliceResult {
   ImageRead read = ImageRead::kSkipped;
   std::string reason;
+  ValueRange range;  // of the finished slice, as unsigned 16-bit
 };
 
 bool belongs_to_mode(ImageKind kind, bool tiff_mode) {
   return tiff_mode ? kind == ImageKind::kTiff : kind == ImageKind::kBmp || kind == ImageKind::kJpeg;
 }
 
-// Reads image k into its slice of the volume and filters it in place when
-// the median is on.
+// Reads image k into its slice of the volume, filters it in place when the
+// median is on, and takes its range while it is at hand.
 SliceResult read_slice(const std::string& path, const VolumeOptions& options, uint16_t* out) {
   SliceResult result;
   const ImageKind kind = image_kind_of(path);
   if (!belongs_to_mode(kind, options.tiff_mode)) return result;
   result.read = read_image_slice(path, kind, options.layout, out, result.reason);
   if (result.read != ImageRead::kRead) return result;
-  if (options.median) median_filter_3x3(out, options.layout.width, options.layout.height);
+  const int32_t width = options.layout.width, height = options.layout.height;
+  if (options.median) median_filter_3x3(out, width, height);
+  result.range = value_range(reinterpret_cast<const int16_t*>(out), int64_t{width} * height, 0);
   return result;
+}
+
+// Adds `delta` to every voxel, on the work threads.
+void shift_volume(StackVolume& volume, uint16_t delta) {
+  const int64_t voxels = volume.plane() * volume.nz;
+  run_in_chunks(voxels, int64_t{1} << 20,
+                [&](int, int64_t begin, int64_t end) { add_to_all(volume.voxels() + begin, end - begin, delta); });
 }
 
 }  // namespace
@@ -60,6 +71,7 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
   volume.nz = static_cast<int32_t>(count);
 
   VolumeOutcome outcome = VolumeOutcome::kRead;
+  ValueRange range{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
   try {
     std::vector<SliceResult> results(paths.size());
     run_ordered_work(
@@ -75,6 +87,8 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
             failure = {static_cast<int>(k), r.reason};
             return false;
           }
+          // A skipped image's slice stays zero.
+          range = merged(range, r.range);
           if (r.read == ImageRead::kRead) progress(static_cast<int>(k * 50 / count));
           return true;
         });
@@ -86,8 +100,13 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
     volume = StackVolume{};
     return outcome;
   }
-  if (options.tiff_mode && options.level_shift) volume.is_signed = shift_grey_levels(volume.voxels(), voxels);
-  volume.range = value_range(volume.voxels(), voxels, volume.is_signed);
+  volume.range = range;
+  if (options.tiff_mode && options.level_shift) {
+    const LevelShift shift = level_shift_for(range);
+    if (shift.delta != 0) shift_volume(volume, shift.delta);
+    volume.is_signed = shift.is_signed;
+    volume.range = shift.range;
+  }
   return VolumeOutcome::kRead;
 }
 

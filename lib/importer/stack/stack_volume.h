@@ -42,11 +42,11 @@ struct VolumeFailure {
 };
 
 // Reads slice k of `volume` from image k of `paths` for every k, on up to
-// options.threads threads, each slice filtered as it is read. An image that
-// is skipped (a TIFF its reader refuses, or one of the other kind than the
-// mode) leaves its slice zero. `progress` gets k * 50 / N after each image
-// k that was read, in list order. Then, in TIFF mode, the level shift, and
-// the value range. The volume's memory grows with the slices written.
+// options.threads threads, each slice filtered and its value range taken as
+// it is read. An image that is skipped (a TIFF its reader refuses, or one
+// of the other kind than the mode) leaves its slice zero. `progress` gets
+// k * 50 / N after each image k that was read, in list order. Then, in TIFF
+// mode, the level shift. The volume's memory grows with the slices written.
 // kNoMemory when the volume's size overflows or it cannot be had (unless an
 // image would fail to load: a header may claim more than its data holds),
 // or memory runs out while an image is read; kImageFailed (with `failure`)

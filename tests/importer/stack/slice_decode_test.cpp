@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include "image_files.h"
 #include "importer/stack/images/bmp_decoder.h"
 #include "importer/stack/images/grey_slice.h"
@@ -95,6 +97,20 @@ TEST(GreyValue, WeightsTheChannelsAndRoundsToFloatBeforeTruncating) {
     const auto b = static_cast<uint8_t>(v);
     EXPECT_EQ(grey_value(b, b, b), v);
   }
+}
+
+// The grey value is worked in integers; the float64 sum rounded to float32
+// and truncated gives the same for every one of the 2^24 pixels.
+TEST(GreyValue, TheIntegerFormEqualsTheFloatingPointOneForEveryPixel) {
+  for (int red = 0; red < 256; ++red)
+    for (int green = 0; green < 256; ++green)
+      for (int blue = 0; blue < 256; ++blue) {
+        const double sum = 0.30 * red + 0.59 * green + 0.11 * blue;
+        const auto expected = std::min(static_cast<int32_t>(static_cast<float>(sum)), 255);
+        ASSERT_EQ(grey_value(static_cast<uint8_t>(blue), static_cast<uint8_t>(green), static_cast<uint8_t>(red)),
+                  expected)
+            << red << " " << green << " " << blue;
+      }
 }
 
 TEST(SliceImages, AnImageIsCutFromItsTopLeftAndRowsMayBeReversed) {

@@ -88,13 +88,29 @@ TEST(GreyLevels, ANarrowRangeDropsToZeroAndAWideOneBecomesSigned) {
   };
   for (const auto& c : cases) {
     std::vector<int16_t> values = c.values;
-    const int32_t is_signed = shift_grey_levels(values.data(), static_cast<int64_t>(values.size()));
-    EXPECT_EQ(is_signed, c.is_signed);
+    const auto count = static_cast<int64_t>(values.size());
+    const LevelShift shift = level_shift_for(value_range(values.data(), count, 0));
+    add_to_all(values.data(), count, shift.delta);
+    EXPECT_EQ(shift.is_signed, c.is_signed);
     EXPECT_EQ(values, c.shifted);
-    const ValueRange range = value_range(values.data(), static_cast<int64_t>(values.size()), is_signed);
-    EXPECT_EQ(range.min, c.range.min);
-    EXPECT_EQ(range.max, c.range.max);
+    EXPECT_EQ(shift.range.min, c.range.min);
+    EXPECT_EQ(shift.range.max, c.range.max);
   }
+}
+
+// The shifted range is worked out from the old one instead of read again
+// from the shifted volume: both ways agree over the whole 16-bit range.
+TEST(GreyLevels, TheShiftedRangeFollowsFromTheOldOneForEveryRange) {
+  for (int low = 0; low < 65536; low += 97)
+    for (int high = low;; high = std::min(high + 89, 65535)) {
+      std::vector<int16_t> values = as_int16({high, (low + high) / 2, low});
+      const auto count = static_cast<int64_t>(values.size());
+      const LevelShift shift = level_shift_for(value_range(values.data(), count, 0));
+      add_to_all(values.data(), count, shift.delta);
+      const ValueRange read = value_range(values.data(), count, shift.is_signed);
+      ASSERT_EQ(std::pair(shift.range.min, shift.range.max), std::pair(read.min, read.max)) << low << " " << high;
+      if (high == 65535) break;
+    }
 }
 
 TEST(GreyLevels, TheRangeReadsTheSameBitsBySignedness) {

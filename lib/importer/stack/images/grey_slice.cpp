@@ -3,6 +3,19 @@
 #include <algorithm>
 
 namespace qv {
+namespace {
+
+// One loop for each pixel size, so that each runs many pixels at once (this
+// file is built for that).
+template <int kChannels>
+void grey_row(const uint8_t* __restrict pixels, int32_t count, uint16_t* __restrict out) {
+  for (int32_t x = 0; x < count; ++x) {
+    const uint8_t* p = pixels + kChannels * x;
+    out[x] = kChannels == 1 ? p[0] : grey_value(p[0], p[1], p[2]);
+  }
+}
+
+}  // namespace
 
 bool GreySliceSink::begin(int32_t width, int32_t, int32_t channels) {
   copied_width_ = std::min(width_, width);
@@ -14,11 +27,16 @@ bool GreySliceSink::begin(int32_t width, int32_t, int32_t channels) {
 void GreySliceSink::row(int32_t y, const uint8_t* pixels) {
   if (y < 0 || y >= height_) return;
   uint16_t* out = row_of(y);
-  if (channels_ == 1) {
-    std::copy_n(pixels, copied_width_, out);
-  } else {
-    const uint8_t* p = pixels;
-    for (int32_t x = 0; x < copied_width_; ++x, p += channels_) out[x] = grey_value(p[0], p[1], p[2]);
+  switch (channels_) {
+    case 1:
+      grey_row<1>(pixels, copied_width_, out);
+      break;
+    case 3:
+      grey_row<3>(pixels, copied_width_, out);
+      break;
+    default:
+      grey_row<4>(pixels, copied_width_, out);
+      break;
   }
   std::fill(out + copied_width_, out + width_, uint16_t{0});
   rows_written_ = std::max(rows_written_, y + 1);

@@ -8,12 +8,17 @@
 namespace qv {
 
 // The grey value of a 24-bit pixel: 0.30 red + 0.59 green + 0.11 blue
-// summed in float64, rounded to float32, truncated toward zero, at most
-// 255. A grey pixel (red = green = blue = v) gives v.
+// summed in float64, rounded to float32 and truncated toward zero (at most
+// 255: a grey pixel, red = green = blue = v, gives v). Worked in integers:
+// the exact sum is a whole number of hundredths. Where it is an integer,
+// the float64 sum lies within 1e-12 of it and rounds to it in float32;
+// elsewhere it lies 0.01 or more below the next integer, far more than both
+// roundings move it (under 1e-5 together). So the result is always
+// (30 red + 59 green + 11 blue) / 100 in integers. At most 25500 before the
+// division, the sum fits 16 bits, so many pixels are worked at once.
 inline uint16_t grey_value(uint8_t blue, uint8_t green, uint8_t red) {
-  const double sum = 0.30 * red + 0.59 * green + 0.11 * blue;
-  const auto grey = static_cast<int32_t>(static_cast<float>(sum));
-  return static_cast<uint16_t>(grey > 255 ? 255 : grey);
+  const auto hundredths = static_cast<uint16_t>(30 * red + 59 * green + 11 * blue);
+  return static_cast<uint16_t>(hundredths / 100);
 }
 
 // Writes the grey values of an image into a width x height slice, cut from
