@@ -79,6 +79,52 @@ TEST(SliceDeltas, RandomBlocksRoundTripWithinThreeBytesAPixel) {
   }
 }
 
+// The coding rule pixel by pixel, as the file format states it: the
+// reference for the coder, which takes pixels many at a time.
+std::vector<uint8_t> code_pixel_by_pixel(int32_t is_signed, const std::vector<int16_t>& pixels) {
+  std::vector<uint8_t> coded;
+  auto escape = [&](uint8_t byte, int32_t magnitude) {
+    coded.insert(coded.end(), {byte, static_cast<uint8_t>(magnitude & 0xFF), static_cast<uint8_t>(magnitude >> 8)});
+  };
+  int32_t previous = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const int32_t v = is_signed != 0 ? pixels[i] : static_cast<uint16_t>(pixels[i]);
+    const int32_t d = v - previous;
+    if (i == 0) v < 0 ? escape(0x80, -v) : escape(0x7F, v);
+    else if (d >= 127) escape(0x7F, d);
+    else if (d <= -128) escape(0x80, -d);
+    else coded.push_back(static_cast<uint8_t>(static_cast<int8_t>(d)));
+    previous = v;
+  }
+  return coded;
+}
+
+// Every 16-bit value next to a spread of others, both ways and read both
+// ways: each delta of the whole range, and the bounds of the one-byte code
+// at every place in a run of pixels, code as the rule says.
+TEST(SliceDeltas, CodingManyPixelsAtOnceEqualsThePixelByPixelRuleOverTheWholeRange) {
+  std::vector<int> bases = {32767, 32768, 65535};
+  for (int base = 0; base < 65536; base += 1021) bases.push_back(base);
+  for (int32_t is_signed : {0, 1})
+    for (int base : bases) {
+      std::vector<int16_t> pixels;
+      for (int v = 0; v < 65536; ++v) pixels.insert(pixels.end(), {u(base), u(v)});
+      ASSERT_EQ(encode(is_signed, pixels), code_pixel_by_pixel(is_signed, pixels)) << is_signed << " " << base;
+    }
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int> any(0, 65535), near_bound(-130, 130), pick(0, 7);
+  for (int32_t is_signed : {0, 1})
+    for (std::size_t length : {1, 2, 16, 17, 18, 31, 33, 100, 1000}) {
+      std::vector<int16_t> pixels(length);
+      int v = any(random);
+      for (auto& p : pixels) {
+        v = pick(random) == 0 ? any(random) : v + near_bound(random);
+        p = u(v & 0xFFFF);
+      }
+      ASSERT_EQ(encode(is_signed, pixels), code_pixel_by_pixel(is_signed, pixels)) << is_signed << " " << length;
+    }
+}
+
 TEST(SliceDeltas, RefusesBlocksThatEndEarlyAndImpossibleSizes) {
   const std::vector<uint8_t> coded = encode(0, {100, 101, 300, 299, 5});
   for (std::size_t n = 0; n < coded.size(); ++n) {
