@@ -1,26 +1,24 @@
 #include "importer/stack/grey_levels.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qv {
-namespace {
 
-template <typename T>
-ValueRange range_of(const T* values, int64_t count) {
-  if (count <= 0) return {};
-  T low = values[0], high = values[0];
-  for (int64_t i = 0; i < count; ++i) {
-    low = std::min(low, values[i]);
-    high = std::max(high, values[i]);
-  }
-  return {low, high};
-}
-
-}  // namespace
-
+// Unsigned values are compared as signed ones with the top bit flipped,
+// which keeps their order: processors compare signed 16-bit values many at
+// a time, and unsigned ones only from AVX on.
 ValueRange value_range(const int16_t* values, int64_t count, int32_t is_signed) {
-  if (is_signed) return range_of(values, count);
-  return range_of(reinterpret_cast<const uint16_t*>(values), count);
+  if (count <= 0) return {};
+  const int16_t flip = is_signed != 0 ? int16_t{0} : std::numeric_limits<int16_t>::min();
+  int16_t low = static_cast<int16_t>(values[0] ^ flip), high = low;
+  for (int64_t i = 0; i < count; ++i) {
+    const auto v = static_cast<int16_t>(values[i] ^ flip);
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  if (is_signed != 0) return {low, high};
+  return {static_cast<uint16_t>(low ^ flip), static_cast<uint16_t>(high ^ flip)};
 }
 
 LevelShift level_shift_for(ValueRange range) {
