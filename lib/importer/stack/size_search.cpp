@@ -41,6 +41,15 @@ int first_image_failing_to_load(const std::vector<std::string>& paths, int64_t e
 
 StackSize find_stack_size(const std::vector<std::string>& paths, int threads,
                           const std::function<void(int)>& progress) {
+  return find_stack_size(paths, threads, progress,
+                         [&paths](int64_t i, int32_t& width, int32_t& height, std::string& reason) {
+                           const std::string& path = paths[static_cast<std::size_t>(i)];
+                           return read_image_size(path, image_kind_of(path), width, height, reason);
+                         });
+}
+
+StackSize find_stack_size(const std::vector<std::string>& paths, int threads, const std::function<void(int)>& progress,
+                          const ImageSizeReader& read) {
   StackSize result;
   if (paths.empty()) return result;
   const auto count = static_cast<int64_t>(paths.size());
@@ -51,7 +60,7 @@ StackSize find_stack_size(const std::vector<std::string>& paths, int threads,
       count, threads,
       [&](int64_t i) {
         ImageSize& s = sizes[static_cast<std::size_t>(i)];
-        s.read = read_image_size(paths[i], image_kind_of(paths[i]), s.width, s.height, s.reason);
+        s.read = read(i, s.width, s.height, s.reason);
       },
       [&](int64_t i) {
         ImageSize& s = sizes[static_cast<std::size_t>(i)];

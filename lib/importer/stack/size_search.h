@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "importer/stack/images/slice_images.h"
+
 namespace qv {
 
 struct StackSize {
@@ -26,6 +28,16 @@ struct StackSize {
 // an empty list. Sizes of 1,000,000 pixels or more count as none.
 StackSize find_stack_size(const std::vector<std::string>& paths, int threads,
                           const std::function<void(int)>& progress);
+
+// Reads image `index` of a search as read_image_size does: kRead with its
+// width and height, kSkipped for no size, kFailed with the reason.
+using ImageSizeReader =
+    std::function<ImageRead(int64_t index, int32_t& width, int32_t& height, std::string& reason)>;
+
+// The same search with each image read by `read`, which may keep more of an
+// image on the way (a build keeps the slices of its volume).
+StackSize find_stack_size(const std::vector<std::string>& paths, int threads, const std::function<void(int)>& progress,
+                          const ImageSizeReader& read);
 
 // The first of images 0 .. end - 1 of `paths` that would fail to load whole,
 // with its decoder's reason; -1 when none would. For images that passed the

@@ -116,7 +116,18 @@ bool Build::run() {
   if (!check_existing_project(old_header)) return false;
 
   const auto progress = [this](int percent) { view_.show_progress(percent); };
-  const StackSize size = find_stack_size(in_.images, threads_, progress);
+  VolumeOptions options;
+  options.layout.reverse_rows = in_.reverse_rows;
+  options.tiff_mode = tiff_mode_of(stack_kinds_of(in_.images), in_.tiff_mode) == 1;
+  options.median = in_.median;
+  options.level_shift = in_.level_shift;
+  options.threads = threads_;
+  EarlySlices early(in_.images, options);
+  const StackSize size = find_stack_size(
+      in_.images, threads_, progress,
+      [&early](int64_t i, int32_t& width, int32_t& height, std::string& reason) {
+        return early.read_size(i, width, height, reason);
+      });
   view_.size_found(size.width, size.height);
   if (size.failed_index >= 0) {
     show_image_failure(size.failed_index, size.reason);
@@ -129,16 +140,12 @@ bool Build::run() {
     return false;
   }
 
-  VolumeOptions options;
-  options.layout = {width_, height_, in_.reverse_rows};
-  options.tiff_mode = tiff_mode_of(stack_kinds_of(in_.images), in_.tiff_mode) == 1;
-  options.median = in_.median;
-  options.level_shift = in_.level_shift;
-  options.threads = threads_;
+  options.layout.width = width_;
+  options.layout.height = height_;
   view_.show_progress(0);
   StackVolume volume;
   VolumeFailure failure;
-  switch (read_stack_volume(in_.images, options, progress, volume, failure)) {
+  switch (read_stack_volume(in_.images, options, progress, volume, failure, &early)) {
     case VolumeOutcome::kNoMemory:
       show(kMemoryFailedText);
       return false;

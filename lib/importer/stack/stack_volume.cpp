@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "importer/stack/images/image_kind.h"
 #include "importer/stack/median_filter.h"
@@ -13,27 +14,38 @@
 namespace qv {
 namespace {
 
-struct SliceResult {
-  ImageRead read = ImageRead::kSkipped;
-  std::string reason;
-  ValueRange range;  // of the finished slice, as unsigned 16-bit
-};
-
 bool belongs_to_mode(ImageKind kind, bool tiff_mode) {
   return tiff_mode ? kind == ImageKind::kTiff : kind == ImageKind::kBmp || kind == ImageKind::kJpeg;
 }
 
+// The bytes of a volume of `count` slices of `layout`; -1 when they
+// overflow or outgrow the address space.
+int64_t volume_bytes(const SliceLayout& layout, int64_t count) {
+  const int64_t plane = checked_byte_count(layout.width, layout.height);
+  const int64_t bytes = checked_byte_count(checked_byte_count(plane, count), sizeof(int16_t));
+  if (plane < 0 || bytes <= 0 || count > std::numeric_limits<int32_t>::max() ||
+      static_cast<uint64_t>(bytes) > std::numeric_limits<std::size_t>::max())
+    return -1;
+  return bytes;
+}
+
+uint16_t* slice_of(const ZeroedMemory& memory, const SliceLayout& layout, int64_t k) {
+  return static_cast<uint16_t*>(memory.data()) + k * layout.width * layout.height;
+}
+
 // Reads image k into its slice of the volume, filters it in place when the
-// median is on, and takes its range while it is at hand.
-SliceResult read_slice(const std::string& path, const VolumeOptions& options, uint16_t* out) {
+// median is on, and takes its range while it is at hand; `width` and
+// `height` receive the image's own size.
+SliceResult read_slice(const std::string& path, const VolumeOptions& options, uint16_t* out, int32_t& width,
+                       int32_t& height) {
   SliceResult result;
   const ImageKind kind = image_kind_of(path);
   if (!belongs_to_mode(kind, options.tiff_mode)) return result;
-  result.read = read_image_slice(path, kind, options.layout, out, result.reason);
+  result.read = read_sized_image_slice(path, kind, options.layout, out, width, height, result.reason);
   if (result.read != ImageRead::kRead) return result;
-  const int32_t width = options.layout.width, height = options.layout.height;
-  if (options.median) median_filter_3x3(out, width, height);
-  result.range = value_range(reinterpret_cast<const int16_t*>(out), int64_t{width} * height, 0);
+  const int32_t w = options.layout.width, h = options.layout.height;
+  if (options.median) median_filter_3x3(out, w, h);
+  result.range = value_range(reinterpret_cast<const int16_t*>(out), int64_t{w} * h, 0);
   return result;
 }
 
@@ -46,20 +58,72 @@ void shift_volume(StackVolume& volume, uint16_t delta) {
 
 }  // namespace
 
+EarlySlices::EarlySlices(const std::vector<std::string>& paths, const VolumeOptions& options)
+    : paths_(paths), options_(options) {
+  int32_t width = 0, height = 0;
+  auto read = ImageRead::kSkipped;
+  for (std::size_t k = 0; k < paths.size() && read == ImageRead::kSkipped; ++k) {
+    std::string reason;
+    read = read_image_size(paths[k], image_kind_of(paths[k]), width, height, reason);
+  }
+  options_.layout.width = width;
+  options_.layout.height = height;
+  const int64_t bytes = volume_bytes(options_.layout, static_cast<int64_t>(paths.size()));
+  if (read != ImageRead::kRead || width <= 0 || height <= 0 || bytes < 0) return;
+  memory_ = ZeroedMemory(static_cast<std::size_t>(bytes));
+  results_.resize(paths.size());
+  kept_.assign(paths.size(), 0);
+}
+
+ImageRead EarlySlices::read_size(int64_t index, int32_t& width, int32_t& height, std::string& reason) {
+  const auto k = static_cast<std::size_t>(index);
+  const ImageKind kind = image_kind_of(paths_[k]);
+  if (!memory_.data() || kind == ImageKind::kJpeg || !belongs_to_mode(kind, options_.tiff_mode))
+    return read_image_size(paths_[k], kind, width, height, reason);
+  SliceResult& r = results_[k];
+  try {
+    r = read_slice(paths_[k], options_, slice_of(memory_, options_.layout, index), width, height);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out reading the slice ahead: the volume reads it again,
+    // and says so if memory is still short.
+    return read_image_size(paths_[k], kind, width, height, reason);
+  }
+  reason = r.reason;
+  // An image smaller than the first makes the common size smaller, and then
+  // take() lets every slice go.
+  kept_[k] = 1;
+  return r.read;
+}
+
+bool EarlySlices::take(const SliceLayout& layout, ZeroedMemory& memory, std::vector<SliceResult>& results,
+                       std::vector<char>& kept) {
+  const bool fits = memory_.data() && layout.width == options_.layout.width &&
+                    layout.height == options_.layout.height && layout.reverse_rows == options_.layout.reverse_rows;
+  if (fits) {
+    memory = std::move(memory_);
+    results = std::move(results_);
+    kept = std::move(kept_);
+  }
+  memory_ = ZeroedMemory{};
+  return fits;
+}
+
 VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const VolumeOptions& options,
                                 const std::function<void(int)>& progress, StackVolume& volume,
-                                VolumeFailure& failure) {
+                                VolumeFailure& failure, EarlySlices* early) {
   volume = StackVolume{};
   const auto count = static_cast<int64_t>(paths.size());
-  const int64_t plane = checked_byte_count(options.layout.width, options.layout.height);
-  const int64_t voxels = checked_byte_count(plane, count);
-  const int64_t bytes = checked_byte_count(voxels, sizeof(int16_t));
-  if (plane < 0 || bytes <= 0 || count > std::numeric_limits<int32_t>::max() ||
-      static_cast<uint64_t>(bytes) > std::numeric_limits<std::size_t>::max())
-    return VolumeOutcome::kNoMemory;
-  // Zero-filled, so the slices of skipped images stay zero; its pages come
-  // as the slices are written.
-  volume.memory = ZeroedMemory(static_cast<std::size_t>(bytes));
+  const int64_t bytes = volume_bytes(options.layout, count);
+  if (bytes < 0) return VolumeOutcome::kNoMemory;
+  std::vector<SliceResult> results;
+  std::vector<char> kept;
+  if (!early || !early->take(options.layout, volume.memory, results, kept)) {
+    // Zero-filled, so the slices of skipped images stay zero; its pages
+    // come as the slices are written.
+    volume.memory = ZeroedMemory(static_cast<std::size_t>(bytes));
+    results.assign(paths.size(), SliceResult{});
+    kept.assign(paths.size(), 0);
+  }
   if (!volume.voxels()) {
     // Images whose headers claim more than their data holds ask for more
     // than there is: the first that fails to load is named, not the memory.
@@ -73,12 +137,13 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
   VolumeOutcome outcome = VolumeOutcome::kRead;
   ValueRange range{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
   try {
-    std::vector<SliceResult> results(paths.size());
     run_ordered_work(
         count, options.threads,
         [&](int64_t k) {
-          auto* out = reinterpret_cast<uint16_t*>(volume.slice(static_cast<int32_t>(k)));
-          results[static_cast<std::size_t>(k)] = read_slice(paths[static_cast<std::size_t>(k)], options, out);
+          const auto i = static_cast<std::size_t>(k);
+          if (kept[i]) return;
+          int32_t width = 0, height = 0;
+          results[i] = read_slice(paths[i], options, slice_of(volume.memory, options.layout, k), width, height);
         },
         [&](int64_t k) {
           SliceResult& r = results[static_cast<std::size_t>(k)];

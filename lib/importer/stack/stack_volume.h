@@ -36,6 +36,45 @@ struct VolumeOptions {
 
 enum class VolumeOutcome { kRead, kNoMemory, kImageFailed };
 
+// What reading one image into its slice gave.
+struct SliceResult {
+  ImageRead read = ImageRead::kSkipped;
+  std::string reason;
+  ValueRange range;  // of the finished slice, as unsigned 16-bit
+};
+
+// Slices read during the size search. The search reads a BMP or TIFF image
+// whole for its size; read straight into the volume, it need not be read
+// again. The common size is known only when the search ends, so the slices
+// are laid out for the size of the first image that gives one: the common
+// size, unless a smaller image follows, and then they are dropped and the
+// volume is read as it would have been.
+class EarlySlices {
+ public:
+  // Reads images of `paths` in list order up to the first that gives a
+  // size and makes a volume of that size, its pages to come as slices are
+  // written; keeps nothing when no image gives a size or there is no memory
+  // for it. options.layout gives the row order only.
+  EarlySlices(const std::vector<std::string>& paths, const VolumeOptions& options);
+
+  // The size search's reader (an ImageSizeReader): a BMP or TIFF image of
+  // the mode is read into its slice, filtered and its range taken; any
+  // other image as read_image_size reads it. Each index on one thread.
+  ImageRead read_size(int64_t index, int32_t& width, int32_t& height, std::string& reason);
+
+  // The volume's memory and the slices kept, when they are laid out as
+  // `layout`; false otherwise (the memory is then let go).
+  bool take(const SliceLayout& layout, ZeroedMemory& memory, std::vector<SliceResult>& results,
+            std::vector<char>& kept);
+
+ private:
+  const std::vector<std::string>& paths_;
+  VolumeOptions options_;
+  ZeroedMemory memory_;
+  std::vector<SliceResult> results_;
+  std::vector<char> kept_;  // 1 where an image was read into its slice (results_ says how it went)
+};
+
 struct VolumeFailure {
   int index = -1;  // the first image in list order that did not load
   std::string reason;
@@ -51,8 +90,9 @@ struct VolumeFailure {
 // image would fail to load: a header may claim more than its data holds),
 // or memory runs out while an image is read; kImageFailed (with `failure`)
 // when a BMP or JPEG image does not load, the first in list order.
+// Slices that `early` kept for this layout are taken as they are.
 VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const VolumeOptions& options,
                                 const std::function<void(int)>& progress, StackVolume& volume,
-                                VolumeFailure& failure);
+                                VolumeFailure& failure, EarlySlices* early = nullptr);
 
 }  // namespace qv

@@ -109,29 +109,46 @@ TEST_F(TiffBuild, MixedSizesAreCutAndTheMedianFiltersEachSlice) {
 }
 
 // Memory that runs out while the slices are read on the work threads ends
-// the build with the memory message, writes nothing, and the program goes on.
+// the build with the memory message, writes nothing, and the program goes on:
+// whether the slices are read after the size search (the first image is
+// larger than the rest, so the slices read in the search cannot stand) or in
+// it (memory is short from the start; the slices are read again after it).
 TEST_F(TiffBuild, MemoryRunningOutWhileSlicesAreReadShowsTheMemoryMessage) {
-  for (const char* name : {"1.tif", "2.tif", "3.tif", "4.tif"})
-    add_tiff(name, [](int x, int y) { return 1000 + x + 10 * y; });
-  input.median = true;
-  // From the end of the size search on, allocations on the work threads fail.
-  struct FailingView : RecordingView {
-    void size_found(int32_t width, int32_t height) override {
-      RecordingView::size_found(width, height);
-      failing.emplace();
+  for (bool in_the_search : {false, true}) {
+    SCOPED_TRACE(in_the_search ? "in the search" : "after the search");
+    TempFolder folder;
+    StackBuildInput in;
+    ASSERT_EQ(make_project_paths(folder.file("proj.sys"), in.output), 1);
+    for (const char* name : {"1.tif", "2.tif", "3.tif", "4.tif"}) {
+      const int width = in_the_search || in.images.size() > 0 ? 6 : 7;
+      std::vector<uint16_t> values(static_cast<std::size_t>(width) * 5, 1000);
+      ASSERT_TRUE(write_tiff16(folder.file(name), width, 5, values));
+      in.images.push_back(folder.file(name));
     }
-    std::optional<FailingAllocations> failing;
-  } failing_view;
-  const std::vector<std::string> before = dir.names();
-  const bool built = build_stack_project(input, dialogs, localize, failing_view, 3);
-  ASSERT_TRUE(failing_view.failing);
-  const bool failed = failing_view.failing->failed();
-  failing_view.failing.reset();
-  EXPECT_TRUE(failed) << "no allocation was made to fail";
-  EXPECT_FALSE(built);
-  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{std::string(kMemoryFailedText)});
-  EXPECT_EQ(dir.names(), before);
-  EXPECT_TRUE(build()) << "the same build with memory to spare";
+    in.median = true;
+    // Allocations on the work threads fail from the start, or from the end
+    // of the size search on.
+    struct FailingView : RecordingView {
+      void size_found(int32_t width, int32_t height) override {
+        RecordingView::size_found(width, height);
+        if (!failing) failing.emplace();
+      }
+      std::optional<FailingAllocations> failing;
+    } failing_view;
+    if (in_the_search) failing_view.failing.emplace();
+    const std::vector<std::string> before = folder.names();
+    ScriptedDialogs shown;
+    const bool built = build_stack_project(in, shown, localize, failing_view, 3);
+    ASSERT_TRUE(failing_view.failing);
+    const bool failed = failing_view.failing->failed();
+    failing_view.failing.reset();
+    EXPECT_TRUE(failed) << "no allocation was made to fail";
+    EXPECT_FALSE(built);
+    EXPECT_EQ(shown.texts(), std::vector<std::string>{std::string(kMemoryFailedText)});
+    EXPECT_EQ(folder.names(), before);
+    RecordingView progress;
+    EXPECT_TRUE(build_stack_project(in, shown, localize, progress, 3)) << "the same build with memory to spare";
+  }
 }
 
 }  // namespace

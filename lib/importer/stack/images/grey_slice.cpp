@@ -17,7 +17,9 @@ void grey_row(const uint8_t* __restrict pixels, int32_t count, uint16_t* __restr
 
 }  // namespace
 
-bool GreySliceSink::begin(int32_t width, int32_t, int32_t channels) {
+bool GreySliceSink::begin(int32_t width, int32_t height, int32_t channels) {
+  image_width_ = width;
+  image_height_ = height;
   copied_width_ = std::min(width_, width);
   channels_ = channels;
   rows_written_ = 0;

@@ -36,12 +36,17 @@ class GreySliceSink : public RowSink {
   void row(int32_t y, const uint8_t* pixels) override;
   void finish();
 
+  // The image's own size, once begun.
+  int32_t image_width() const { return image_width_; }
+  int32_t image_height() const { return image_height_; }
+
  private:
   uint16_t* row_of(int32_t y) const { return slice_ + int64_t{width_} * (reverse_rows_ ? height_ - 1 - y : y); }
 
   uint16_t* slice_;
   int32_t width_, height_;
   bool reverse_rows_;
+  int32_t image_width_ = 0, image_height_ = 0;
   int32_t copied_width_ = 0;
   int32_t channels_ = 3;
   int32_t rows_written_ = 0;

@@ -61,6 +61,12 @@ ImageRead check_image_loads(const std::string& path, ImageKind kind, std::string
 
 ImageRead read_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
                            std::string& reason) {
+  int32_t width = 0, height = 0;
+  return read_sized_image_slice(path, kind, layout, slice, width, height, reason);
+}
+
+ImageRead read_sized_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
+                                 int32_t& width, int32_t& height, std::string& reason) {
   GreySliceSink grey(slice, layout.width, layout.height, layout.reverse_rows);
   bool loaded = false;
   switch (kind) {
@@ -71,12 +77,15 @@ ImageRead read_image_slice(const std::string& path, ImageKind kind, const SliceL
       loaded = decode_jpeg_file(path, grey, reason);
       break;
     case ImageKind::kTiff:
-      return read_tiff_slice(path, layout, slice) ? ImageRead::kRead : ImageRead::kSkipped;
+      return read_tiff_slice(path, layout, slice, width, height) ? ImageRead::kRead : ImageRead::kSkipped;
     case ImageKind::kOther:
       return ImageRead::kSkipped;
   }
-  if (loaded) grey.finish();
-  return outcome(loaded);
+  if (!loaded) return ImageRead::kFailed;
+  grey.finish();
+  width = grey.image_width();
+  height = grey.image_height();
+  return ImageRead::kRead;
 }
 
 }  // namespace qv

@@ -44,4 +44,10 @@ struct SliceLayout {
 ImageRead read_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
                            std::string& reason);
 
+// read_image_slice, also giving the image's own width and height when it is
+// read: the size search's answer for a BMP or TIFF image, which it reads
+// whole in the same way.
+ImageRead read_sized_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
+                                 int32_t& width, int32_t& height, std::string& reason);
+
 }  // namespace qv

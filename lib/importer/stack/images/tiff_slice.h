@@ -14,8 +14,10 @@ namespace qv {
 bool read_tiff_size(const std::string& path, int32_t& width, int32_t& height);
 
 // The TIFF's 16-bit values in a layout.width x layout.height slice, cut,
-// turned and zero beyond the image as read_image_slice says; false (the
-// slice then untouched) when the reader refuses the file.
-bool read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice);
+// turned and zero beyond the image as read_image_slice says, and the
+// image's own width and height; false (the slice then untouched) when the
+// reader refuses the file.
+bool read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice, int32_t& width,
+                     int32_t& height);
 
 }  // namespace qv
