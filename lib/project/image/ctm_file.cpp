@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
+#include "platform/threads/work_threads.h"
 #include "project/component_io.h"
 #include "project/record_arrays.h"
 #include "project/image/slice_deltas.h"
@@ -267,6 +269,21 @@ bool writable(const CtmData& d) {
   return true;
 }
 
+// Codes the blocks of slices first .. first + count - 1 side by side on the
+// work threads, slice first + j into coded + j * slice_bytes; lengths[j]
+// receives its length, or -1 when it cannot be coded.
+void code_slices(const CtmData& data, int32_t first, int64_t count, uint8_t* coded, std::size_t slice_bytes,
+                 int32_t* lengths) {
+  const int32_t dims[2] = {data.nx, data.ny};
+  const int64_t plane = plane_pixels(data);
+  run_in_chunks(count, 1, [&](int, int64_t begin, int64_t end) {
+    for (int64_t j = begin; j < end; ++j)
+      if (encode_slice_deltas(dims, data.is_signed, data.volume + (first + j) * plane, coded + j * slice_bytes,
+                              lengths[j]) != 1)
+        lengths[j] = -1;
+  });
+}
+
 }  // namespace
 
 int write_ctm_file(const std::string& path, const CtmData& data) {
@@ -276,7 +293,9 @@ int write_ctm_file(const std::string& path, const CtmData& data) {
   }
   return write_file_atomically(resolve_path(path), [&data](std::FILE* stream) {
     // The header goes out first with zero tables and is written again once
-    // every block is coded, so the coded volume is never held whole.
+    // every block is coded, so the coded volume is never held whole: the
+    // slices are coded a batch at a time on the work threads and written
+    // here in order.
     std::vector<int32_t> sizes(static_cast<std::size_t>(data.nz)), offsets(sizes.size());
     CtmData header = data;
     header.slice_sizes = sizes.data();
@@ -287,28 +306,37 @@ int write_ctm_file(const std::string& path, const CtmData& data) {
     BinaryWriter file(stream);
     write_header(file, header);
 
-    const int64_t plane = plane_pixels(data);
-    int64_t largest = plane;
-    for (const auto& dims : header.preview_dims) largest = std::max(largest, pixels_of(dims));
-    std::vector<uint8_t> scratch(static_cast<std::size_t>(max_coded_bytes(largest)));
     int64_t offset = 0;
-    // Codes one block and writes it; false when the offsets outgrow int32.
-    auto put_block = [&](const int32_t dims[2], const int16_t* pixels, int32_t& size_out, int32_t& offset_out) {
-      int32_t length = 0;
-      if (offset > kInt32Max || encode_slice_deltas(dims, data.is_signed, pixels, scratch.data(), length) != 1)
-        return false;
-      file.bytes(scratch.data(), static_cast<std::size_t>(length));
+    // Writes a coded block; false when it could not be coded or the offsets
+    // outgrow int32.
+    auto put_block = [&](const uint8_t* coded, int32_t length, int32_t& size_out, int32_t& offset_out) {
+      if (length < 0 || offset > kInt32Max) return false;
+      file.bytes(coded, static_cast<std::size_t>(length));
       size_out = length;
       offset_out = static_cast<int32_t>(offset);
       offset += length;
       return true;
     };
-    const int32_t slice_dims[2] = {data.nx, data.ny};
-    for (int32_t j = 0; j < data.nz; ++j)
-      if (!put_block(slice_dims, data.volume + j * plane, sizes[j], offsets[j])) return false;
-    for (int i = 0; i < 3; ++i)
-      if (!put_block(header.preview_dims[i], data.previews[i], header.preview_sizes[i], header.preview_offsets[i]))
+    const int64_t batch = std::min<int64_t>(data.nz, 2 * work_threads());
+    const auto slice_bytes = static_cast<std::size_t>(max_coded_bytes(plane_pixels(data)));
+    std::unique_ptr<uint8_t[]> coded_slices(new uint8_t[static_cast<std::size_t>(batch) * slice_bytes]);
+    std::vector<int32_t> lengths(static_cast<std::size_t>(batch));
+    for (int32_t first = 0; first < data.nz; first += static_cast<int32_t>(batch)) {
+      const int64_t count = std::min<int64_t>(batch, data.nz - first);
+      code_slices(data, first, count, coded_slices.get(), slice_bytes, lengths.data());
+      for (int64_t j = 0; j < count; ++j)
+        if (!put_block(coded_slices.get() + j * slice_bytes, lengths[j], sizes[first + j], offsets[first + j]))
+          return false;
+    }
+    int64_t largest = 0;
+    for (const auto& dims : header.preview_dims) largest = std::max(largest, pixels_of(dims));
+    std::vector<uint8_t> scratch(static_cast<std::size_t>(max_coded_bytes(largest)));
+    for (int i = 0; i < 3; ++i) {
+      int32_t length = -1;
+      if (encode_slice_deltas(header.preview_dims[i], data.is_signed, data.previews[i], scratch.data(), length) != 1 ||
+          !put_block(scratch.data(), length, header.preview_sizes[i], header.preview_offsets[i]))
         return false;
+    }
     if (!file.ok() || std::fseek(stream, 0, SEEK_SET) != 0) return false;
     BinaryWriter tables(stream);
     write_header(tables, header);
