@@ -193,11 +193,14 @@ TEST_F(StackBuild, ImagesOfDifferentSizesAreCutToTheSmallest) {
 }
 
 TEST_F(StackBuild, GreyAndColourJpegsGiveTheGreyOfTheirDecodedPixels) {
-  QImage grey(9, 7, QImage::Format_Grayscale8), colour(9, 7, QImage::Format_RGB888);
-  for (int y = 0; y < 7; ++y)
-    for (int x = 0; x < 9; ++x) {
-      grey.setPixel(x, y, qRgb(20 * x + y, 20 * x + y, 20 * x + y));
-      colour.setPixel(x, y, qRgb(25 * x, 200 - 20 * y, 90 + 3 * x * y));
+  // Rows long enough to be worked many pixels at a time, and a tail.
+  const int width = 61, height = 7;
+  QImage grey(width, height, QImage::Format_Grayscale8), colour(width, height, QImage::Format_RGB888);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int v = (20 * x + y) % 256;
+      grey.setPixel(x, y, qRgb(v, v, v));
+      colour.setPixel(x, y, qRgb((25 * x) % 256, 200 - 20 * y, (90 + 3 * x * y) % 256));
     }
   ASSERT_TRUE(write_jpeg(grey, dir.file("a.jpg")));
   ASSERT_TRUE(write_jpeg(colour, dir.file("b.JPEG")));
@@ -207,9 +210,9 @@ TEST_F(StackBuild, GreyAndColourJpegsGiveTheGreyOfTheirDecodedPixels) {
   ASSERT_TRUE(read_back(p));
   for (int k = 0; k < 2; ++k) {
     const std::vector<Bgr> decoded = qt_decoded(input.images[k]);
-    for (int y = 0; y < 7; ++y)
-      for (int x = 0; x < 9; ++x) {
-        const Bgr& c = decoded[y * 9 + x];
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const Bgr& c = decoded[y * width + x];
         ASSERT_EQ(p.value(x, y, k), grey_value(c[0], c[1], c[2])) << k << ": " << x << ", " << y;
       }
   }

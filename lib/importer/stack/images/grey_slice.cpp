@@ -6,12 +6,26 @@ namespace qv {
 namespace {
 
 // One loop for each pixel size, so that each runs many pixels at once (this
-// file is built for that).
+// file is built for that, with a wider variant for processors that have
+// one: three-byte pixels need it).
 template <int kChannels>
-void grey_row(const uint8_t* __restrict pixels, int32_t count, uint16_t* __restrict out) {
+[[gnu::always_inline]] inline void grey_row(const uint8_t* __restrict pixels, int32_t count,
+                                            uint16_t* __restrict out) {
   for (int32_t x = 0; x < count; ++x) {
     const uint8_t* p = pixels + kChannels * x;
     out[x] = kChannels == 1 ? p[0] : grey_value(p[0], p[1], p[2]);
+  }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void grey_pixels(const uint8_t* pixels, int32_t channels, int32_t count, uint16_t* out) {
+  switch (channels) {
+    case 1:
+      return grey_row<1>(pixels, count, out);
+    case 3:
+      return grey_row<3>(pixels, count, out);
+    default:
+      return grey_row<4>(pixels, count, out);
   }
 }
 
@@ -29,17 +43,7 @@ bool GreySliceSink::begin(int32_t width, int32_t height, int32_t channels) {
 void GreySliceSink::row(int32_t y, const uint8_t* pixels) {
   if (y < 0 || y >= height_) return;
   uint16_t* out = row_of(y);
-  switch (channels_) {
-    case 1:
-      grey_row<1>(pixels, copied_width_, out);
-      break;
-    case 3:
-      grey_row<3>(pixels, copied_width_, out);
-      break;
-    default:
-      grey_row<4>(pixels, copied_width_, out);
-      break;
-  }
+  grey_pixels(pixels, channels_, copied_width_, out);
   std::fill(out + copied_width_, out + width_, uint16_t{0});
   rows_written_ = std::max(rows_written_, y + 1);
 }
