@@ -2,7 +2,9 @@
 """Writes the slice stacks of the slicebuild benchmark: COUNT images of
 SIZE x SIZE pixels of a synthetic CT phantom (a body with a shell of bone, a
 marrow core and soft-tissue noise, changing from slice to slice) as grey JPEG
-(quality 90), 16-bit LZW TIFF and 24-bit BMP, in FOLDER/jpeg, /tiff and /bmp.
+(quality 90), 16-bit LZW TIFF and 24-bit BMP, in FOLDER/jpeg, /tiff and /bmp;
+and in FOLDER/huge two JPEGs of a few hundred bytes whose headers claim
+30000 x 30000 pixels, a stack the build must refuse without taking memory.
 Usage: make_slice_stack.py FOLDER [COUNT [SIZE]]"""
 import os
 import sys
@@ -13,8 +15,16 @@ import numpy as np
 folder = sys.argv[1]
 count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 size = int(sys.argv[3]) if len(sys.argv) > 3 else 512
-for kind in ("jpeg", "tiff", "bmp"):
+for kind in ("jpeg", "tiff", "bmp", "huge"):
     os.makedirs(os.path.join(folder, kind), exist_ok=True)
+
+ok, small = cv2.imencode(".jpg", (np.arange(64, dtype=np.uint8).reshape(8, 8) * 3), [cv2.IMWRITE_JPEG_QUALITY, 90])
+claim = bytearray(small.tobytes())
+frame = claim.find(b"\xff\xc0")  # baseline frame: length, precision, height, width
+claim[frame + 5:frame + 9] = (30000).to_bytes(2, "big") * 2
+for k in range(2):
+    with open(os.path.join(folder, "huge", "huge%d.jpg" % k), "wb") as out:
+        out.write(claim)
 
 rng = np.random.default_rng(7)
 y, x = np.mgrid[0:size, 0:size].astype(np.float64) / size - 0.5

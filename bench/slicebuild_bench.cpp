@@ -8,6 +8,9 @@
 //   djpeg of the same JPEG stack to /dev/null, one process after another;
 //   OpenCV's 3x3 median filter on one thread over the same slices, against
 //   the importer's median alone on one thread.
+// Last, the stack of JPEGs whose headers claim 30000 x 30000 pixels is built:
+// it must be refused with the first image's load message, at a peak under
+// 100 MB.
 // Each build and each peer runs in a child process of its own, so that its
 // peak memory is its own, REPEAT times (3 unless given), of which the
 // fastest counts: the machine may be shared. The output goes to a memory
@@ -52,15 +55,17 @@ std::vector<std::string> images_in(const std::string& folder) {
   return paths;
 }
 
-// Answers every question with Yes and reports every notice: a benchmark
-// build must not show one.
+// Answers every question with Yes and keeps the last notice; a benchmark
+// build that should succeed reports it.
 class Unattended : public qv::Dialogs {
  public:
   int message_dialog(const qv::MessageDialogRequest&) override { return qv::kResultYes; }
-  void message_box(const std::string& text, qv::DialogKind) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void message_box(const std::string& text, qv::DialogKind) override { notice = text; }
   std::string open_file(const qv::FileChoiceRequest&) override { return ""; }
   std::vector<std::string> open_files(const qv::FileChoiceRequest&) override { return {}; }
   std::string save_file(const qv::FileChoiceRequest&) override { return ""; }
+
+  std::string notice;
 };
 
 class Silent : public qv::StackBuildView {
@@ -83,8 +88,27 @@ int run_build(const std::string& folder, const std::string& sys, int threads) {
   const auto start = Clock::now();
   const bool built = qv::build_stack_project(input, dialogs, localize, view, threads);
   const double seconds = seconds_since(start);
-  if (!built) return 1;
+  if (!built) {
+    std::fprintf(stderr, "%s\n", dialogs.notice.c_str());
+    return 1;
+  }
   std::printf("%.6f %ld\n", seconds, peak_kilobytes());
+  return 0;
+}
+
+// Child mode: a build of a stack that must be refused; prints its peak
+// kilobytes and the message, one line.
+int run_refused(const std::string& folder, const std::string& sys) {
+  qv::StackBuildInput input;
+  input.images = images_in(folder);
+  input.median = true;
+  if (qv::make_project_paths(sys, input.output) != 1) return 2;
+  Unattended dialogs;
+  qv::Localize localize;
+  Silent view;
+  if (qv::build_stack_project(input, dialogs, localize, view, qv::processor_count())) return 1;
+  std::replace(dialogs.notice.begin(), dialogs.notice.end(), '\n', ' ');
+  std::printf("%ld %s\n", peak_kilobytes(), dialogs.notice.c_str());
   return 0;
 }
 
@@ -187,6 +211,7 @@ int main(int argc, char** argv) {
     return run_peer(argv[2], argv[3], argv[4], sizes);
   }
   if (argc == 3 && std::string(argv[1]) == "--median") return run_median(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "--refused") return run_refused(argv[2], argv[3]);
   if (argc != 3 && argc != 4) {
     std::fprintf(stderr, "usage: slicebuild_bench STACK_FOLDER OUTPUT_FOLDER [REPEAT]\n");
     return 2;
@@ -246,5 +271,17 @@ int main(int argc, char** argv) {
               jpeg_seconds, djpeg_seconds, jpeg_seconds / djpeg_seconds);
   std::printf("median on one thread %.3f s, OpenCV medianBlur 3x3 on one thread %.3f s: ratio %.3f (target <= 1.0)\n",
               median_seconds, opencv_seconds, median_seconds / opencv_seconds);
+
+  fresh_folder(out);
+  const auto refused = output_of({self, "--refused", stack + "/huge", sys});
+  fs::remove_all(out);
+  long peak_kb = 0;
+  int message_at = 0;
+  if (!refused || std::sscanf(refused->c_str(), "%ld %n", &peak_kb, &message_at) != 1) {
+    std::fprintf(stderr, "the stack of huge claims was not refused\n");
+    return 1;
+  }
+  std::printf("\n%zu JPEGs claiming 30000 x 30000: refused at a peak of %.1f MB (target < 100 MB) with: %s",
+              images_in(stack + "/huge").size(), peak_kb / 1024.0, refused->c_str() + message_at);
   return 0;
 }
