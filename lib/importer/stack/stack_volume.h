@@ -22,7 +22,6 @@ struct StackVolume {
 
   int16_t* voxels() const { return static_cast<int16_t*>(memory.data()); }
   int64_t plane() const { return int64_t{nx} * ny; }
-  int16_t* slice(int32_t k) const { return voxels() + k * plane(); }
 };
 
 // What a volume is read with.
@@ -59,7 +58,8 @@ class EarlySlices {
 
   // The size search's reader (an ImageSizeReader): a BMP or TIFF image of
   // the mode is read into its slice, filtered and its range taken; any
-  // other image as read_image_size reads it. Each index on one thread.
+  // other image as read_image_size reads it. Indices may be read side by
+  // side, each once.
   ImageRead read_size(int64_t index, int32_t& width, int32_t& height, std::string& reason);
 
   // The volume's memory and the slices kept, when they are laid out as
@@ -89,8 +89,9 @@ struct VolumeFailure {
 // kNoMemory when the volume's size overflows or it cannot be had (unless an
 // image would fail to load: a header may claim more than its data holds),
 // or memory runs out while an image is read; kImageFailed (with `failure`)
-// when a BMP or JPEG image does not load, the first in list order.
-// Slices that `early` kept for this layout are taken as they are.
+// when a BMP or JPEG image does not load, the first in list order. The
+// slices that `early` (made with the same options) read for this layout are
+// taken as they are, not read again.
 VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const VolumeOptions& options,
                                 const std::function<void(int)>& progress, StackVolume& volume,
                                 VolumeFailure& failure, EarlySlices* early = nullptr);
