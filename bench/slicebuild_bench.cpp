@@ -74,41 +74,46 @@ class Silent : public qv::StackBuildView {
   void size_found(int32_t, int32_t) override {}
 };
 
-// Child mode: one build on `threads` threads, its large passes included;
-// prints its seconds and peak kilobytes.
-int run_build(const std::string& folder, const std::string& sys, int threads) {
+// One build of the stack in `folder` with the median on, on `threads`
+// threads, its large passes included: its seconds, or none when it was
+// refused (`notice` then holds the message).
+std::optional<double> timed_build(const std::string& folder, const std::string& sys, int threads,
+                                  std::string& notice) {
   qv::set_work_threads(threads);
   qv::StackBuildInput input;
   input.images = images_in(folder);
   input.median = true;
-  if (qv::make_project_paths(sys, input.output) != 1) return 2;
+  if (qv::make_project_paths(sys, input.output) != 1) return std::nullopt;
   Unattended dialogs;
   qv::Localize localize;
   Silent view;
   const auto start = Clock::now();
   const bool built = qv::build_stack_project(input, dialogs, localize, view, threads);
   const double seconds = seconds_since(start);
-  if (!built) {
-    std::fprintf(stderr, "%s\n", dialogs.notice.c_str());
+  notice = dialogs.notice;
+  if (!built) return std::nullopt;
+  return seconds;
+}
+
+// Child mode: one build; prints its seconds and peak kilobytes.
+int run_build(const std::string& folder, const std::string& sys, int threads) {
+  std::string notice;
+  const auto seconds = timed_build(folder, sys, threads, notice);
+  if (!seconds) {
+    std::fprintf(stderr, "%s\n", notice.c_str());
     return 1;
   }
-  std::printf("%.6f %ld\n", seconds, peak_kilobytes());
+  std::printf("%.6f %ld\n", *seconds, peak_kilobytes());
   return 0;
 }
 
 // Child mode: a build of a stack that must be refused; prints its peak
 // kilobytes and the message, one line.
 int run_refused(const std::string& folder, const std::string& sys) {
-  qv::StackBuildInput input;
-  input.images = images_in(folder);
-  input.median = true;
-  if (qv::make_project_paths(sys, input.output) != 1) return 2;
-  Unattended dialogs;
-  qv::Localize localize;
-  Silent view;
-  if (qv::build_stack_project(input, dialogs, localize, view, qv::processor_count())) return 1;
-  std::replace(dialogs.notice.begin(), dialogs.notice.end(), '\n', ' ');
-  std::printf("%ld %s\n", peak_kilobytes(), dialogs.notice.c_str());
+  std::string notice;
+  if (timed_build(folder, sys, qv::processor_count(), notice)) return 1;
+  std::replace(notice.begin(), notice.end(), '\n', ' ');
+  std::printf("%ld %s\n", peak_kilobytes(), notice.c_str());
   return 0;
 }
 
