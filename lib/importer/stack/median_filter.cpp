@@ -4,14 +4,7 @@
 #include <utility>
 #include <vector>
 
-// A wider variant for processors that have one, chosen as the program
-// loads. Sanitized builds have the portable one only: the choice runs
-// before a sanitizer starts, which ThreadSanitizer does not survive.
-#ifdef QV_SANITIZED
-#define QV_PROCESSOR_VARIANTS
-#else
-#define QV_PROCESSOR_VARIANTS __attribute__((target_clones("avx2", "default")))
-#endif
+#include "platform/processor_variants.h"
 
 namespace qv {
 namespace {

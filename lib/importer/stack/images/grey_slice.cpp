@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/processor_variants.h"
+
 namespace qv {
 namespace {
 
@@ -17,7 +19,7 @@ template <int kChannels>
   }
 }
 
-__attribute__((target_clones("avx2", "default")))
+QV_PROCESSOR_VARIANTS
 void grey_pixels(const uint8_t* pixels, int32_t channels, int32_t count, uint16_t* out) {
   switch (channels) {
     case 1:
