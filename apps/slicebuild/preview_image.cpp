@@ -8,12 +8,9 @@
 namespace slicebuild {
 namespace {
 
-// A copy of a decoded image as a QImage: grey, 24-bit blue, green, red, or
-// those and a fourth byte.
+// A copy of a decoded image as a QImage: grey, or 24-bit blue, green, red.
 QImage to_qimage(const qv::DecodedImage& decoded) {
-  const QImage::Format format = decoded.channels == 1   ? QImage::Format_Grayscale8
-                                : decoded.channels == 3 ? QImage::Format_BGR888
-                                                        : QImage::Format_RGB32;
+  const QImage::Format format = decoded.channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_BGR888;
   const QImage view(decoded.pixels.data(), decoded.width, decoded.height, decoded.width * decoded.channels, format);
   return view.copy();
 }

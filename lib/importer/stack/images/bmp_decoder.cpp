@@ -1,79 +1,117 @@
 #include "importer/stack/images/bmp_decoder.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
-
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
+#include "importer/stack/images/bmp_layout.h"
+#include "importer/stack/images/bmp_rle.h"
 #include "importer/stack/images/file_bytes.h"
 
 namespace qv {
 namespace {
 
-uint32_t u32_at(const std::vector<uint8_t>& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-uint16_t u16_at(const std::vector<uint8_t>& b, std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+constexpr int32_t kChannels = 3;
 
-// Qt's reader fills the rows that a cut file lacks instead of refusing it.
-// For the uncompressed layouts the pixel rows have a known size, so a file
-// that ends before them is refused here; the header itself Qt checks.
-bool ends_before_its_rows(const std::vector<uint8_t>& b) {
-  constexpr std::size_t kFileHeader = 14;
-  if (b.size() < kFileHeader + 16) return false;
-  const uint32_t info_size = u32_at(b, 14);
-  int64_t width = 0, height = 0, bits = 0;
-  if (info_size == 12) {  // the old core header: 16-bit sizes, no compression
-    width = u16_at(b, 18);
-    height = u16_at(b, 20);
-    bits = u16_at(b, 24);
-  } else if (info_size >= 40 && b.size() >= kFileHeader + 20) {
-    const uint32_t compression = u32_at(b, 30);
-    if (compression != 0 && compression != 3) return false;  // run-length rows have no fixed size
-    width = static_cast<int32_t>(u32_at(b, 18));
-    height = static_cast<int32_t>(u32_at(b, 22));
-    bits = u16_at(b, 28);
-  } else {
-    return false;
+// Turns stored rows into rows of blue, green, red and hands them to the
+// sink from the top, whichever way the file stores them.
+class RowWriter {
+ public:
+  RowWriter(const BmpLayout& layout, RowSink& sink) : layout_(layout), sink_(sink) {}
+
+  bool begin(std::string& reason) {
+    if (!sink_.begin(layout_.width, layout_.height, kChannels) ||
+        !resize_bytes(colours_, int64_t{layout_.width} * kChannels)) {
+      reason = "not enough memory for the image";
+      return false;
+    }
+    return true;
   }
-  if (width <= 0 || height == 0 || bits <= 0 || bits > 32) return false;
-  const int64_t row_bytes = (width * bits + 31) / 32 * 4;
-  const int64_t pixels_end = int64_t{u32_at(b, 10)} + row_bytes * (height < 0 ? -height : height);
-  return static_cast<int64_t>(b.size()) < pixels_end;
+
+  // Row `stored` (0 the first in the file) of colour indices, one a byte.
+  void index_row(int32_t stored, const uint8_t* indices) {
+    uint8_t* out = colours_.data();
+    for (int32_t x = 0; x < layout_.width; ++x, out += kChannels) put(out, layout_.colours[indices[x]]);
+    hand_on(stored, colours_.data());
+  }
+
+  // Row `stored` as the file holds it, uncompressed.
+  void stored_row(int32_t stored, const uint8_t* in) {
+    if (layout_.bits == 24) return hand_on(stored, in);  // blue, green, red already
+    uint8_t* out = colours_.data();
+    for (int32_t x = 0; x < layout_.width; ++x, out += kChannels) {
+      if (layout_.bits <= 8) put(out, layout_.colours[packed_index(in, x)]);
+      else put(out, direct_colour(in, x));
+    }
+    hand_on(stored, colours_.data());
+  }
+
+ private:
+  static void put(uint8_t* out, const BmpColour& c) {
+    out[0] = c[0];
+    out[1] = c[1];
+    out[2] = c[2];
+  }
+
+  // Pixel x of a row of 1, 4 or 8 bits a pixel, the high bits first.
+  uint8_t packed_index(const uint8_t* in, int32_t x) const {
+    switch (layout_.bits) {
+      case 1: return in[x >> 3] >> (7 - (x & 7)) & 1;
+      case 4: return (x & 1) == 0 ? in[x >> 1] >> 4 : in[x >> 1] & 0x0F;
+      default: return in[x];
+    }
+  }
+
+  // Pixel x of a row of 16, 24 or 32 bits a pixel, a little-endian number
+  // that the channels' masks take apart.
+  BmpColour direct_colour(const uint8_t* in, int32_t x) const {
+    const int32_t bytes = layout_.bits / 8;
+    const uint8_t* p = in + static_cast<std::size_t>(x) * bytes;
+    uint32_t pixel = 0;
+    for (int32_t b = 0; b < bytes; ++b) pixel |= uint32_t{p[b]} << (8 * b);
+    return {layout_.channels[0].value(pixel), layout_.channels[1].value(pixel), layout_.channels[2].value(pixel)};
+  }
+
+  void hand_on(int32_t stored, const uint8_t* row) {
+    sink_.row(layout_.top_down ? stored : layout_.height - 1 - stored, row);
+  }
+
+  const BmpLayout& layout_;
+  RowSink& sink_;
+  std::vector<uint8_t> colours_;
+};
+
+bool is_run_length(const BmpLayout& layout) {
+  return layout.compression == BmpCompression::kRle8 || layout.compression == BmpCompression::kRle4;
 }
 
 }  // namespace
 
-bool decode_bmp_file(const std::string& path, RowSink& sink, std::string& reason) {
-  std::vector<uint8_t> bytes;
-  if (!read_file_bytes(path, bytes, reason)) return false;
-  if (ends_before_its_rows(bytes)) {
+bool decode_bmp_bytes(const uint8_t* data, std::size_t size, RowSink& sink, std::string& reason) {
+  BmpLayout layout;
+  if (!read_bmp_layout(data, size, layout, reason)) return false;
+  const uint8_t* pixels = data + std::min(layout.pixels_at, size);
+  const auto available = static_cast<std::size_t>(data + size - pixels);
+  RowWriter writer(layout, sink);
+  if (is_run_length(layout)) {
+    return writer.begin(reason) &&
+           decode_bmp_rle(
+               pixels, available, layout.width, layout.height, layout.bits,
+               [&](int32_t stored, const uint8_t* indices) { writer.index_row(stored, indices); }, reason);
+  }
+  // At most kMaxBmpPixels pixels: the rows' bytes cannot overflow.
+  const auto row_bytes = static_cast<std::size_t>(layout.row_bytes);
+  if (row_bytes * static_cast<std::size_t>(layout.height) > available) {
     reason = "the file ends before its last pixel row";
     return false;
   }
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                            static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  QImageReader reader(&buffer, "bmp");
-  QImage image;
-  if (!reader.read(&image)) {
-    reason = reader.errorString().toStdString();
-    return false;
-  }
-  // 32-bit pixels lie in memory as blue, green, red and a fourth byte on a
-  // little-endian machine; Qt reads 24-bit files straight into that form.
-  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-    image = image.convertToFormat(QImage::Format_RGB32);
-  if (image.isNull() || !sink.begin(image.width(), image.height(), 4)) {
-    reason = "not enough memory for the image";
-    return false;
-  }
-  for (int y = 0; y < image.height(); ++y) sink.row(y, image.constScanLine(y));
+  if (!writer.begin(reason)) return false;
+  for (int32_t stored = 0; stored < layout.height; ++stored) writer.stored_row(stored, pixels + stored * row_bytes);
   return true;
+}
+
+bool decode_bmp_file(const std::string& path, RowSink& sink, std::string& reason) {
+  std::vector<uint8_t> bytes;
+  return read_file_bytes(path, bytes, reason) && decode_bmp_bytes(bytes.data(), bytes.size(), sink, reason);
 }
 
 }  // namespace qv

@@ -1,9 +1,8 @@
-// BMP and JPEG slice images as their decoders hand them on: rows from the
-// top, each `width` pixels of `channels` bytes. Three channels are blue,
-// green, red (24-bit scan-line order); four are blue, green, red and a byte
-// that is not used (the 32-bit pixels a BMP decodes to); one channel is a
-// grey value v that stands for blue = green = red = v, which a grey JPEG
-// decodes to without the copies.
+// BMP and JPEG slice images as their decoders hand them on: rows numbered
+// from the top, each `width` pixels of `channels` bytes. Three channels are
+// blue, green, red (24-bit scan-line order); one channel is a grey value v
+// that stands for blue = green = red = v, which a grey JPEG decodes to
+// without the copies.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +18,9 @@ class RowSink {
   // The image's size and bytes a pixel, before its first row. False refuses
   // the image (no memory for it).
   virtual bool begin(int32_t width, int32_t height, int32_t channels) = 0;
-  // Row y (from 0 at the top) of width * channels bytes.
+  // Row y (from 0 at the top) of width * channels bytes. Each row comes
+  // once, in the order the file stores them (a BMP stored from the bottom
+  // gives its last row first).
   virtual void row(int32_t y, const uint8_t* pixels) = 0;
 };
 

@@ -1,0 +1,142 @@
+#include "importer/stack/images/bmp_layout.h"
+
+#include <bit>
+#include <cstdlib>
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kFileHeader = 14;
+constexpr uint32_t kCoreHeader = 12;
+constexpr uint32_t kMasksInHeader = 108;  // headers from this size on hold the bit masks
+
+uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t u32_at(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+bool is_header_size_read(uint32_t size) {
+  return size == kCoreHeader || size == 40 || size == 64 || size == kMasksInHeader || size == 124;
+}
+
+bool is_bit_depth_read(uint32_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+bool is_compression_read(uint32_t compression, uint32_t bits) {
+  switch (static_cast<BmpCompression>(compression)) {
+    case BmpCompression::kNone: return true;
+    case BmpCompression::kRle8: return bits == 8;
+    case BmpCompression::kRle4: return bits == 4;
+    case BmpCompression::kBitFields: return bits == 16 || bits == 32;
+  }
+  return false;
+}
+
+// The fields of the core and the info headers that the decoder uses.
+struct InfoHeader {
+  uint32_t size = 0;
+  int64_t width = 0, height = 0;
+  uint32_t planes = 0, bits = 0, compression = 0, colours_used = 0;
+};
+
+InfoHeader info_header(const uint8_t* h, uint32_t size) {
+  InfoHeader info;
+  info.size = size;
+  if (size == kCoreHeader) {
+    // The core header's sizes are unsigned: its rows are always stored
+    // from the bottom.
+    info.width = u16_at(h + 4);
+    info.height = u16_at(h + 6);
+    info.planes = u16_at(h + 8);
+    info.bits = u16_at(h + 10);
+    return info;
+  }
+  info.width = static_cast<int32_t>(u32_at(h + 4));
+  info.height = static_cast<int32_t>(u32_at(h + 8));
+  info.planes = u16_at(h + 12);
+  info.bits = u16_at(h + 14);
+  info.compression = u32_at(h + 16);
+  info.colours_used = u32_at(h + 32);
+  return info;
+}
+
+bool refuse(std::string& reason, std::string text) {
+  reason = std::move(text);
+  return false;
+}
+
+}  // namespace
+
+BmpChannel BmpChannel::of_mask(uint32_t mask) {
+  BmpChannel c;
+  c.mask = mask;
+  c.shift = mask == 0 ? 0 : static_cast<uint32_t>(std::countr_zero(mask));
+  c.step = static_cast<uint32_t>(256 / (uint64_t{mask >> c.shift} + 1));
+  return c;
+}
+
+bool read_bmp_layout(const uint8_t* data, std::size_t size, BmpLayout& layout, std::string& reason) {
+  if (size < 2 || data[0] != 'B' || data[1] != 'M') return refuse(reason, "not a BMP file");
+  if (size < kFileHeader + 4) return refuse(reason, "the file ends inside its header");
+  const uint8_t* h = data + kFileHeader;
+  const uint32_t header_size = u32_at(h);
+  if (!is_header_size_read(header_size)) return refuse(reason, "unsupported header size " + std::to_string(header_size));
+  if (size < kFileHeader + header_size) return refuse(reason, "the file ends inside its header");
+  const InfoHeader info = info_header(h, header_size);
+
+  if (info.planes != 1) return refuse(reason, "unsupported BMP: " + std::to_string(info.planes) + " planes");
+  if (!is_bit_depth_read(info.bits))
+    return refuse(reason, "unsupported BMP: " + std::to_string(info.bits) + " bits a pixel");
+  if (!is_compression_read(info.compression, info.bits))
+    return refuse(reason, "unsupported BMP: compression " + std::to_string(info.compression) + " at " +
+                              std::to_string(info.bits) + " bits a pixel");
+  if (info.width <= 0 || info.height == 0)
+    return refuse(reason, "invalid image size " + std::to_string(info.width) + " x " + std::to_string(info.height));
+  const int64_t rows = std::abs(info.height);
+  if (info.width * rows > kMaxBmpPixels)
+    return refuse(reason, "the image has more than " + std::to_string(kMaxBmpPixels) + " pixels");
+
+  const auto compression = static_cast<BmpCompression>(info.compression);
+  const bool masks_follow = compression == BmpCompression::kBitFields && header_size < kMasksInHeader;
+  uint32_t colours = 0;
+  if (info.bits <= 8) {
+    colours = info.colours_used != 0 ? info.colours_used : 1u << info.bits;
+    if (colours > 256) return refuse(reason, "a colour table of " + std::to_string(colours) + " entries");
+  }
+  const std::size_t entry_bytes = header_size == kCoreHeader ? 3 : 4;
+  const std::size_t header_end = kFileHeader + header_size + (masks_follow ? 12 : 0) + colours * entry_bytes;
+  if (size < header_end) return refuse(reason, "the file ends inside its header");
+  const uint32_t pixels_at = u32_at(data + 10);
+  if (pixels_at < header_end)
+    return refuse(reason, "the pixel data at byte " + std::to_string(pixels_at) +
+                              " overlaps the header, which ends at byte " + std::to_string(header_end));
+
+  layout = BmpLayout{};
+  layout.width = static_cast<int32_t>(info.width);
+  layout.height = static_cast<int32_t>(rows);
+  layout.top_down = info.height < 0;
+  layout.bits = static_cast<int32_t>(info.bits);
+  layout.compression = compression;
+  layout.pixels_at = pixels_at;
+  layout.row_bytes = (info.width * info.bits + 31) / 32 * 4;
+  const uint8_t* const after_header = h + header_size;
+  if (compression == BmpCompression::kBitFields) {
+    const uint8_t* masks = masks_follow ? after_header : h + 40;
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t mask = u32_at(masks + 4 * (2 - c));  // stored red, green, blue
+      if (mask == 0xFFFFFFFFu) return refuse(reason, "a bit mask of all 32 bits");
+      layout.channels[c] = BmpChannel::of_mask(mask);
+    }
+  } else if (info.bits == 16) {
+    layout.channels = {BmpChannel::of_mask(0x001F), BmpChannel::of_mask(0x03E0), BmpChannel::of_mask(0x7C00)};
+  } else if (info.bits > 16) {
+    layout.channels = {BmpChannel::of_mask(0x0000FF), BmpChannel::of_mask(0x00FF00), BmpChannel::of_mask(0xFF0000)};
+  }
+  for (uint32_t i = 0; i < colours; ++i) {
+    const uint8_t* c = after_header + i * entry_bytes;
+    layout.colours[i] = {c[0], c[1], c[2]};
+  }
+  if (info.bits == 1 && colours == 1) layout.colours[1] = {255, 255, 255};
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,309 @@
+// The BMP decoder: every layout decodes as Qt's reader decodes it, the
+// colour rules of short palettes and odd bit masks, pixels a run-length
+// stream leaves out are colour index 0, a file whose headers or data cannot
+// be accounted for whole is refused with its reason, and the same file gives
+// the same slice whatever the heap held.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "bmp_files.h"
+#include "importer/stack/images/bmp_decoder.h"
+#include "importer/stack/images/slice_images.h"
+#include "support/temp_folder.h"
+
+namespace qv::test {
+namespace {
+
+struct Decoded {
+  bool ok = false;
+  std::string reason;
+  int32_t width = 0, height = 0;
+  std::vector<Bgr> pixels;  // top row first
+};
+
+Decoded decode(const std::string& bytes) {
+  DecodedImage image;
+  ImageCollector collector(image);
+  Decoded d;
+  d.ok = decode_bmp_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), collector, d.reason);
+  if (!d.ok) return d;
+  d.width = image.width;
+  d.height = image.height;
+  for (int32_t y = 0; y < image.height; ++y)
+    for (int32_t x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.row(y) + x * image.channels;
+      d.pixels.push_back({p[0], p[1], p[2]});
+    }
+  return d;
+}
+
+// What Qt's BMP reader makes of the bytes: blue, green, red of each pixel
+// of its 32-bit image, top row first; nothing when it refuses them.
+std::vector<Bgr> qt_pixels(const std::string& bytes) {
+  QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer, "bmp");
+  QImage image;
+  if (!reader.read(&image)) return {};
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+    image = image.convertToFormat(QImage::Format_RGB32);
+  std::vector<Bgr> pixels;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const uchar* p = image.constScanLine(y) + 4 * x;
+      pixels.push_back({p[0], p[1], p[2]});
+    }
+  return pixels;
+}
+
+TEST(BmpDecoder, EveryLayoutDecodesAsQtsReaderDecodesIt) {
+  for (const NamedBmp& f : bmp_layouts()) {
+    const std::vector<Bgr> expected = qt_pixels(f.bytes);
+    ASSERT_FALSE(expected.empty()) << f.name;
+    const Decoded d = decode(f.bytes);
+    ASSERT_TRUE(d.ok) << f.name << ": " << d.reason;
+    EXPECT_EQ(d.pixels, expected) << f.name;
+  }
+}
+
+TEST(BmpDecoder, ShortPalettesAndBitMasksFollowFixedRules) {
+  const std::vector<Bgr> two = varied_palette(2);
+  const Bgr black{0, 0, 0}, white{255, 255, 255};
+  struct Case {
+    const char* what;
+    BmpSpec spec;
+    std::vector<Bgr> expected;
+  };
+  const Case cases[] = {
+      {"8 bits: an index past the table is black",
+       BmpSpec().size(3, 1).bits(8).palette(two).pixels(std::string("\x01\x00\x07\x00", 4)),
+       {two[1], two[0], black}},
+      {"4 bits: likewise", BmpSpec().size(3, 1).bits(4).palette(two).pixels(std::string("\x10\xF0\x00\x00", 4)),
+       {two[1], two[0], black}},
+      {"1 bit with one colour: index 1 is white",
+       BmpSpec().size(2, 1).bits(1).palette({two[0]}).pixels(std::string("\x40\x00\x00\x00", 4)), {two[0], white}},
+      // 5-5-5: a channel counts in eights, so 31 gives 248.
+      {"16 bits", BmpSpec().size(2, 1).bits(16).pixels(std::string("\xFF\x7F\x21\x04", 4)),
+       {{248, 248, 248}, {8, 8, 8}}},
+      // 5-6-5 bit fields: green counts in fours.
+      {"16-bit fields",
+       BmpSpec().size(2, 1).bits(16).compression(3).masks({0xF800, 0x07E0, 0x001F}).pixels(
+           std::string("\xFF\xFF\x21\x08", 4)),
+       {{248, 252, 248}, {8, 4, 8}}},
+      // A 1-bit channel counts in 128s; one wider than 8 bits gives 0.
+      {"odd bit fields",
+       BmpSpec().bits(32).compression(3).masks({0x80000000, 0x3FF00, 0xFF}).pixels(std::string("\x40\xFF\x03\x80", 4)),
+       {{0x40, 0, 128}}},
+  };
+  for (const Case& c : cases) {
+    const Decoded d = decode(c.spec.bytes());
+    ASSERT_TRUE(d.ok) << c.what << ": " << d.reason;
+    EXPECT_EQ(d.pixels, c.expected) << c.what;
+  }
+}
+
+// The colours of a run-length test image: index 0 stands out from every
+// colour a run writes, and each of the 256 indices has its own colour.
+const std::vector<Bgr> kRunColours = [] {
+  std::vector<Bgr> colours = varied_palette(256);
+  colours[0] = {9, 8, 7};
+  colours[1] = {100, 110, 120};
+  colours[2] = {30, 60, 90};
+  colours[3] = {200, 150, 100};
+  return colours;
+}();
+
+// A 4 x 3 image whose stored rows (bottom-up) come from `stream`, at 8 or 4
+// bits a pixel.
+std::string run_length_image(int bits, const std::string& stream, int32_t height = 3) {
+  return BmpSpec()
+      .size(4, height)
+      .bits(static_cast<uint16_t>(bits))
+      .compression(bits == 8 ? 1 : 2)
+      .palette(kRunColours)
+      .pixels(stream)
+      .bytes();
+}
+
+struct RunCase {
+  const char* what;
+  std::string rle8, rle4;
+  std::vector<int> indices;  // expected, top row first
+};
+
+const RunCase kRunCases[] = {
+    {"end of line before the row ends",
+     std::string("\x02\x01\x00\x00"       // bottom row: 1 1, end of line
+                 "\x04\x02\x00\x00"       // middle row: 2 2 2 2
+                 "\x03\x03\x00\x01", 12),  // top row: 3 3 3, end of bitmap
+     std::string("\x02\x11\x00\x00\x04\x22\x00\x00\x03\x33\x00\x01", 12),
+     {3, 3, 3, 0, 2, 2, 2, 2, 1, 1, 0, 0}},
+    {"a delta",
+     std::string("\x01\x01\x00\x02\x02\x01"  // bottom row: 1, then 2 right and 1 up
+                 "\x01\x02\x00\x00"          // middle row: 2 at column 3
+                 "\x00\x02\x01\x00"          // top row: 1 right, 0 up
+                 "\x02\x03\x00\x01", 18),     // 3 3, end of bitmap
+     std::string("\x01\x11\x00\x02\x02\x01\x01\x22\x00\x00\x00\x02\x01\x00\x02\x33\x00\x01", 18),
+     {0, 3, 3, 0, 0, 0, 0, 2, 1, 0, 0, 0}},
+    {"end of bitmap before the last row",
+     std::string("\x04\x01\x00\x00\x02\x02\x00\x01", 8),  // bottom row full, middle row half
+     std::string("\x04\x11\x00\x00\x02\x22\x00\x01", 8),
+     {0, 0, 0, 0, 2, 2, 0, 0, 1, 1, 1, 1}},
+    {"runs past the row's end are dropped",
+     std::string("\x06\x01\x00\x00\x00\x05\x02\x02\x02\x02\x02\x00\x00\x00\x04\x03\x00\x01", 18),
+     std::string("\x06\x11\x00\x00\x00\x05\x22\x22\x20\x00\x00\x00\x04\x33\x00\x01", 16),
+     {3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1}},
+    {"the end of line of the last row ends the image",
+     std::string("\x04\x01\x00\x00\x04\x02\x00\x00\x04\x03\x00\x00", 12),
+     std::string("\x04\x11\x00\x00\x04\x22\x00\x00\x04\x33\x00\x00", 12),
+     {3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1}},
+};
+
+TEST(BmpDecoder, PixelsARunLengthStreamLeavesOutAreIndexZero) {
+  for (const RunCase& c : kRunCases)
+    for (int bits : {8, 4}) {
+      const Decoded d = decode(run_length_image(bits, bits == 8 ? c.rle8 : c.rle4));
+      ASSERT_TRUE(d.ok) << c.what << ", " << bits << " bits: " << d.reason;
+      std::vector<Bgr> expected;
+      for (int i : c.indices) expected.push_back(kRunColours[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(d.pixels, expected) << c.what << ", " << bits << " bits";
+    }
+}
+
+struct Refusal {
+  const char* what;
+  std::string bytes;
+  std::string reason;
+};
+
+std::vector<Refusal> refusals() {
+  const std::string rgb(4, '\x11');
+  const std::string core_29 = BmpSpec().header(12).pixels(std::string("\x01\x02\x03", 3)).bytes();
+  const std::string plain = BmpSpec().pixels(rgb).bytes();
+  return {
+      {"an empty file", "", "not a BMP file"},
+      {"a JPEG", "\xFF\xD8\xFF\xE0", "not a BMP file"},
+      {"a file header only", plain.substr(0, 14), "the file ends inside its header"},
+      {"an info header cut", plain.substr(0, 40), "the file ends inside its header"},
+      {"a 29-byte file whose only row lacks its padding", core_29, "the file ends before its last pixel row"},
+      {"a header of 56 bytes", BmpSpec().header(56).pixels(rgb).bytes(), "unsupported header size 56"},
+      {"a header of 16 bytes", BmpSpec().header(16).pixels(rgb).bytes(), "unsupported header size 16"},
+      {"pixels inside the header", BmpSpec().pixels_at(50).pixels(rgb + rgb).bytes(),
+       "the pixel data at byte 50 overlaps the header, which ends at byte 54"},
+      {"16-bit fields without their masks",
+       BmpSpec().size(2, 2).bits(16).compression(3).pixels_at(54).pixels(std::string(12, '\x7F') + rgb).bytes(),
+       "the pixel data at byte 54 overlaps the header, which ends at byte 66"},
+      {"a colour table that runs into the pixels",
+       BmpSpec().bits(8).palette(varied_palette(4)).colours_used(0).pixels(std::string(1024, '\0')).bytes(),
+       "the pixel data at byte 70 overlaps the header, which ends at byte 1078"},
+      {"2 planes", BmpSpec().planes(2).pixels(rgb).bytes(), "unsupported BMP: 2 planes"},
+      {"7 bits a pixel", BmpSpec().bits(7).pixels(rgb).bytes(), "unsupported BMP: 7 bits a pixel"},
+      {"run-length compression at 24 bits", BmpSpec().compression(1).pixels(rgb).bytes(),
+       "unsupported BMP: compression 1 at 24 bits a pixel"},
+      {"JPEG compression", BmpSpec().compression(4).pixels(rgb).bytes(),
+       "unsupported BMP: compression 4 at 24 bits a pixel"},
+      {"a width of 0", BmpSpec().size(0, 1).pixels(rgb).bytes(), "invalid image size 0 x 1"},
+      {"a negative width", BmpSpec().size(-2, 1).pixels(rgb).bytes(), "invalid image size -2 x 1"},
+      {"a height of 0", BmpSpec().size(1, 0).pixels(rgb).bytes(), "invalid image size 1 x 0"},
+      {"more pixels than the decoder takes",
+       BmpSpec().size(8193, 4096).bits(8).compression(1).palette(varied_palette(2)).pixels(std::string("\x00\x01", 2)).bytes(),
+       "the image has more than 33554432 pixels"},
+      {"a colour table of 257 entries", BmpSpec().bits(8).colours_used(257).pixels(rgb).bytes(),
+       "a colour table of 257 entries"},
+      {"a bit mask of all 32 bits",
+       BmpSpec().bits(32).compression(3).masks({0xFFFFFFFF, 0xFF00, 0xFF}).pixels(rgb).bytes(),
+       "a bit mask of all 32 bits"},
+      {"rows cut", BmpSpec().size(2, 2).pixels(std::string(12, '\x10')).bytes(),
+       "the file ends before its last pixel row"},
+      {"a run-length stream without its end",
+       run_length_image(8, std::string("\x04\x01\x00\x00\x04\x02\x00\x00\x04\x03", 10)),
+       "the run-length data ends before the image does"},
+      {"an absolute run cut", run_length_image(8, std::string("\x04\x01\x00\x00\x00\x04\x01\x02", 8)),
+       "the run-length data ends before the image does"},
+      {"a delta cut", run_length_image(4, std::string("\x04\x11\x00\x02\x01", 5)),
+       "the run-length data ends before the image does"},
+      {"a padding byte missing", run_length_image(8, std::string("\x00\x03\x01\x02\x03", 5), 1),
+       "the run-length data ends before the image does"},
+      {"no run-length data", run_length_image(4, ""), "the run-length data ends before the image does"},
+  };
+}
+
+TEST(BmpDecoder, FilesItCannotAccountForWholeAreRefusedWithTheReason) {
+  for (const Refusal& r : refusals()) {
+    const Decoded d = decode(r.bytes);
+    EXPECT_FALSE(d.ok) << r.what;
+    EXPECT_EQ(d.reason, r.reason) << r.what;
+  }
+}
+
+// A 70-byte file may claim any size; the check of its rows against the file
+// must not overflow on the way to refusing it.
+TEST(BmpDecoder, SizeClaimsAreCheckedWithoutOverflow) {
+  for (auto [width, height] : {std::pair{INT_MAX, INT_MAX}, std::pair{INT_MAX, -INT_MAX}, std::pair{INT_MAX, 2},
+                               std::pair{1, INT_MIN}, std::pair{65536, 65536}}) {
+    const std::string bytes = BmpSpec().size(width, height).bits(32).pixels(std::string(16, '\0')).bytes();
+    ASSERT_EQ(bytes.size(), 70u);
+    const Decoded d = decode(bytes);
+    EXPECT_FALSE(d.ok) << width << " x " << height;
+    EXPECT_EQ(d.reason, "the image has more than 33554432 pixels") << width << " x " << height;
+  }
+  const Decoded core = decode(BmpSpec().header(12).size(65535, 65535).pixels(std::string(44, '\0')).bytes());
+  EXPECT_EQ(core.reason, "the image has more than 33554432 pixels");
+}
+
+// Reads `bytes` as a BMP slice while glibc fills every fresh heap block
+// with `fill` ^ 0xFF and every freed one with `fill`.
+struct SliceRead {
+  ImageRead read;
+  std::vector<uint16_t> slice;
+};
+SliceRead read_with_heap_fill(const std::string& path, int fill) {
+  SliceRead r;
+  r.slice.assign(8 * 8, 0);
+  std::string reason;
+  mallopt(M_PERTURB, fill);
+  r.read = read_image_slice(path, ImageKind::kBmp, {8, 8, false}, r.slice.data(), reason);
+  mallopt(M_PERTURB, 0);
+  return r;
+}
+
+// A pixel the decoder took from memory it never wrote would differ between
+// two heap fills.
+TEST(BmpDecoder, TheSameFileGivesTheSameSliceWhateverTheHeapHolds) {
+  std::vector<NamedBmp> files = bmp_layouts();
+  for (const RunCase& c : kRunCases) {
+    files.push_back({std::string(c.what) + ", 8 bits", run_length_image(8, c.rle8)});
+    files.push_back({std::string(c.what) + ", 4 bits", run_length_image(4, c.rle4)});
+  }
+  for (const Refusal& r : refusals()) files.push_back({r.what, r.bytes});
+  TempFolder dir;
+  for (const NamedBmp& f : files) {
+    const std::string path = dir.write("image.bmp", f.bytes);
+    const SliceRead a = read_with_heap_fill(path, 0x5A), b = read_with_heap_fill(path, 0xA5);
+    EXPECT_EQ(a.read, b.read) << f.name;
+    EXPECT_EQ(a.slice, b.slice) << f.name;
+  }
+}
+
+// Every prefix of a file of each layout is refused: a run-length stream
+// that lacks its last code as much as rows that lack their last byte.
+TEST(BmpDecoder, EveryPrefixOfEveryLayoutIsRefused) {
+  for (const NamedBmp& f : bmp_layouts())
+    for (std::size_t n = 0; n < f.bytes.size(); ++n) {
+      const Decoded d = decode(f.bytes.substr(0, n));
+      ASSERT_FALSE(d.ok) << f.name << ": prefix of " << n << " bytes";
+      ASSERT_FALSE(d.reason.empty()) << f.name << ": prefix of " << n << " bytes";
+    }
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,182 @@
+// BMP files of any layout, written field by field so that a test states each
+// header value and each byte of the pixel data (run-length streams
+// included), and the well-formed files of every layout the importer reads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "image_files.h"
+#include "support/fixture_builder.h"
+
+namespace qv::test {
+
+// A BMP file described field by field; each setter returns the spec, so
+// that a test names only the fields it cares about.
+class BmpSpec {
+ public:
+  BmpSpec& header(uint32_t bytes) { return set(header_, bytes); }  // 12 core, 40, 64, 108 or 124 info
+  BmpSpec& size(int32_t width, int32_t height) {  // a negative height stores rows from the top
+    width_ = width;
+    return set(height_, height);
+  }
+  BmpSpec& planes(uint16_t planes) { return set(planes_, planes); }
+  BmpSpec& bits(uint16_t bits) { return set(bits_, bits); }
+  BmpSpec& compression(uint32_t compression) { return set(compression_, compression); }  // 1 RLE8, 2 RLE4, 3 fields
+  // Red, green, blue (alpha): inside a header of 108 bytes or more, else after it.
+  BmpSpec& masks(std::vector<uint32_t> masks) { return set(masks_, std::move(masks)); }
+  // 3 bytes an entry in a core header, else 4.
+  BmpSpec& palette(std::vector<Bgr> palette) { return set(palette_, std::move(palette)); }
+  BmpSpec& colours_used(uint32_t count) { return set(colours_used_, std::optional<uint32_t>(count)); }
+  BmpSpec& pixels_at(uint32_t offset) { return set(pixels_at_, std::optional<uint32_t>(offset)); }
+  BmpSpec& pixels(std::string stored) { return set(pixels_, std::move(stored)); }
+
+  std::string bytes() const {
+    const bool core = header_ == 12;
+    const bool masks_inside = header_ >= 108;
+    const std::size_t entry = core ? 3 : 4;
+    const std::size_t masks_after = masks_inside ? 0 : 4 * masks_.size();
+    const auto offset = static_cast<uint32_t>(14 + header_ + masks_after + entry * palette_.size());
+    FixtureBuilder info;
+    info.i32(static_cast<int32_t>(header_));  // header size
+    if (core) {
+      info.u16(static_cast<uint16_t>(width_));   // width
+      info.u16(static_cast<uint16_t>(height_));  // height
+      info.u16(planes_).u16(bits_);              // planes, bits a pixel
+    } else {
+      info.i32(width_).i32(height_);                      // width, height
+      info.u16(planes_).u16(bits_);                       // planes, bits a pixel
+      info.i32(static_cast<int32_t>(compression_));      // compression
+      info.i32(static_cast<int32_t>(pixels_.size()));    // pixel bytes
+      info.i32(2835).i32(2835);                           // pixels a metre
+      info.i32(static_cast<int32_t>(colours_used_.value_or(static_cast<uint32_t>(palette_.size()))));  // colours
+      info.i32(0);                                        // important colours
+      if (masks_inside)
+        for (std::size_t i = 0; i < 4; ++i) info.i32(static_cast<int32_t>(i < masks_.size() ? masks_[i] : 0));
+    }
+    std::string header = info.str();
+    header.resize(header_, '\0');  // the rest of a longer header: colour space, gamma, profile
+    FixtureBuilder b;
+    b.bytes("BM");                                               // signature
+    b.i32(static_cast<int32_t>(offset + pixels_.size()));        // file size
+    b.i32(0);                                                    // reserved
+    b.i32(static_cast<int32_t>(pixels_at_.value_or(offset)));    // offset of the pixels
+    b.bytes(header);
+    if (!masks_inside)
+      for (uint32_t m : masks_) b.i32(static_cast<int32_t>(m));  // bit masks
+    for (const Bgr& c : palette_) {
+      b.byte(c[0]).byte(c[1]).byte(c[2]);  // blue, green, red
+      if (!core) b.byte(0);
+    }
+    b.bytes(pixels_);
+    return b.str();
+  }
+
+ private:
+  template <typename T, typename V>
+  BmpSpec& set(T& field, V&& value) {
+    field = std::forward<V>(value);
+    return *this;
+  }
+
+  uint32_t header_ = 40;
+  int32_t width_ = 1, height_ = 1;
+  uint16_t planes_ = 1, bits_ = 24;
+  uint32_t compression_ = 0;
+  std::vector<uint32_t> masks_;
+  std::vector<Bgr> palette_;
+  std::optional<uint32_t> colours_used_;
+  std::optional<uint32_t> pixels_at_;
+  std::string pixels_;
+};
+
+// Rows of `height` x `stride` bytes of varied values, for uncompressed
+// pixel data of any depth.
+inline std::string varied_rows(int32_t width, int32_t height, int bits, uint8_t seed) {
+  const int32_t stride = (width * bits + 31) / 32 * 4;
+  std::string rows;
+  for (int32_t i = 0; i < stride * height; ++i) rows.push_back(static_cast<char>(seed + 37 * i + (i >> 3)));
+  return rows;
+}
+
+// A palette of `n` distinct colours.
+inline std::vector<Bgr> varied_palette(int n) {
+  std::vector<Bgr> palette;
+  for (int i = 0; i < n; ++i)
+    palette.push_back({static_cast<uint8_t>(3 * i + 1), static_cast<uint8_t>(255 - 5 * i), static_cast<uint8_t>(7 * i)});
+  return palette;
+}
+
+struct NamedBmp {
+  std::string name;
+  std::string bytes;
+};
+
+// One well-formed file of each layout the importer reads: every header
+// kind, depth, compression and row order, palettes shorter than the depth
+// allows, bit fields of odd widths, and run-length streams that cover every
+// pixel.
+inline std::vector<NamedBmp> bmp_layouts() {
+  std::vector<NamedBmp> files;
+  auto add = [&](const std::string& name, const BmpSpec& s) { files.push_back({name, s.bytes()}); };
+  for (uint32_t header : {12u, 40u, 64u, 108u, 124u})
+    for (uint16_t bits : {1, 4, 8, 24})
+      for (int32_t height : {3, -3}) {
+        if (header == 12 && height < 0) continue;  // a core header has no sign
+        BmpSpec s;
+        s.header(header).size(5, height).bits(bits).pixels(varied_rows(5, 3, bits, static_cast<uint8_t>(header + bits)));
+        if (bits <= 8) s.palette(varied_palette(1 << bits));
+        add("h" + std::to_string(header) + "_" + std::to_string(bits) + (height < 0 ? "_top" : ""), s);
+      }
+  for (uint32_t header : {40u, 108u})
+    for (uint16_t bits : {16, 32}) {
+      BmpSpec s;
+      s.header(header).size(3, 2).bits(bits).pixels(varied_rows(3, 2, bits, 9));
+      add("h" + std::to_string(header) + "_" + std::to_string(bits), s);
+      s.compression(3).masks(bits == 16 ? std::vector<uint32_t>{0xF800, 0x07E0, 0x001F}
+                                        : std::vector<uint32_t>{0xFF, 0xFF00, 0xFF0000});
+      add("h" + std::to_string(header) + "_" + std::to_string(bits) + "_fields", s);
+      // A channel of 1 bit, one of 3 bits, and one that is wider than 8.
+      s.masks(bits == 16 ? std::vector<uint32_t>{0x8000, 0x0007, 0x7FF8} : std::vector<uint32_t>{0x80000000, 0x70, 0x3FF});
+      add("h" + std::to_string(header) + "_" + std::to_string(bits) + "_odd_fields", s);
+    }
+  {
+    // Palettes shorter than the depth allows: indices past the table.
+    BmpSpec s;
+    s.size(7, 2);
+    for (uint16_t bits : {1, 4, 8}) {
+      s.bits(bits).palette(varied_palette(1)).pixels(varied_rows(7, 2, bits, 200));
+      add("short_palette_" + std::to_string(bits), s);
+      s.palette(varied_palette(2));
+      add("two_colours_" + std::to_string(bits), s);
+    }
+  }
+  {
+    // Run-length streams that give every pixel: runs, absolute runs of odd
+    // and even lengths, end-of-line and end-of-bitmap.
+    BmpSpec s;
+    s.size(6, 3).palette(varied_palette(16)).bits(8).compression(1);
+    s.pixels(std::string("\x03\x03\x00\x03\x05\x06\x07\x00"  // row 0: 3 x 3, then 5 6 7 (padded)
+                           "\x00\x00"                          // end of line
+                           "\x06\x02\x00\x00"                  // row 1: 6 x 2, end of line
+                           "\x00\x04\x01\x02\x03\x04\x02\x09"  // row 2: 1 2 3 4, then 2 x 9
+                           "\x00\x01",                         // end of bitmap
+                           24));
+    add("rle8", s);
+    s.size(6, -3);
+    add("rle8_top", s);
+    s.size(6, 3).bits(4).compression(2);
+    s.pixels(std::string("\x03\x12\x00\x03\x34\x50\x00\x00"  // row 0: 1 2 1, then 3 4 5, end of line
+                           "\x06\xAB\x00\x00"                  // row 1: A B A B A B, end of line
+                           "\x00\x06\x01\x23\x45\x00"          // row 2: 0 1 2 3 4 5 (padded)
+                           "\x00\x01",                         // end of bitmap
+                           20));
+    add("rle4", s);
+  }
+  return files;
+}
+
+}  // namespace qv::test
