@@ -8,11 +8,14 @@ function(qv_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
-# qv_add_fuzz_target(<name> <source> LIBS <targets...>)
+# qv_add_fuzz_target(<name> <source> LIBS <targets...> [MEMCHECK])
 # With QV_FUZZ a libFuzzer binary; otherwise a test that replays the seed
-# corpus in fuzz/corpus/<name>/ through the same entry point.
+# corpus in fuzz/corpus/<name>/ through the same entry point. MEMCHECK adds,
+# in the build without sanitizers (valgrind cannot run theirs), the replay
+# under valgrind's memcheck: a decoder that hands on bytes it never wrote
+# fails it.
 function(qv_add_fuzz_target name source)
-  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(F "MEMCHECK" "" "LIBS" ${ARGN})
   if(QV_FUZZ)
     add_executable(fuzz_${name} ${source})
     target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
@@ -22,5 +25,10 @@ function(qv_add_fuzz_target name source)
     target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
     add_test(NAME fuzz_replay.${name}
              COMMAND fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    if(F_MEMCHECK AND NOT QV_SANITIZE)
+      add_test(NAME memcheck.${name}
+               COMMAND valgrind --error-exitcode=1 --quiet --leak-check=no --track-origins=yes
+                       $<TARGET_FILE:fuzz_${name}> ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    endif()
   endif()
 endfunction()

@@ -1,6 +1,9 @@
 // Any bytes as a BMP and as a JPEG slice image: the size probe and the
-// decode into a slice must refuse or read without a crash or a leak, and a
-// decoded image must agree with the size its probe found.
+// decode into a slice must refuse or read without a crash or a leak, a
+// decoded image must agree with the size its probe found, and the same
+// bytes must give the same slice every time: a value taken from memory the
+// decoder never wrote would differ between two reads, and is an
+// uninitialised read to valgrind's memcheck, which replays the corpus.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A slice larger than the image on both sides: the image fills its
     // corner and nothing is read past the image.
     const qv::SliceLayout layout{width + 1, height + 1, (size & 1) != 0};
-    std::vector<uint16_t> slice(static_cast<std::size_t>(layout.width) * layout.height);
-    if (qv::read_image_slice(path, kind, layout, slice.data(), reason) == qv::ImageRead::kRead) {
+    std::vector<uint16_t> slice(static_cast<std::size_t>(layout.width) * layout.height), again(slice.size());
+    const qv::ImageRead read = qv::read_image_slice(path, kind, layout, slice.data(), reason);
+    if (qv::read_image_slice(path, kind, layout, again.data(), reason) != read || again != slice) std::abort();
+    if (read == qv::ImageRead::kRead) {
       for (int32_t x = 0; x < layout.width; ++x)
         if (slice[static_cast<std::size_t>(layout.reverse_rows ? x : layout.height * layout.width - layout.width + x)] !=
             0)

@@ -8,8 +8,9 @@ qv_packages=(
   clang libclang-rt-14-dev
   fonts-ipafont-gothic qt6-translations-l10n
   tcl locales
-  # Test-only oracles: libtiff, Eigen, numpy and scipy (run by /usr/bin/python3).
-  libtiff-dev libeigen3-dev python3-numpy python3-scipy
+  # Test-only oracles: libtiff, Eigen, numpy and scipy (run by /usr/bin/python3);
+  # valgrind's memcheck replays the image decoders' fuzz corpora.
+  libtiff-dev libeigen3-dev python3-numpy python3-scipy valgrind
 )
 
 qv_install_deps() {
