@@ -27,14 +27,16 @@ std::size_t row_bytes(const TiffImage& image) {
 }
 
 // The samples of one row packed as libtiff takes and gives them: high bits
-// first within a byte, 16-bit samples in host order.
+// first within a byte, 16- and 32-bit samples in host order.
 std::vector<uint8_t> pack_row(const TiffImage& image, int32_t y) {
   std::vector<uint8_t> row(row_bytes(image), 0);
   const std::size_t n = static_cast<std::size_t>(image.width) * image.bits.size();
   const int bits = image.bits[0];
   for (std::size_t i = 0; i < n; ++i) {
     const uint32_t s = image.samples[static_cast<std::size_t>(y) * n + i];
-    if (bits == 16) {
+    if (bits == 32) {
+      std::memcpy(&row[4 * i], &s, 4);
+    } else if (bits == 16) {
       const uint16_t v = static_cast<uint16_t>(s);
       std::memcpy(&row[2 * i], &v, 2);
     } else if (bits == 8) {
@@ -53,7 +55,11 @@ std::vector<uint32_t> unpack_rows(const TiffImage& image, const std::vector<uint
   for (int32_t y = 0; y < image.height; ++y) {
     const uint8_t* row = data.data() + static_cast<std::size_t>(y) * row_bytes(image);
     for (std::size_t i = 0; i < n; ++i) {
-      if (bits == 16) {
+      if (bits == 32) {
+        uint32_t v;
+        std::memcpy(&v, row + 4 * i, 4);
+        samples.push_back(v);
+      } else if (bits == 16) {
         uint16_t v;
         std::memcpy(&v, row + 2 * i, 2);
         samples.push_back(v);
@@ -67,13 +73,22 @@ std::vector<uint32_t> unpack_rows(const TiffImage& image, const std::vector<uint
   return samples;
 }
 
-void set_fields(TIFF* tif, const TiffImage& image) {
+// Tags a test sets beyond those of the image, as libtiff names them.
+struct LibtiffTags {
+  uint16_t fill_order = FILLORDER_MSB2LSB;
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  uint16_t sample_format = SAMPLEFORMAT_UINT;
+};
+
+void set_fields(TIFF* tif, const TiffImage& image, const LibtiffTags& tags) {
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(image.bits[0]));
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(image.bits.size()));
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(image.photometric));
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, tags.planar);
+  TIFFSetField(tif, TIFFTAG_FILLORDER, tags.fill_order);
+  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, tags.sample_format);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<uint16_t>(image.compression));
   if (image.predictor != 0) TIFFSetField(tif, TIFFTAG_PREDICTOR, static_cast<uint16_t>(image.predictor));
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(image.rows_per_strip));
@@ -88,8 +103,30 @@ void set_fields(TIFF* tif, const TiffImage& image) {
   }
 }
 
-bool write_page(TIFF* tif, const TiffImage& image) {
-  set_fields(tif, image);
+// The image's samples one plane after another: sample 0 of every pixel,
+// then sample 1, and so on.
+TiffImage as_planes(const TiffImage& image) {
+  TiffImage planes = image;
+  const std::size_t spp = image.bits.size(), pixels = image.samples.size() / spp;
+  planes.bits = {image.bits[0]};
+  planes.height = image.height * static_cast<int32_t>(spp);
+  planes.samples.clear();
+  for (std::size_t s = 0; s < spp; ++s)
+    for (std::size_t p = 0; p < pixels; ++p) planes.samples.push_back(image.samples[p * spp + s]);
+  return planes;
+}
+
+bool write_page(TIFF* tif, const TiffImage& image, const LibtiffTags& tags) {
+  set_fields(tif, image, tags);
+  if (tags.planar == PLANARCONFIG_SEPARATE) {
+    const TiffImage planes = as_planes(image);
+    for (int32_t y = 0; y < planes.height; ++y) {
+      std::vector<uint8_t> row = pack_row(planes, y);
+      const auto plane = static_cast<uint16_t>(y / image.height);
+      if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y % image.height), plane) != 1) return false;
+    }
+    return TIFFWriteDirectory(tif) == 1;
+  }
   for (int32_t y = 0; y < image.height; ++y) {
     std::vector<uint8_t> row = pack_row(image, y);
     if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) != 1) return false;
@@ -99,13 +136,34 @@ bool write_page(TIFF* tif, const TiffImage& image) {
 
 // Writes the pages into one file in the given byte order; true when libtiff
 // took them all.
-bool libtiff_write(const std::string& path, bool big_endian, const std::vector<TiffImage>& pages) {
+bool libtiff_write(const std::string& path, bool big_endian, const std::vector<TiffImage>& pages,
+                   const LibtiffTags& tags = {}) {
   TIFF* tif = TIFFOpen(path.c_str(), big_endian ? "wb" : "wl");
   if (!tif) return false;
   bool ok = true;
-  for (const TiffImage& page : pages) ok = ok && write_page(tif, page);
+  for (const TiffImage& page : pages) ok = ok && write_page(tif, page, tags);
   TIFFClose(tif);
   return ok;
+}
+
+// The stored bytes of the first image's strips, as the file holds them.
+std::string raw_strips(const std::string& path) {
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  if (!tif) return {};
+  std::string raw;
+  for (uint32_t s = 0; s < TIFFNumberOfStrips(tif); ++s) {
+    std::vector<char> strip(static_cast<std::size_t>(TIFFRawStripSize(tif, s)));
+    if (TIFFReadRawStrip(tif, s, strip.data(), static_cast<tmsize_t>(strip.size())) < 0) break;
+    raw.append(strip.begin(), strip.end());
+  }
+  TIFFClose(tif);
+  return raw;
+}
+
+uint8_t reversed_bits(uint8_t b) {
+  uint8_t r = 0;
+  for (int i = 0; i < 8; ++i) r = static_cast<uint8_t>(r | ((b >> i & 1) << (7 - i)));
+  return r;
 }
 
 // The samples of the first image as libtiff decodes them, strip by strip.
@@ -222,6 +280,80 @@ TEST(LibtiffOracleFile, OnlyTheFirstImageIsRead) {
   ASSERT_EQ(read_tiff_file(path, tiff), 1);
   EXPECT_EQ(tiff.width, first.width);
   EXPECT_EQ(test::values_of(tiff), test::expected_pixels(first).values);
+  free_tiff_data(tiff);
+}
+
+// Fill order 2 (tiffcp -f lsb2msb): libtiff stores every byte of the strips
+// with its bits reversed and turns them back when it reads; so must the
+// reader, for every kind, uncompressed and LZW.
+TEST(LibtiffOracleFile, FillOrderTwoReadsAsItsTwinInTheUsualOrder) {
+  for (const Kind& kind : kKinds)
+    for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
+      const TiffImage image = Variant{kind, compression, 0, false}.image();
+      const std::string what = std::string(kind.name) + (compression == COMPRESSION_LZW ? " LZW" : " raw");
+      TempFolder dir;
+      const std::string usual = dir.file("usual.tif"), reversed = dir.file("reversed.tif");
+      ASSERT_TRUE(libtiff_write(usual, false, {image}));
+      ASSERT_TRUE(libtiff_write(reversed, false, {image}, {.fill_order = FILLORDER_LSB2MSB}));
+      std::string expected_raw = raw_strips(usual);
+      for (char& c : expected_raw) c = static_cast<char>(reversed_bits(static_cast<uint8_t>(c)));
+      ASSERT_EQ(raw_strips(reversed), expected_raw) << what;
+      ASSERT_EQ(libtiff_decode(reversed, image), image.samples) << what;
+
+      const test::ExpectedPixels expected = test::expected_pixels(image);
+      TiffData tiff;
+      ASSERT_EQ(read_tiff_file(reversed, tiff), 1) << what << ": " << last_error();
+      EXPECT_EQ(tiff.fill_order, FILLORDER_LSB2MSB) << what;
+      EXPECT_EQ(test::display_of(tiff), expected.display) << what;
+      EXPECT_EQ(test::values_of(tiff), expected.values) << what;
+      free_tiff_data(tiff);
+    }
+}
+
+// Files libtiff writes and reads back whole whose samples the reader cannot
+// take as they are stored: refused with a reason, never read as something
+// else.
+TEST(LibtiffOracleFile, SeparatePlanesAndFloatSamplesAreRefused) {
+  struct Case {
+    const char* what;
+    Kind kind;
+    LibtiffTags tags;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"RGB in separate planes", kKinds[4], {.planar = PLANARCONFIG_SEPARATE}, "TIFF samples in separate planes"},
+      {"RGBA in separate planes", kKinds[5], {.planar = PLANARCONFIG_SEPARATE}, "TIFF samples in separate planes"},
+      {"16-bit floats", {"half", PHOTOMETRIC_MINISBLACK, {16}}, {.sample_format = SAMPLEFORMAT_IEEEFP},
+       "TIFF floating-point samples"},
+      {"32-bit floats", {"float", PHOTOMETRIC_MINISBLACK, {32}}, {.sample_format = SAMPLEFORMAT_IEEEFP},
+       "TIFF floating-point samples"},
+  };
+  for (const Case& c : cases)
+    for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
+      const TiffImage image = Variant{c.kind, compression, 0, false}.image();
+      TempFolder dir;
+      const std::string path = dir.file("refused.tif");
+      ASSERT_TRUE(libtiff_write(path, false, {image}, c.tags)) << c.what;
+      const bool planes = c.tags.planar == PLANARCONFIG_SEPARATE;
+      const TiffImage stored = planes ? as_planes(image) : image;
+      ASSERT_EQ(libtiff_decode(path, stored), stored.samples) << c.what;
+      TiffData tiff;
+      EXPECT_EQ(read_tiff_file(path, tiff), -1) << c.what;
+      EXPECT_EQ(last_error(), c.reason) << c.what;
+      EXPECT_EQ(tiff.display_values, nullptr) << c.what;
+      free_tiff_data(tiff);
+    }
+}
+
+// With one sample a pixel there is only one plane: the layout is read.
+TEST(LibtiffOracleFile, OneSampleInSeparatePlanesIsRead) {
+  const TiffImage image = Variant{kKinds[3], COMPRESSION_LZW, 0, true}.image();
+  TempFolder dir;
+  const std::string path = dir.file("grey.tif");
+  ASSERT_TRUE(libtiff_write(path, true, {image}, {.planar = PLANARCONFIG_SEPARATE}));
+  TiffData tiff;
+  ASSERT_EQ(read_tiff_file(path, tiff), 1) << last_error();
+  EXPECT_EQ(test::values_of(tiff), test::expected_pixels(image).values);
   free_tiff_data(tiff);
 }
 

@@ -35,6 +35,11 @@ struct TiffData {
   int32_t* strip_byte_counts; // tag 279; likewise
   int32_t* display_values;    // [pixel_count], row-major from the first stored row
   int16_t* values;            // [pixel_count], likewise
+  // How the samples are stored, which decides whether the reader can take
+  // them at all:
+  int32_t fill_order;            // tag 266: 2 when the bits of each byte come lowest first; 1 until read
+  int32_t planar_configuration;  // tag 284: 2 when each sample has a plane of its own; 1 until read
+  int32_t sample_format;         // tag 339: its first value that is not 1 (3 floating point); 1 until read
 };
 
 // Frees the four arrays of the record and nulls them. Safe on a record that

@@ -19,11 +19,14 @@ enum TiffTag : uint16_t {
   kBitsPerSample = 258,
   kCompression = 259,
   kPhotometric = 262,
+  kFillOrder = 266,
   kStripOffsets = 273,
   kOrientation = 274,
   kStripByteCounts = 279,
+  kPlanarConfiguration = 284,
   kPredictor = 317,
   kColorMap = 320,
+  kSampleFormat = 339,
 };
 
 struct DirectoryEntry {
@@ -134,6 +137,19 @@ class DirectoryReader {
     return values(e, e.count, reinterpret_cast<uint32_t*>(array)) >= 0;
   }
 
+  // Tag 339 has a value for each sample: the first that is not unsigned
+  // integer counts.
+  bool sample_format(const DirectoryEntry& e, int32_t& field) {
+    uint32_t formats[7] = {};
+    const int64_t n = values(e, 7, formats);
+    for (int64_t i = 0; i < n; ++i)
+      if (formats[i] != 1) {
+        field = static_cast<int32_t>(formats[i]);
+        break;
+      }
+    return n >= 0;
+  }
+
   bool bits_per_sample(const DirectoryEntry& e, TiffData& tiff) {
     uint32_t bits[7] = {};
     if (values(e, 7, bits) < 0) return false;
@@ -185,6 +201,9 @@ int read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
       case kPhotometric: ok = reader.single(e, tiff.photometric); break;
       case kOrientation: ok = reader.single(e, tiff.orientation); break;
       case kPredictor: ok = reader.single(e, tiff.predictor); break;
+      case kFillOrder: ok = reader.single(e, tiff.fill_order); break;
+      case kPlanarConfiguration: ok = reader.single(e, tiff.planar_configuration); break;
+      case kSampleFormat: ok = reader.sample_format(e, tiff.sample_format); break;
       case kBitsPerSample: ok = reader.bits_per_sample(e, tiff); break;
       case kStripOffsets:
         ok = reader.strip_array(e, tiff.strip_offsets);
@@ -220,6 +239,9 @@ void init_tiff_data(TiffData& tiff) {
   tiff.width = -1;
   tiff.height = -1;
   tiff.compression = -1;
+  tiff.fill_order = 1;
+  tiff.planar_configuration = 1;
+  tiff.sample_format = 1;
 }
 
 int read_tiff_directory(std::FILE* file, int64_t file_bytes, TiffData& tiff) {

@@ -9,17 +9,19 @@
 namespace qv {
 
 // Sets the record's starting values: photometric, width, height and
-// compression -1, orientation 1, everything else 0 and no arrays.
+// compression -1, orientation, fill order, planar configuration and sample
+// format 1, everything else 0 and no arrays.
 void init_tiff_data(TiffData& tiff);
 
 // Reads the byte order mark, the version (not checked) and the first
 // directory of the open `file` (`file_bytes` long) into a record that
 // init_tiff_data started. Single-valued tags take their first value; tag
 // 258 keeps its first 7 values; 273 and 279 each get a new zeroed array of
-// their value count; 320 keeps its type, count and value field. Values wider
-// than the field that takes them wrap (a LONG of 2^31 or more turns
-// negative); a RATIONAL gives its numerator. strip_count ends as the smaller
-// count of the two arrays when both are there.
+// their value count; 320 keeps its type, count and value field; 339 gives
+// the first of its values that is not 1. Values wider than the field that
+// takes them wrap (a LONG of 2^31 or more turns negative); a RATIONAL gives
+// its numerator. strip_count ends as the smaller count of the two arrays
+// when both are there.
 // Result: 1 read; -1 no "II" or "MM", a short read, a negative value count,
 // values reaching past the end of the file, or no memory (the arrays it
 // allocated are freed).

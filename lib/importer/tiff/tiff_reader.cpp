@@ -29,6 +29,8 @@ struct FreeDeleter {
 
 inline constexpr int32_t kPredictorHorizontal = 2;
 inline constexpr int32_t kOrientationBottomLeft = 4;
+inline constexpr int32_t kSeparatePlanes = 2;
+inline constexpr int32_t kFloatingPoint = 3;
 
 enum Photometric : int32_t { kWhiteIsZero = 0, kBlackIsZero = 1, kRgb = 2, kPalette = 3 };
 
@@ -116,6 +118,12 @@ int read_image(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
   if (read_tiff_directory(file, file_bytes, tiff) != 1) return refuse("not a readable TIFF directory");
   if (!tiff.strip_offsets || tiff.width < 1 || tiff.height < 1 || tiff.photometric == -1)
     return refuse("TIFF without strips, size or photometric interpretation");
+  // Samples the conversions below would take for something they are not:
+  // the planes of a pixel's samples one after another, or floating-point
+  // numbers.
+  if (tiff.planar_configuration == kSeparatePlanes && tiff.samples_per_pixel > 1)
+    return refuse("TIFF samples in separate planes");
+  if (tiff.sample_format == kFloatingPoint) return refuse("TIFF floating-point samples");
   const int64_t pixels = int64_t{tiff.width} * tiff.height;
   if (pixels > std::numeric_limits<int32_t>::max()) return refuse("TIFF image too large");
   tiff.pixel_count = static_cast<int32_t>(pixels);

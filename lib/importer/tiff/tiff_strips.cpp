@@ -1,6 +1,7 @@
 #include "importer/tiff/tiff_strips.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
 
@@ -20,6 +21,19 @@ int64_t file_size(std::FILE* file) {
 int64_t bytes_in_file(int32_t offset, int32_t byte_count, int64_t size) {
   if (offset < 0 || byte_count < 0 || offset >= size) return 0;
   return std::min<int64_t>(byte_count, size - offset);
+}
+
+// Fill order 2 stores the bits of each byte lowest first.
+inline constexpr int32_t kFillLowBitFirst = 2;
+
+void reverse_bits(uint8_t* bytes, std::size_t count) {
+  static constexpr auto kReversed = [] {
+    std::array<uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+      for (int i = 0; i < 8; ++i) table[b] = static_cast<uint8_t>(table[b] | ((b >> i & 1) << (7 - i)));
+    return table;
+  }();
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = kReversed[bytes[i]];
 }
 
 std::size_t read_at(std::FILE* file, int64_t offset, uint8_t* to, std::size_t bytes) {
@@ -61,6 +75,7 @@ int read_lzw(std::FILE* file, uint8_t* buffer, std::size_t buffer_size, const Ti
       if (!strip) continue;
     }
     const std::size_t got = read_at(file, tiff.strip_offsets[i], strip.get(), static_cast<std::size_t>(bytes));
+    if (tiff.fill_order == kFillLowBitFirst) reverse_bits(strip.get(), got);
     init_lzw_table(*state);
     filled = decode_lzw(*state, strip.get(), got, buffer, filled, buffer_size);
   }
@@ -83,6 +98,7 @@ int read_tiff_strips(std::FILE* file, uint8_t* buffer, std::size_t buffer_size, 
   if (!tiff.strip_offsets || tiff.strip_count <= 0) return 1;
   if (tiff.compression == kTiffLzw) return read_lzw(file, buffer, buffer_size, tiff);
   read_uncompressed(file, buffer, buffer_size, tiff);
+  if (tiff.fill_order == kFillLowBitFirst) reverse_bits(buffer, buffer_size);
   return 1;
 }
 

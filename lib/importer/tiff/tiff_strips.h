@@ -27,6 +27,8 @@ uint64_t tiff_expansion_bound(int32_t compression, uint64_t file_bytes);
 // - uncompressed: the bytes of each strip that the file holds; without byte
 //   counts, buffer_size bytes from the first offset;
 // - LZW: each strip decoded on its own (decode_lzw).
+// With fill order 2 the bits of each stored byte are reversed before
+// anything else (the strip's bytes before LZW decoding).
 // A strip with a negative offset or byte count, or whose bytes cannot be
 // held in memory, is passed over; bytes no strip filled stay zero.
 // Result: 1; -1 a compression it does not take.
