@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -296,6 +297,24 @@ TEST(TiffReader, StripCountIsTheShorterArray) {
   EXPECT_EQ(read.tiff.strip_count, 2);
   EXPECT_EQ(read.tiff.total_strip_bytes, 12);
   EXPECT_EQ(read.tiff.strip_offsets[2], 20);  // the array keeps all its values
+}
+
+// A strip tag given twice: the later entry's array replaces the earlier
+// one, which is freed (the sanitizer build finds a leak).
+TEST(TiffReader, ARepeatedStripTagTakesItsLastEntry) {
+  for (uint16_t tag : {273, 279}) {
+    TiffLayout layout = test::tiff_layout(three_strips());
+    auto at = std::find_if(layout.entries.begin(), layout.entries.end(),
+                           [&](const test::TiffEntry& e) { return e.tag == tag; });
+    // Before the true entry: strips past the end of the file, or empty.
+    layout.entries.insert(
+        at, {tag, kLong, tag == 273 ? std::vector<uint32_t>{90000, 90000} : std::vector<uint32_t>{0, 0}, {}});
+    ReadTiff read(test::tiff_bytes(layout));
+    ASSERT_EQ(read.result, 1) << tag << ": " << last_error();
+    EXPECT_EQ(read.tiff.strip_count, 3) << tag;
+    EXPECT_EQ(read.tiff.total_strip_bytes, 18) << tag;
+    EXPECT_EQ(test::values_of(read.tiff), expected_pixels(three_strips()).values) << tag;
+  }
 }
 
 TEST(TiffReader, WithoutByteCountsReadsTheImageFromTheFirstOffset) {

@@ -249,6 +249,11 @@ TEST_F(StackBuild, RefusedBuildsWriteNothing) {
       {"a JPEG cut in its data before one cut in its header",
        {{"a.jpg", good_jpeg}, {"b.jpg", good_jpeg.substr(0, good_jpeg.size() - 30)}, {"c.jpg", good_jpeg.substr(0, 30)}},
        std::string(kImageLoadFailedText) + "\nb.jpg\nPremature end of JPEG file"},
+      // The same with the image cut in its data first in the list: the
+      // search must look back to image 0 as well.
+      {"a JPEG cut in its data first, one cut in its header next",
+       {{"a.jpg", good_jpeg.substr(0, good_jpeg.size() - 30)}, {"b.jpg", good_jpeg.substr(0, 30)}},
+       std::string(kImageLoadFailedText) + "\na.jpg\nPremature end of JPEG file"},
       {"JPEGs that claim a size their data cannot fill", large_claims,
        std::string(kImageLoadFailedText) + "\nlarge0.jpg\nCorrupt JPEG data: premature end of data segment"},
       {"JPEGs that claim more than memory holds", huge_claims,
