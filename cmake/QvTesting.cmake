@@ -25,7 +25,7 @@ function(qv_add_fuzz_target name source)
     target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
     add_test(NAME fuzz_replay.${name}
              COMMAND fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
-    if(F_MEMCHECK AND NOT QV_SANITIZE)
+    if(F_MEMCHECK AND NOT QV_SANITIZED)
       add_test(NAME memcheck.${name}
                COMMAND valgrind --error-exitcode=1 --quiet --leak-check=no --track-origins=yes
                        $<TARGET_FILE:fuzz_${name}> ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
