@@ -25,7 +25,7 @@ using BmpColour = std::array<uint8_t, 3>;
 // One colour channel of a pixel of 16, 24 or 32 bits: the pixel's bits under
 // `mask`, counted in steps of 256 / (mask's largest value + 1), so that a
 // 5-bit channel counts in eights (31 gives 248) and a channel wider than 8
-// bits gives 0.
+// bits gives 0: the values the importer has always given such files.
 struct BmpChannel {
   uint32_t mask = 0;
   uint32_t shift = 0;  // the mask's trailing zero bits
@@ -44,7 +44,7 @@ struct BmpLayout {
   std::array<BmpChannel, 3> channels;  // blue, green, red of a pixel of 16 bits or more
   // The colour of each index of a pixel of 8 bits or fewer: the file's
   // colour table, black past its end, except that a 1-bit image with a
-  // single colour shows index 1 white.
+  // single colour shows index 1 white (as the importer always has).
   std::array<BmpColour, 256> colours{};
   std::size_t pixels_at = 0;  // the offset of the pixel data
   int64_t row_bytes = 0;      // an uncompressed row, padded to 4 bytes
