@@ -7,9 +7,9 @@
 namespace qv {
 namespace {
 
-// One loop for each pixel size, so that each runs many pixels at once (this
-// file is built for that, with a wider variant for processors that have
-// one: three-byte pixels need it).
+// One loop for each pixel size (grey or blue, green, red), so that each
+// runs many pixels at once (this file is built for that, with a wider
+// variant for processors that have one: three-byte pixels need it).
 template <int kChannels>
 [[gnu::always_inline]] inline void grey_row(const uint8_t* __restrict pixels, int32_t count,
                                             uint16_t* __restrict out) {
@@ -21,14 +21,8 @@ template <int kChannels>
 
 QV_PROCESSOR_VARIANTS
 void grey_pixels(const uint8_t* pixels, int32_t channels, int32_t count, uint16_t* out) {
-  switch (channels) {
-    case 1:
-      return grey_row<1>(pixels, count, out);
-    case 3:
-      return grey_row<3>(pixels, count, out);
-    default:
-      return grey_row<4>(pixels, count, out);
-  }
+  if (channels == 1) return grey_row<1>(pixels, count, out);
+  grey_row<3>(pixels, count, out);
 }
 
 }  // namespace

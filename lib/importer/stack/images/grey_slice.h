@@ -26,7 +26,8 @@ inline uint16_t grey_value(uint8_t blue, uint8_t green, uint8_t red) {
 // height - 1 - y when rows are reversed. Each row is written as it comes,
 // so the slice's memory follows the rows decoded; a row is zero past the
 // image's width, and after a whole decode finish() zeroes the rows that the
-// image did not reach. Rows come in order from the top.
+// image did not reach. Rows may come in any order (a BMP stored from the
+// bottom gives its last row first).
 class GreySliceSink : public RowSink {
  public:
   GreySliceSink(uint16_t* slice, int32_t width, int32_t height, bool reverse_rows)
