@@ -80,32 +80,32 @@ TEST(BmpDecoder, ShortPalettesAndBitMasksFollowFixedRules) {
   const Bgr black{0, 0, 0}, white{255, 255, 255};
   struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpFile file;
     std::vector<Bgr> expected;
   };
   const Case cases[] = {
       {"8 bits: an index past the table is black",
-       BmpSpec().size(3, 1).bits(8).palette(two).pixels(std::string("\x01\x00\x07\x00", 4)),
+       BmpFile().size(3, 1).bits(8).palette(two).pixels(std::string("\x01\x00\x07\x00", 4)),
        {two[1], two[0], black}},
-      {"4 bits: likewise", BmpSpec().size(3, 1).bits(4).palette(two).pixels(std::string("\x10\xF0\x00\x00", 4)),
+      {"4 bits: likewise", BmpFile().size(3, 1).bits(4).palette(two).pixels(std::string("\x10\xF0\x00\x00", 4)),
        {two[1], two[0], black}},
       {"1 bit with one colour: index 1 is white",
-       BmpSpec().size(2, 1).bits(1).palette({two[0]}).pixels(std::string("\x40\x00\x00\x00", 4)), {two[0], white}},
+       BmpFile().size(2, 1).bits(1).palette({two[0]}).pixels(std::string("\x40\x00\x00\x00", 4)), {two[0], white}},
       // 5-5-5: a channel counts in eights, so 31 gives 248.
-      {"16 bits", BmpSpec().size(2, 1).bits(16).pixels(std::string("\xFF\x7F\x21\x04", 4)),
+      {"16 bits", BmpFile().size(2, 1).bits(16).pixels(std::string("\xFF\x7F\x21\x04", 4)),
        {{248, 248, 248}, {8, 8, 8}}},
       // 5-6-5 bit fields: green counts in fours.
       {"16-bit fields",
-       BmpSpec().size(2, 1).bits(16).compression(3).masks({0xF800, 0x07E0, 0x001F}).pixels(
+       BmpFile().size(2, 1).bits(16).compression(3).masks({0xF800, 0x07E0, 0x001F}).pixels(
            std::string("\xFF\xFF\x21\x08", 4)),
        {{248, 252, 248}, {8, 4, 8}}},
       // A 1-bit channel counts in 128s; one wider than 8 bits gives 0.
       {"odd bit fields",
-       BmpSpec().bits(32).compression(3).masks({0x80000000, 0x3FF00, 0xFF}).pixels(std::string("\x40\xFF\x03\x80", 4)),
+       BmpFile().bits(32).compression(3).masks({0x80000000, 0x3FF00, 0xFF}).pixels(std::string("\x40\xFF\x03\x80", 4)),
        {{0x40, 0, 128}}},
   };
   for (const Case& c : cases) {
-    const Decoded d = decode(c.spec.bytes());
+    const Decoded d = decode(c.file.bytes());
     ASSERT_TRUE(d.ok) << c.what << ": " << d.reason;
     EXPECT_EQ(d.pixels, c.expected) << c.what;
   }
@@ -125,7 +125,7 @@ const std::vector<Bgr> kRunColours = [] {
 // A 4 x 3 image whose stored rows (bottom-up) come from `stream`, at 8 or 4
 // bits a pixel.
 std::string run_length_image(int bits, const std::string& stream, int32_t height = 3) {
-  return BmpSpec()
+  return BmpFile()
       .size(4, height)
       .bits(static_cast<uint16_t>(bits))
       .compression(bits == 8 ? 1 : 2)
@@ -187,42 +187,42 @@ struct Refusal {
 
 std::vector<Refusal> refusals() {
   const std::string rgb(4, '\x11');
-  const std::string core_29 = BmpSpec().header(12).pixels(std::string("\x01\x02\x03", 3)).bytes();
-  const std::string plain = BmpSpec().pixels(rgb).bytes();
+  const std::string core_29 = BmpFile().header(12).pixels(std::string("\x01\x02\x03", 3)).bytes();
+  const std::string plain = BmpFile().pixels(rgb).bytes();
   return {
       {"an empty file", "", "not a BMP file"},
       {"a JPEG", "\xFF\xD8\xFF\xE0", "not a BMP file"},
       {"a file header only", plain.substr(0, 14), "the file ends inside its header"},
       {"an info header cut", plain.substr(0, 40), "the file ends inside its header"},
       {"a 29-byte file whose only row lacks its padding", core_29, "the file ends before its last pixel row"},
-      {"a header of 56 bytes", BmpSpec().header(56).pixels(rgb).bytes(), "unsupported header size 56"},
-      {"a header of 16 bytes", BmpSpec().header(16).pixels(rgb).bytes(), "unsupported header size 16"},
-      {"pixels inside the header", BmpSpec().pixels_at(50).pixels(rgb + rgb).bytes(),
+      {"a header of 56 bytes", BmpFile().header(56).pixels(rgb).bytes(), "unsupported header size 56"},
+      {"a header of 16 bytes", BmpFile().header(16).pixels(rgb).bytes(), "unsupported header size 16"},
+      {"pixels inside the header", BmpFile().pixels_at(50).pixels(rgb + rgb).bytes(),
        "the pixel data at byte 50 overlaps the header, which ends at byte 54"},
       {"16-bit fields without their masks",
-       BmpSpec().size(2, 2).bits(16).compression(3).pixels_at(54).pixels(std::string(12, '\x7F') + rgb).bytes(),
+       BmpFile().size(2, 2).bits(16).compression(3).pixels_at(54).pixels(std::string(12, '\x7F') + rgb).bytes(),
        "the pixel data at byte 54 overlaps the header, which ends at byte 66"},
       {"a colour table that runs into the pixels",
-       BmpSpec().bits(8).palette(varied_palette(4)).colours_used(0).pixels(std::string(1024, '\0')).bytes(),
+       BmpFile().bits(8).palette(varied_palette(4)).colours_used(0).pixels(std::string(1024, '\0')).bytes(),
        "the pixel data at byte 70 overlaps the header, which ends at byte 1078"},
-      {"2 planes", BmpSpec().planes(2).pixels(rgb).bytes(), "unsupported BMP: 2 planes"},
-      {"7 bits a pixel", BmpSpec().bits(7).pixels(rgb).bytes(), "unsupported BMP: 7 bits a pixel"},
-      {"run-length compression at 24 bits", BmpSpec().compression(1).pixels(rgb).bytes(),
+      {"2 planes", BmpFile().planes(2).pixels(rgb).bytes(), "unsupported BMP: 2 planes"},
+      {"7 bits a pixel", BmpFile().bits(7).pixels(rgb).bytes(), "unsupported BMP: 7 bits a pixel"},
+      {"run-length compression at 24 bits", BmpFile().compression(1).pixels(rgb).bytes(),
        "unsupported BMP: compression 1 at 24 bits a pixel"},
-      {"JPEG compression", BmpSpec().compression(4).pixels(rgb).bytes(),
+      {"JPEG compression", BmpFile().compression(4).pixels(rgb).bytes(),
        "unsupported BMP: compression 4 at 24 bits a pixel"},
-      {"a width of 0", BmpSpec().size(0, 1).pixels(rgb).bytes(), "invalid image size 0 x 1"},
-      {"a negative width", BmpSpec().size(-2, 1).pixels(rgb).bytes(), "invalid image size -2 x 1"},
-      {"a height of 0", BmpSpec().size(1, 0).pixels(rgb).bytes(), "invalid image size 1 x 0"},
+      {"a width of 0", BmpFile().size(0, 1).pixels(rgb).bytes(), "invalid image size 0 x 1"},
+      {"a negative width", BmpFile().size(-2, 1).pixels(rgb).bytes(), "invalid image size -2 x 1"},
+      {"a height of 0", BmpFile().size(1, 0).pixels(rgb).bytes(), "invalid image size 1 x 0"},
       {"more pixels than the decoder takes",
-       BmpSpec().size(8193, 4096).bits(8).compression(1).palette(varied_palette(2)).pixels(std::string("\x00\x01", 2)).bytes(),
+       BmpFile().size(8193, 4096).bits(8).compression(1).palette(varied_palette(2)).pixels(std::string("\x00\x01", 2)).bytes(),
        "the image has more than 33554432 pixels"},
-      {"a colour table of 257 entries", BmpSpec().bits(8).colours_used(257).pixels(rgb).bytes(),
+      {"a colour table of 257 entries", BmpFile().bits(8).colours_used(257).pixels(rgb).bytes(),
        "a colour table of 257 entries"},
       {"a bit mask of all 32 bits",
-       BmpSpec().bits(32).compression(3).masks({0xFFFFFFFF, 0xFF00, 0xFF}).pixels(rgb).bytes(),
+       BmpFile().bits(32).compression(3).masks({0xFFFFFFFF, 0xFF00, 0xFF}).pixels(rgb).bytes(),
        "a bit mask of all 32 bits"},
-      {"rows cut", BmpSpec().size(2, 2).pixels(std::string(12, '\x10')).bytes(),
+      {"rows cut", BmpFile().size(2, 2).pixels(std::string(12, '\x10')).bytes(),
        "the file ends before its last pixel row"},
       {"a run-length stream without its end",
        run_length_image(8, std::string("\x04\x01\x00\x00\x04\x02\x00\x00\x04\x03", 10)),
@@ -250,13 +250,13 @@ TEST(BmpDecoder, FilesItCannotAccountForWholeAreRefusedWithTheReason) {
 TEST(BmpDecoder, SizeClaimsAreCheckedWithoutOverflow) {
   for (auto [width, height] : {std::pair{INT_MAX, INT_MAX}, std::pair{INT_MAX, -INT_MAX}, std::pair{INT_MAX, 2},
                                std::pair{1, INT_MIN}, std::pair{65536, 65536}}) {
-    const std::string bytes = BmpSpec().size(width, height).bits(32).pixels(std::string(16, '\0')).bytes();
+    const std::string bytes = BmpFile().size(width, height).bits(32).pixels(std::string(16, '\0')).bytes();
     ASSERT_EQ(bytes.size(), 70u);
     const Decoded d = decode(bytes);
     EXPECT_FALSE(d.ok) << width << " x " << height;
     EXPECT_EQ(d.reason, "the image has more than 33554432 pixels") << width << " x " << height;
   }
-  const Decoded core = decode(BmpSpec().header(12).size(65535, 65535).pixels(std::string(44, '\0')).bytes());
+  const Decoded core = decode(BmpFile().header(12).size(65535, 65535).pixels(std::string(44, '\0')).bytes());
   EXPECT_EQ(core.reason, "the image has more than 33554432 pixels");
 }
 

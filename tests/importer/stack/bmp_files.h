@@ -14,25 +14,25 @@
 
 namespace qv::test {
 
-// A BMP file described field by field; each setter returns the spec, so
+// A BMP file described field by field; each setter returns the file, so
 // that a test names only the fields it cares about.
-class BmpSpec {
+class BmpFile {
  public:
-  BmpSpec& header(uint32_t bytes) { return set(header_, bytes); }  // 12 core, 40, 64, 108 or 124 info
-  BmpSpec& size(int32_t width, int32_t height) {  // a negative height stores rows from the top
+  BmpFile& header(uint32_t bytes) { return set(header_, bytes); }  // 12 core, 40, 64, 108 or 124 info
+  BmpFile& size(int32_t width, int32_t height) {  // a negative height stores rows from the top
     width_ = width;
     return set(height_, height);
   }
-  BmpSpec& planes(uint16_t planes) { return set(planes_, planes); }
-  BmpSpec& bits(uint16_t bits) { return set(bits_, bits); }
-  BmpSpec& compression(uint32_t compression) { return set(compression_, compression); }  // 1 RLE8, 2 RLE4, 3 fields
+  BmpFile& planes(uint16_t planes) { return set(planes_, planes); }
+  BmpFile& bits(uint16_t bits) { return set(bits_, bits); }
+  BmpFile& compression(uint32_t compression) { return set(compression_, compression); }  // 1 RLE8, 2 RLE4, 3 fields
   // Red, green, blue (alpha): inside a header of 108 bytes or more, else after it.
-  BmpSpec& masks(std::vector<uint32_t> masks) { return set(masks_, std::move(masks)); }
+  BmpFile& masks(std::vector<uint32_t> masks) { return set(masks_, std::move(masks)); }
   // 3 bytes an entry in a core header, else 4.
-  BmpSpec& palette(std::vector<Bgr> palette) { return set(palette_, std::move(palette)); }
-  BmpSpec& colours_used(uint32_t count) { return set(colours_used_, std::optional<uint32_t>(count)); }
-  BmpSpec& pixels_at(uint32_t offset) { return set(pixels_at_, std::optional<uint32_t>(offset)); }
-  BmpSpec& pixels(std::string stored) { return set(pixels_, std::move(stored)); }
+  BmpFile& palette(std::vector<Bgr> palette) { return set(palette_, std::move(palette)); }
+  BmpFile& colours_used(uint32_t count) { return set(colours_used_, std::optional<uint32_t>(count)); }
+  BmpFile& pixels_at(uint32_t offset) { return set(pixels_at_, std::optional<uint32_t>(offset)); }
+  BmpFile& pixels(std::string stored) { return set(pixels_, std::move(stored)); }
 
   std::string bytes() const {
     const bool core = header_ == 12;
@@ -77,7 +77,7 @@ class BmpSpec {
 
  private:
   template <typename T, typename V>
-  BmpSpec& set(T& field, V&& value) {
+  BmpFile& set(T& field, V&& value) {
     field = std::forward<V>(value);
     return *this;
   }
@@ -121,19 +121,19 @@ struct NamedBmp {
 // pixel.
 inline std::vector<NamedBmp> bmp_layouts() {
   std::vector<NamedBmp> files;
-  auto add = [&](const std::string& name, const BmpSpec& s) { files.push_back({name, s.bytes()}); };
+  auto add = [&](const std::string& name, const BmpFile& s) { files.push_back({name, s.bytes()}); };
   for (uint32_t header : {12u, 40u, 64u, 108u, 124u})
     for (uint16_t bits : {1, 4, 8, 24})
       for (int32_t height : {3, -3}) {
         if (header == 12 && height < 0) continue;  // a core header has no sign
-        BmpSpec s;
+        BmpFile s;
         s.header(header).size(5, height).bits(bits).pixels(varied_rows(5, 3, bits, static_cast<uint8_t>(header + bits)));
         if (bits <= 8) s.palette(varied_palette(1 << bits));
         add("h" + std::to_string(header) + "_" + std::to_string(bits) + (height < 0 ? "_top" : ""), s);
       }
   for (uint32_t header : {40u, 108u})
     for (uint16_t bits : {16, 32}) {
-      BmpSpec s;
+      BmpFile s;
       s.header(header).size(3, 2).bits(bits).pixels(varied_rows(3, 2, bits, 9));
       add("h" + std::to_string(header) + "_" + std::to_string(bits), s);
       s.compression(3).masks(bits == 16 ? std::vector<uint32_t>{0xF800, 0x07E0, 0x001F}
@@ -145,7 +145,7 @@ inline std::vector<NamedBmp> bmp_layouts() {
     }
   {
     // Palettes shorter than the depth allows: indices past the table.
-    BmpSpec s;
+    BmpFile s;
     s.size(7, 2);
     for (uint16_t bits : {1, 4, 8}) {
       s.bits(bits).palette(varied_palette(1)).pixels(varied_rows(7, 2, bits, 200));
@@ -157,7 +157,7 @@ inline std::vector<NamedBmp> bmp_layouts() {
   {
     // Run-length streams that give every pixel: runs, absolute runs of odd
     // and even lengths, end-of-line and end-of-bitmap.
-    BmpSpec s;
+    BmpFile s;
     s.size(6, 3).palette(varied_palette(16)).bits(8).compression(1);
     s.pixels(std::string("\x03\x03\x00\x03\x05\x06\x07\x00"  // row 0: 3 x 3, then 5 6 7 (padded)
                            "\x00\x00"                          // end of line
