@@ -82,6 +82,18 @@ class FileGroupTest : public ::testing::Test {
   TempFolder dir;
 };
 
+TEST(HeldFiles, NewFilesGetReservedNamesOfTheirOwn) {
+  TempFolder dir;
+  const HeldFile a(dir.path(), ".proj.sys."), b(dir.path(), ".proj.sys.");
+  ASSERT_TRUE(a.is_open());
+  ASSERT_TRUE(b.is_open());
+  EXPECT_NE(a.path(), b.path());
+  EXPECT_EQ(a.path().rfind(dir.file(".proj.sys."), 0), 0u);
+  EXPECT_EQ(a.path().size(), dir.file(".proj.sys.").size() + 6);
+  EXPECT_EQ(std::filesystem::file_size(a.path()), 0u);
+  EXPECT_FALSE(HeldFile(dir.file("no such folder"), "x").is_open());
+}
+
 TEST_F(FileGroupTest, ACommitPutsEveryNewFileInPlaceUnderItsOwnSpellingAndLeavesNothingElse) {
   {
     FileGroup group(anchor());

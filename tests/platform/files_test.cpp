@@ -44,18 +44,6 @@ TEST(Files, RenameNoReplaceRefusesAnExistingTarget) {
   EXPECT_EQ(read_bytes(b), "A");
 }
 
-TEST(Files, UniqueFilesGetNamesOfTheirOwn) {
-  TempFolder dir;
-  const std::string a = create_unique_file(dir.path(), ".proj.sys."), b = create_unique_file(dir.path(), ".proj.sys.");
-  ASSERT_FALSE(a.empty());
-  ASSERT_FALSE(b.empty());
-  EXPECT_NE(a, b);
-  EXPECT_EQ(a.rfind(dir.file(".proj.sys."), 0), 0u);
-  EXPECT_EQ(a.size(), dir.file(".proj.sys.").size() + 6);
-  EXPECT_EQ(read_bytes(a), "");
-  EXPECT_EQ(create_unique_file(dir.file("no such folder"), "x"), "");
-}
-
 TEST(Files, StatusHasSixtyFourBitSize) {
   TempFolder dir;
   std::string path = dir.write("big", "");

@@ -110,19 +110,6 @@ bool rename_replace(const std::string& from, const std::string& to) {
   return true;
 }
 
-std::string create_unique_file(const std::string& folder, const std::string& prefix) {
-  std::string pattern = join_path(folder.empty() ? "." : folder, prefix + "XXXXXX");
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const int fd = ::mkstemp(buffer.data());
-  if (fd < 0) {
-    set_last_error_from_errno("cannot create a file in " + folder);
-    return std::string();
-  }
-  ::close(fd);
-  return buffer.data();
-}
-
 bool sync_folder(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {

@@ -45,11 +45,6 @@ bool rename_no_replace(const std::string& from, const std::string& to);
 // Renames, atomically replacing an existing target.
 bool rename_replace(const std::string& from, const std::string& to);
 
-// Creates a new empty file named `prefix` and six more characters in
-// `folder`, a name no other file has: its path, or "" when it cannot be
-// created. The caller removes it.
-std::string create_unique_file(const std::string& folder, const std::string& prefix);
-
 // Makes the entries of a folder (names made, renamed or removed in it)
 // durable. False when the system reports a failure; a file system that
 // cannot sync a folder counts as done.
