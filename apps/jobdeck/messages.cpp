@@ -6,14 +6,9 @@
 namespace jobdeck {
 namespace {
 
-struct MessagePair {
-  std::string_view japanese;
-  std::string_view english;
-};
-
 // The blanks inside the two framed lines are ideographic spaces, in both
 // languages.
-constexpr MessagePair kMessages[] = {
+constexpr qv::MessagePair kMessages[] = {
     {kInputNameText, "Input Project Name :"},
     {kCanAddText, "++++　You can add it to projects list　++++"},
     {kCannotAddLineText, "----　This project cannot be add to projects list　----"},
@@ -55,7 +50,7 @@ constexpr MessagePair kMessages[] = {
 }  // namespace
 
 void add_jobdeck_messages(qv::Localize& localize) {
-  for (const MessagePair& pair : kMessages) localize.AddMessage(pair.japanese, pair.english);
+  localize.AddMessages(kMessages);
   qv::add_batch_end_code_messages(localize);
 }
 

@@ -6,8 +6,8 @@
 namespace qv::relayjob {
 
 void add_client_messages(Localize& localize) {
-  for (const MessagePair& pair : kClientMessagePairs) localize.AddMessage(pair.japanese, pair.english);
-  for (const MessagePair& pair : kWireMessagePairs) localize.AddMessage(pair.japanese, pair.english);
+  localize.AddMessages(kClientMessagePairs);
+  localize.AddMessages(kWireMessagePairs);
   add_remote_end_code_messages(localize);
 }
 

@@ -5,12 +5,9 @@
 
 #include <string_view>
 
-namespace qv::relayjob {
+#include "common/language/message_pair.h"
 
-struct MessagePair {
-  std::string_view japanese;
-  std::string_view english;
-};
+namespace qv::relayjob {
 
 namespace msg {
 inline constexpr std::string_view kConnectFailed = "サーバー接続に失敗しました";  // + "(socket=%d)"

@@ -63,6 +63,10 @@ void Localize::AddMessage(std::string_view key, std::string_view translation) {
   messages_.insert_or_assign(std::string(key), std::string(translation));
 }
 
+void Localize::AddMessages(std::span<const MessagePair> pairs) {
+  for (const MessagePair& pair : pairs) AddMessage(pair.japanese, pair.english);
+}
+
 std::string Localize::Translate(std::string_view key) const {
   auto found = messages_.find(std::string(key));
   return found != messages_.end() ? found->second : std::string(key);

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "common/language/dialogs.h"
+#include "common/language/message_pair.h"
 
 namespace qv {
 
@@ -44,6 +46,8 @@ class Localize {
 
   // Stores the translation of a key; a key stored again gets the new one.
   void AddMessage(std::string_view key, std::string_view translation);
+  // Stores the English twin of every pair.
+  void AddMessages(std::span<const MessagePair> pairs);
 
   // The stored translation of `key`, or the key itself when there is none.
   std::string Translate(std::string_view key) const;

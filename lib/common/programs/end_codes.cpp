@@ -20,11 +20,6 @@ constexpr std::string_view kNonlinearText = "非線形の繰返し計算が未�
 constexpr std::string_view kPartialResultsText = "中止までの途中結果です";
 constexpr std::string_view kStopButtonText = "中止ボタンにより強制終了しました";
 
-struct MessagePair {
-  std::string_view japanese;
-  std::string_view english;
-};
-
 constexpr MessagePair kBatchMessages[] = {
     {kAnalysisSucceededText, "Analysis successful."},
     {kAnalysisFailedText, "Analysis failed."},
@@ -151,7 +146,7 @@ std::string_view remote_outcome_key(const EndCodeEntry& entry) {
 }
 
 void add_batch_end_code_messages(Localize& localize) {
-  for (const MessagePair& pair : kBatchMessages) localize.AddMessage(pair.japanese, pair.english);
+  localize.AddMessages(kBatchMessages);
 }
 
 void add_remote_end_code_messages(Localize& localize) {

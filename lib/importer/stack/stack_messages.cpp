@@ -5,11 +5,6 @@
 namespace qv {
 namespace {
 
-struct MessagePair {
-  std::string_view japanese;
-  std::string_view english;
-};
-
 constexpr MessagePair kMessages[] = {
     {kProjectExistsText, "A project with the same name already exists."},
     {kOverwriteText, "Do you want to overwrite it?"},
@@ -30,7 +25,7 @@ constexpr MessagePair kMessages[] = {
 }  // namespace
 
 void add_slicebuild_messages(Localize& localize) {
-  for (const MessagePair& m : kMessages) localize.AddMessage(m.japanese, m.english);
+  localize.AddMessages(kMessages);
 }
 
 }  // namespace qv
