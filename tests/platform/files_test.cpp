@@ -25,6 +25,22 @@ TEST(ResolveInFolder, ExactNameFirstThenTheOneCaseInsensitiveMatch) {
   EXPECT_EQ(resolve_in_folder(dir.path(), "p02.sys"), dir.file("p02.sys"));
 }
 
+TEST(ResolveInFolder, OtherSpellingsAreTheRegularFilesOfTheSameNameInAnyCase) {
+  TempFolder dir;
+  dir.write("p.BDSP", "");
+  dir.write("p.bdsp", "");
+  dir.write("p.Bdsp", "");
+  dir.write("p.Bdsp2", "");         // another name
+  make_folder(dir.file("P.BdSp"));  // no file
+  ::mkfifo(dir.file("P.BDsp").c_str(), 0600);
+  std::vector<std::string> found = other_spellings(dir.file("p.Bdsp"));
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{dir.file("p.BDSP"), dir.file("p.bdsp")}));
+  // The name itself need not exist.
+  EXPECT_EQ(other_spellings(dir.file("p.BDSP")).size(), 2u);
+  EXPECT_TRUE(other_spellings(dir.file("none/p.Bdsp")).empty());
+}
+
 TEST(Files, RemoveFileReportsAbsenceAndSuccess) {
   TempFolder dir;
   std::string path = dir.write("a", "x");

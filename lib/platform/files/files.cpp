@@ -160,6 +160,17 @@ std::string resolve_path(const std::string& path) {
   return resolve_in_folder(folder, name);
 }
 
+std::vector<std::string> other_spellings(const std::string& path) {
+  const auto [folder, name] = split_path(path);
+  std::vector<std::string> found;
+  const auto entries = list_folder(folder.empty() ? "." : folder);
+  if (!entries) return found;
+  for (const FolderEntry& entry : *entries)
+    if (entry.name != name && !entry.is_folder && !entry.system && equals_ignoring_ascii_case(entry.name, name))
+      found.push_back(folder.empty() ? entry.name : join_path(folder, entry.name));
+  return found;
+}
+
 std::optional<std::vector<FolderEntry>> list_folder(const std::string& folder) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) {

@@ -70,6 +70,11 @@ std::string resolve_in_folder(const std::string& folder, const std::string& name
 // resolve_in_folder applied to the last component of a full path.
 std::string resolve_path(const std::string& path);
 
+// The regular files beside `path` whose names equal its name without regard
+// to ASCII case, other than `path` itself: the further spellings of one file
+// that programs matching names without regard to case may have left.
+std::vector<std::string> other_spellings(const std::string& path);
+
 struct FolderEntry {
   std::string name;
   bool is_folder = false;
