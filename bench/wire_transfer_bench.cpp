@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "relayjob/relay_connection.h"
+#include "relayjob/result_staging.h"
 #include "standin_server/standin_server.h"
 
 namespace {
@@ -70,11 +71,19 @@ void BM_Download1GiB(benchmark::State& state) {
   int32_t id = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    qv::standin::FinishedEntry job{"127.0.0.1", ++id, 0, 1, "p.sys", {{".Bstr", "S"}, {".log", "L"}}, {}};
-    job.generated_results[".Bdsp"] = size;
+    qv::standin::FinishedEntry job{"127.0.0.1",
+                                   ++id,
+                                   0,
+                                   1,
+                                   "p.sys",
+                                   {{".Bdsp", qv::standin::marked_result(".Bdsp", "D")},
+                                    {".Bstr", qv::standin::marked_result(".Bstr", "S")}},
+                                   {}};
+    job.generated_results[".log"] = size;
     server.add_finished(job);
     state.ResumeTiming();
-    if (!connection.command_send_getstk(id, (folder / "p.sys").string(), 1)) state.SkipWithError("download failed");
+    qv::relayjob::ResultStaging results(view, (folder / "p.sys").string(), 1);
+    if (!connection.command_send_getstk(id, results)) state.SkipWithError("download failed");
   }
   state.SetBytesProcessed(state.iterations() * size);
   state.counters["peak_rss_MiB"] = peak_rss_mib();

@@ -1,7 +1,8 @@
 // A poll against a peer whose finished list and result files are any bytes:
 // results land beside a project this client can vouch for or nowhere, never
-// outside the project's folder, no temporary file is left, and a fetch that
-// does not succeed leaves the earlier results as they were.
+// outside the project's folder, no temporary file is left, a fetch that
+// does not succeed leaves the earlier results as they were, and no result
+// lands without its format's mark.
 //
 // Input: two bytes give the length of the finished-list reply, which
 // follows; the rest is the reply to the fetch. "@P@" in a message of the
@@ -17,6 +18,8 @@
 #include <set>
 #include <string>
 
+#include "project/results/bdsp_file.h"
+#include "project/results/bstr_file.h"
 #include "project/set_file.h"
 #include "project/sys_file.h"
 #include "relayjob/client_messages.h"
@@ -51,6 +54,11 @@ const Place& place() {
 
 const std::string kOldBdsp = "earlier displacements";
 const std::string kOldLog = "earlier log";
+
+std::string lower(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -121,11 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Place& p = place();
   for (const fs::directory_entry& entry : fs::directory_iterator(p.outer)) require(entry.path() == p.folder);
   const std::set<std::string> allowed = {"p.sys", "p.set", "p.bdsp", "p.bstr", "p.rst", "p.sol", "p.shl", "p.log"};
-  for (const fs::directory_entry& entry : fs::directory_iterator(p.folder)) {
-    std::string name = entry.path().filename().string();
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    require(entry.is_regular_file() && allowed.count(name) == 1);
-  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(p.folder))
+    require(entry.is_regular_file() && allowed.count(lower(entry.path().filename().string())) == 1);
 
   // Without an outcome line the results are untouched or all new: a fetch
   // that failed leaves every earlier file.
@@ -135,6 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fetched && !fs::exists(p.folder / "p.Bstr")) {
     require(read_file(p.folder / "p.Bdsp") == kOldBdsp);
     require(read_file(p.folder / "p.log") == kOldLog);
+  }
+  // A new displacement or stress file is one of its kind.
+  for (const fs::directory_entry& entry : fs::directory_iterator(p.folder)) {
+    const std::string path = entry.path().string();
+    const std::string name = lower(entry.path().filename().string());
+    int32_t version = 0;
+    if (name == "p.bdsp" && read_file(entry.path()) != kOldBdsp) require(qv::probe_bdsp_version(path, version) == 1);
+    if (name == "p.bstr") require(qv::probe_bstr_version(path, version) == 1);
   }
   return 0;
 }

@@ -1,11 +1,14 @@
 #include "relayjob/client_session.h"
 
+#include <algorithm>
+
 #include "common/files/file_ops.h"
 #include "common/programs/end_codes.h"
 #include "project/sys_file.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/end_status.h"
 #include "relayjob/result_path.h"
+#include "relayjob/result_staging.h"
 #include "relayjob/wire_lines.h"
 
 namespace qv::relayjob {
@@ -107,32 +110,36 @@ PollResult ClientSession::poll() {
         result.log_lines.push_back(translate(msg::kResultPathRefused) + " (No." + std::to_string(job.id) + ")");
       continue;
     }
-    std::vector<std::string> lines;
-    if (fetch(job, lines)) result.log_lines.insert(result.log_lines.end(), lines.begin(), lines.end());
-    break;
+    if (fetch(job, result.log_lines) != FetchOutcome::deferred) break;
   }
+  std::erase_if(deferred_, [&](const auto& held) {
+    return std::none_of(finished_.begin(), finished_.end(), [&](const FinishedJob& job) { return job.id == held.first; });
+  });
   return result;
 }
 
-bool ClientSession::fetch(const FinishedJob& job, std::vector<std::string>& log_lines) {
-  std::string_view note;
-  if (job.end_code <= kEndCodeFirstStepA) {
-    if (!connection_.command_send_getstk(job.id, job.path, job.result_kind)) return false;
-    note = msg::kProjectNotChanged;
-  } else if (job.result_kind >= 1) {
-    if (!connection_.command_send_getstk(job.id, job.path, job.result_kind)) return false;
-    if (mark_project_solved(job.path) != 1) return false;
-    note = msg::kProjectChanged;
-  } else if (job.end_code < 0) {
-    if (!connection_.command_send_getstk(job.id, job.path, job.result_kind)) return false;
-    note = msg::kProjectNotChanged;
-  } else {
-    return false;
+ClientSession::FetchOutcome ClientSession::fetch(const FinishedJob& job, std::vector<std::string>& log_lines) {
+  const bool usable_results = job.end_code > kEndCodeFirstStepA && job.result_kind >= 1;
+  if (job.end_code >= 0 && job.result_kind < 1) return FetchOutcome::ended;
+  ResultStaging results(*this, job.path, job.result_kind);
+  if (!results.ready()) {
+    // The job stays on the server until its project can take the results;
+    // the reason is shown once, not at every poll.
+    auto [held, added] = deferred_.try_emplace(job.id, results.problem());
+    if (added || held->second != results.problem()) {
+      held->second = results.problem();
+      show_message(results.problem());
+    }
+    return FetchOutcome::deferred;
   }
+  deferred_.erase(job.id);
+  if (!connection_.command_send_getstk(job.id, results)) return FetchOutcome::ended;
+  if (usable_results && mark_project_solved(job.path) != 1) return FetchOutcome::ended;
   log_lines.push_back(translate(msg::kProjectNameHead) + " " + job.path);
-  log_lines.push_back(end_status_text(*this, job.end_code, job.result_kind) + " " + translate(note));
+  log_lines.push_back(end_status_text(*this, job.end_code, job.result_kind) + " " +
+                      translate(usable_results ? msg::kProjectChanged : msg::kProjectNotChanged));
   log_lines.push_back("");
-  return true;
+  return FetchOutcome::ended;
 }
 
 bool ClientSession::stop_all() {

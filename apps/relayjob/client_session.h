@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -90,9 +91,11 @@ class ClientSession : public WireView {
   // finished job: its results fetched when it has any to give (or failed),
   // the project marked solved when usable results came, and the outcome
   // lines. An own job whose path is refused (result_path_acceptable) is
-  // passed over with one log line; an own job that finished with end code 0
-  // or above and no results is never fetched and holds back the own jobs
-  // behind it.
+  // passed over with one log line; so is one whose project cannot take its
+  // results now (its files cannot be settled or staged), with the reason
+  // shown once for the job while the job stays on the server. An own job
+  // that finished with end code 0 or above and no results is never fetched
+  // and holds back the own jobs behind it.
   PollResult poll();
 
   // The stop-all request. False when it failed (the connection is closed).
@@ -121,9 +124,12 @@ class ClientSession : public WireView {
   }
 
  private:
-  // The fetch of one own job and its log lines; false when the poll is to
-  // end without lines.
-  bool fetch(const FinishedJob& job, std::vector<std::string>& log_lines);
+  enum class FetchOutcome {
+    ended,     // the poll ends here (with the job's log lines when fetched)
+    deferred,  // the job's project cannot take results now: the next job may
+  };
+  // The fetch of one own job, adding its log lines when it was fetched.
+  FetchOutcome fetch(const FinishedJob& job, std::vector<std::string>& log_lines);
 
   WireView& display_;
   RelayConnection connection_;
@@ -133,6 +139,8 @@ class ClientSession : public WireView {
   std::vector<FinishedJob> finished_;
   std::set<std::string> submitted_;
   std::set<int32_t> refused_ids_;
+  // The jobs whose fetch waits for their project, with the reason shown.
+  std::map<int32_t, std::string> deferred_;
 };
 
 }  // namespace qv::relayjob

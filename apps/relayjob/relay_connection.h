@@ -25,6 +25,8 @@
 
 namespace qv::relayjob {
 
+class ResultStaging;
+
 inline constexpr int32_t kDefaultServerPort = 7285;
 
 // Command texts (the first client message of each command).
@@ -132,16 +134,16 @@ class RelayConnection {
   // the connection.
   int command_send_file(const std::string& path);
 
-  // Fetches job `id`'s result files of kind `kind` (Bdsp, Bstr; rst; sol,
-  // shl; always log) into files named after `project_path`. They arrive
-  // staged beside the project and replace the old results as one group
-  // (file_group.h) once the last arrived whole, so a failed fetch leaves
-  // every earlier result untouched. False after the file's text for a
-  // failed receive (the last file's text when more came than listed), or
-  // the text followed by the file and the system's reason when a result
-  // could not be written or put in place; a failure on the socket drops the
-  // connection.
-  bool command_send_getstk(int32_t id, const std::string& project_path, int32_t kind);
+  // Fetches job `id`'s result files into `results`, staged for the job's
+  // result kind beside its project (result_staging.h); sends nothing when
+  // they are not ready. They replace the old results as one group once the
+  // last arrived whole and each carries its format's mark, so a failed fetch
+  // leaves every earlier result untouched. False after the file's text for a
+  // failed receive (the last file's text when more came than listed) or a
+  // file without its mark, or the text followed by the file and the
+  // system's reason when a result could not be written or put in place. A
+  // failure on the socket or a file without its mark drops the connection.
+  bool command_send_getstk(int32_t id, ResultStaging& results);
 
   // The error number of the last failed socket step (errno).
   int error_number() const { return tcp_.error_number(); }

@@ -1,17 +1,15 @@
 // Submissions (the schedule command with its uploads) and result downloads.
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "common/component_names.h"
-#include "common/files/paths.h"
-#include "platform/files/file_group.h"
 #include "platform/files/files.h"
-#include "platform/last_error.h"
 #include "project/set_file.h"
 #include "project/solver/solver_workfolder.h"
+#include "relayjob/project_files.h"
 #include "relayjob/relay_connection.h"
+#include "relayjob/result_staging.h"
 #include "relayjob/wire_messages.h"
 
 namespace qv::relayjob {
@@ -24,29 +22,6 @@ struct UploadFile {
   std::string_view send_failed;
   int64_t size = 0;
 };
-
-// A result file of a download with the text shown when its receive fails.
-struct ResultFile {
-  std::string_view extension;
-  int32_t min_kind;  // the file comes when the result kind is at least this
-  std::string_view receive_failed;
-};
-
-// The result files in the order the server sends them; the ".log" always
-// comes and may be empty.
-constexpr ResultFile kResultFiles[] = {
-    {kExtBdsp, 1, msg::kReceiveBdsp}, {kExtBstr, 1, msg::kReceiveBstr},
-    {kExtRst, 2, msg::kReceiveRst},   {kExtSol, 3, msg::kReceiveSol},
-    {kExtShl, 3, msg::kReceiveShl},   {kExtLog, INT32_MIN, msg::kReceiveLog},
-};
-
-// The project component `extension` beside `project_path`, as spelled on
-// disk when another case of it exists; nullopt when the path is too long.
-std::optional<std::string> component_path(const std::string& project_path, std::string_view extension) {
-  std::string path;
-  if (replace_extension(project_path, extension, path) != 1) return std::nullopt;
-  return resolve_path(path);
-}
 
 // The size of a file that can be uploaded: a readable regular file of 1 byte
 // to kMaxUploadBytes. nullopt otherwise.
@@ -162,48 +137,22 @@ int RelayConnection::send_file_body(const std::string& path, int64_t size) {
   return 0;
 }
 
-bool RelayConnection::command_send_getstk(int32_t id, const std::string& project_path, int32_t kind) {
-  if (!connected_ || project_path.size() > kMaxPathChars) return false;
-  // The results of one fetch replace the old ones as a group; an earlier
-  // fetch or build that a kill cut short is settled first.
-  tidy_file_group(project_path);
-  FileGroup group(project_path);
-  if (!group.is_open()) return false;
-  struct Pending {
-    const ResultFile* file;
-    std::string target;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream{nullptr, std::fclose};
-  };
-  std::vector<Pending> pending;
-  for (const ResultFile& file : kResultFiles) {
-    if (kind < file.min_kind) continue;
-    std::optional<std::string> target = component_path(project_path, file.extension);
-    if (!target) return false;
-    Pending& result = pending.emplace_back(Pending{&file, *target});
-    result.stream.reset(std::fopen(group.stage(*target, file.extension).c_str(), "wbxe"));
-    if (!result.stream) return false;
-  }
-  // The file's text, then the file and the system's reason.
-  const auto show_write_failure = [&](const Pending& result) {
-    const std::string reason = last_system_reason();
-    view_.show_message(view_.translate(result.file->receive_failed) + "\n" + result.target +
-                       (reason.empty() ? "" : ": " + reason));
-  };
+bool RelayConnection::command_send_getstk(int32_t id, ResultStaging& results) {
+  if (!connected_ || !results.ready()) return false;
   if (!begin_command(std::string(cmd::kGetStk) + "  " + std::to_string(id), limits_.transfer_ms)) return false;
-  for (Pending& result : pending) {
+  for (std::size_t i = 0; i < results.count(); ++i) {
+    const ResultFile& file = results.file(i);
     bool complete = false;
     while (!complete) {
       int64_t got = receiver_.receive(tcp_, piece_.data(), piece_.size(), limits_.max_file_message, complete);
-      bool empty_allowed = result.file->extension == kExtLog;
+      bool empty_allowed = file.extension == kExtLog;
       if (got < 0 || (got == 0 && !empty_allowed)) {
-        view_.show_message(view_.translate(result.file->receive_failed));
+        view_.show_message(view_.translate(file.receive_failed));
         drop();
         return false;
       }
-      if (got > 0 && std::fwrite(piece_.data(), 1, static_cast<std::size_t>(got), result.stream.get()) !=
-                         static_cast<std::size_t>(got)) {
-        set_last_error_from_errno("cannot write " + result.target);
-        show_write_failure(result);
+      if (got > 0 && !results.append(i, piece_.data(), static_cast<std::size_t>(got))) {
+        view_.show_message(results.problem());
         drop();
         return false;
       }
@@ -212,24 +161,17 @@ bool RelayConnection::command_send_getstk(int32_t id, const std::string& project
   if (!end_exchange()) {
     // More than the listed files came: the last one's framing is not to be
     // trusted either.
-    view_.show_message(view_.translate(pending.back().file->receive_failed));
+    view_.show_message(view_.translate(results.file(results.count() - 1).receive_failed));
     return false;
   }
-  for (Pending& result : pending) {
-    errno = 0;
-    const bool written = !std::ferror(result.stream.get()) && std::fflush(result.stream.get()) == 0;
-    if (!written || std::fclose(result.stream.release()) != 0) {
-      set_last_error_from_errno("cannot write " + result.target);
-      show_write_failure(result);
-      return false;
-    }
-  }
-  const int failed = group.commit();
-  if (failed >= 0) {
-    show_write_failure(pending[static_cast<std::size_t>(failed)]);
-    return false;
-  }
-  return true;
+  const StagingEnd end = results.finish();
+  if (end == StagingEnd::placed) return true;
+  view_.show_message(results.problem());
+  // A file that is no result of its kind means the replies and the
+  // requests fell out of step: what the server sends next is not to be
+  // trusted either.
+  if (end == StagingEnd::unmarked) drop();
+  return false;
 }
 
 }  // namespace qv::relayjob

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "relayjob/relay_connection.h"
+#include "relayjob/result_staging.h"
 #include "standin_server/standin_server.h"
 #include "support/temp_folder.h"
 
@@ -49,6 +50,19 @@ inline WireLimits fast_limits() {
   return limits;
 }
 
+// Fetches job `id`'s results of result kind `kind` for `project` as the
+// poll does: staged beside the project, then fetched. False when either
+// fails; a staging that is not ready shows its reason and sends nothing.
+inline bool fetch_results(RelayConnection& connection, WireView& view, int32_t id, const std::string& project,
+                          int32_t kind) {
+  ResultStaging results(view, project, kind);
+  if (!results.ready()) {
+    view.show_message(results.problem());
+    return false;
+  }
+  return connection.command_send_getstk(id, results);
+}
+
 inline int64_t elapsed_ms(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
 }
@@ -74,6 +88,10 @@ class WireTest : public ::testing::Test {
                   standin::ScriptedReply::Then then = standin::ScriptedReply::Then::serve, std::size_t piece = 0,
                   int pause_ms = 0) {
     server_.script({std::move(command), std::move(bytes), piece, pause_ms, then});
+  }
+
+  bool fetch(int32_t id, const std::string& project, int32_t kind) {
+    return fetch_results(connection_, view_, id, project, kind);
   }
 
   // The framed server messages of a list reply, end-of-list included.

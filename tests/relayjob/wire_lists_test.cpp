@@ -84,7 +84,7 @@ TEST_F(Schedule, NotConnectedClearsTheListAndFails) {
   EXPECT_FALSE(connection_.command_send_nowsche());
   EXPECT_FALSE(connection_.command_send_delsche());
   EXPECT_FALSE(connection_.command_send_delproj(1));
-  EXPECT_FALSE(connection_.command_send_getstk(1, folder_.file("p.sys"), 1));
+  EXPECT_FALSE(fetch(1, folder_.file("p.sys"), 1));
   EXPECT_TRUE(folder_.names().empty());
 }
 

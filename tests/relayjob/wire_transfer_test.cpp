@@ -1,11 +1,17 @@
 // Submissions with their uploads, and result downloads into the project.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
+#include "platform/files/file_group.h"
+#include "platform/files/files.h"
+#include "platform/files/held_files.h"
 #include "project/set_file.h"
 #include "relayjob/wire_messages.h"
+#include "support/child_run.h"
 #include "support/file_size_limit.h"
 #include "support/rename_fault.h"
 #include "wire_fixture.h"
@@ -192,6 +198,23 @@ TEST_F(PeerPace, TheNextCommandWaitsUntilTheServerTookTheUpload) {
   }
 }
 
+// While the command waits for the upload to leave the send queue, the queue
+// is looked at often: the command follows the drained upload at once, not
+// after some long pause, however far off the stall limit is.
+TEST_F(PeerPace, TheNextCommandFollowsTheDrainedUploadPromptly) {
+  WireLimits limits = limits_;
+  limits.timeouts.send_ms = 10000;
+  PacedLink link([](standin::StandinServer& s) { s.read_slowly_after_bytes(1 << 20, 16384, 1); }, limits);
+  auto& [peer, view, connection] = link;
+  ASSERT_TRUE(connection.connected());
+  ASSERT_TRUE(connection.send_submission({folder_.file("p.sys"), solver_input(6 << 20), 1}));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(connection.command_send_infsche());
+  // The upload drains in well under a second; a queue looked at every few
+  // seconds would hold the command back that long.
+  EXPECT_LT(elapsed_ms(start), 2500);
+}
+
 // command_send_addsche: the level comes from the project's settings and its
 // restart file.
 class Submission : public Upload {
@@ -264,14 +287,42 @@ TEST_F(Submission, RefusalsSendNothing) {
   EXPECT_TRUE(connection_.connected());
 }
 
+// Result files as a server sends them: displacements, stresses and restart
+// with their format's mark.
+std::string bdsp(const std::string& body) { return standin::marked_result(".Bdsp", body); }
+std::string bstr(const std::string& body) { return standin::marked_result(".Bstr", body); }
+std::string rst(const std::string& body) { return standin::marked_result(".rst", body); }
+
 class Download : public WireTest {
  protected:
   FinishedEntry job(int32_t id, int32_t kind) {
-    return {"127.0.0.1", id, 0, kind, "p.sys",
-            {{".Bdsp", "D"}, {".Bstr", "S"}, {".rst", "R"}, {".sol", "O"}, {".shl", "H"}, {".log", "log text"}},
+    return {"127.0.0.1",
+            id,
+            0,
+            kind,
+            "p.sys",
+            {{".Bdsp", bdsp("D")}, {".Bstr", bstr("S")}, {".rst", rst("R")}, {".sol", "O"}, {".shl", "H"},
+             {".log", "log text"}},
             {}};
   }
   std::string project() const { return folder_.file("p.sys"); }
+  void put_old_results() {
+    folder_.write("p.Bdsp", "old D");
+    folder_.write("p.Bstr", "old S");
+    folder_.write("p.log", "old log");
+  }
+  void expect_old_results() {
+    EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log"}));
+    EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), "old D");
+    EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), "old S");
+    EXPECT_EQ(read_bytes(folder_.file("p.log")), "old log");
+  }
+  // True when the server was asked for results.
+  bool results_asked() const {
+    for (const std::string& message : server_.messages())
+      if (message.rfind("##$$SVCOMM_GETSTK", 0) == 0) return true;
+    return false;
+  }
 };
 
 TEST_F(Download, EachKindWritesItsFilesBesideTheProject) {
@@ -284,35 +335,61 @@ TEST_F(Download, EachKindWritesItsFilesBesideTheProject) {
   for (int32_t kind = 0; kind <= 3; ++kind) {
     qv::test::TempFolder folder;
     server_.add_finished(job(kind + 10, kind));
-    ASSERT_TRUE(connection_.command_send_getstk(kind + 10, folder.file("p.sys"), kind)) << kind;
+    ASSERT_TRUE(fetch(kind + 10, folder.file("p.sys"), kind)) << kind;
     EXPECT_EQ(folder.names(), expected[kind]) << kind;
     EXPECT_EQ(read_bytes(folder.file("p.log")), "log text");
   }
   EXPECT_TRUE(connection_.connected());
 }
 
-TEST_F(Download, ExistingResultsAreReplacedUnderTheirOwnSpelling) {
-  folder_.write("p.BDSP", "old");
-  folder_.write("p.log", "old log");
-  server_.add_finished(job(1, 1));
-  ASSERT_TRUE(connection_.command_send_getstk(1, project(), 1));
-  EXPECT_EQ(folder_.names(), (Names{"p.BDSP", "p.Bstr", "p.log"}));
-  EXPECT_EQ(read_bytes(folder_.file("p.BDSP")), "D");
-  EXPECT_EQ(read_bytes(folder_.file("p.log")), "log text");
+// A result is replaced under the spelling it has on disk; every other
+// spelling of it goes with the old one, all or nothing.
+TEST_F(Download, OtherSpellingsOfAResultGoWithTheOldOne) {
+  struct Case {
+    const char* name;
+    Names old_names;
+    int renames;  // the journal's, one aside for each old file, one in for each new
+    Names new_names;
+  };
+  const Case cases[] = {
+      {"one other spelling", {"p.BDSP"}, 5, {"p.BDSP", "p.Bstr", "p.log"}},
+      {"two other spellings", {"p.BDSP", "p.LOG", "p.Log", "p.bdsp"}, 8, {"p.Bdsp", "p.Bstr", "p.log"}},
+      {"the name and others", {"p.BSTR", "p.Bdsp", "p.bdsp", "p.bstr", "p.log"}, 9, {"p.Bdsp", "p.Bstr", "p.log"}},
+  };
+  int32_t id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : folder_.names()) std::filesystem::remove(folder_.file(name));
+    for (const std::string& name : c.old_names) folder_.write(name, "old " + name);
+    // The last new file failing to move in puts every old spelling back.
+    server_.add_finished(job(++id, 1));
+    {
+      const qv::test::RenameFault fault(c.renames, qv::test::RenameFault::Effect::fail);
+      EXPECT_FALSE(fetch(id, project(), 1));
+    }
+    EXPECT_EQ(folder_.names(), c.old_names);
+    for (const std::string& name : c.old_names) EXPECT_EQ(read_bytes(folder_.file(name)), "old " + name);
+    server_.add_finished(job(++id, 1));
+    const qv::test::RenameFault counter(0, qv::test::RenameFault::Effect::fail);
+    ASSERT_TRUE(fetch(id, project(), 1));
+    EXPECT_EQ(counter.renames(), c.renames);
+    EXPECT_EQ(folder_.names(), c.new_names);
+    EXPECT_EQ(read_bytes(folder_.file(c.new_names[0])), bdsp("D"));
+  }
 }
 
 TEST_F(Download, EmptyLogIsAnEmptyFileButAnEmptyResultFails) {
   FinishedEntry empty_log = job(1, 0);
   empty_log.results[".log"] = "";
   server_.add_finished(empty_log);
-  ASSERT_TRUE(connection_.command_send_getstk(1, project(), 0));
+  ASSERT_TRUE(fetch(1, project(), 0));
   EXPECT_EQ(read_bytes(folder_.file("p.log")), "");
 
   folder_.write("p.log", "kept");
   FinishedEntry empty_bdsp = job(2, 1);
   empty_bdsp.results[".Bdsp"] = "";
   server_.add_finished(empty_bdsp);
-  EXPECT_FALSE(connection_.command_send_getstk(2, project(), 1));
+  EXPECT_FALSE(fetch(2, project(), 1));
   EXPECT_EQ(view_.messages, Names{std::string(msg::kReceiveBdsp)});
   EXPECT_EQ(folder_.names(), Names{"p.log"});
   EXPECT_EQ(read_bytes(folder_.file("p.log")), "kept");
@@ -320,18 +397,18 @@ TEST_F(Download, EmptyLogIsAnEmptyFileButAnEmptyResultFails) {
 }
 
 TEST_F(Download, FailureAtAnyStageLeavesEarlierResultsIntact) {
-  const std::string whole = frame("D") + frame("S") + frame("R") + frame("log");
+  const std::string frames[] = {frame(bdsp("D")), frame(bstr("S")), frame(rst("R")), frame("log")};
   const std::string_view shown[] = {msg::kReceiveBdsp, msg::kReceiveBstr, msg::kReceiveRst, msg::kReceiveLog};
-  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-    folder_.write("p.Bdsp", "old D");
-    folder_.write("p.log", "old log");
+  std::string whole;
+  for (const std::string& f : frames) whole += f;
+  for (std::size_t cut = 0, stage = 0, stage_end = frames[0].size(); cut < whole.size(); ++cut) {
+    if (cut == stage_end) stage_end += frames[++stage].size();
+    put_old_results();
     view_.messages.clear();
     reply_with("##$$SVCOMM_GETSTK", whole.substr(0, cut), ScriptedReply::Then::close);
-    EXPECT_FALSE(connection_.command_send_getstk(3, project(), 2)) << cut;
-    std::size_t stage = cut < 9 ? 0 : cut < 18 ? 1 : cut < 27 ? 2 : 3;
+    EXPECT_FALSE(fetch(3, project(), 2)) << cut;
     EXPECT_EQ(view_.messages, Names{std::string(shown[stage])}) << cut;
-    EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.log"})) << cut;
-    EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), "old D");
+    expect_old_results();
     EXPECT_FALSE(connection_.connected());
     connect();
   }
@@ -339,40 +416,77 @@ TEST_F(Download, FailureAtAnyStageLeavesEarlierResultsIntact) {
 
 TEST_F(Download, BytesBeyondTheLastFileFailTheFetch) {
   reply_with("##$$SVCOMM_GETSTK", frame("log") + frame("extra"));
-  EXPECT_FALSE(connection_.command_send_getstk(3, project(), 0));
+  EXPECT_FALSE(fetch(3, project(), 0));
   EXPECT_EQ(view_.messages, Names{std::string(msg::kReceiveLog)});
   EXPECT_TRUE(folder_.names().empty());
   EXPECT_FALSE(connection_.connected());
 }
 
+// A ".Bdsp", ".Bstr" or ".rst" must begin with one of its kind's magics, as
+// their readers check: a message that is no such file (a stray one of the
+// server's, a late end-of-list, the files out of order) shifts nothing into
+// the project. The fetch fails with the file's text and drops the
+// connection, so the next command starts on a clean stream.
+TEST_F(Download, ResultsWithoutTheirMarkAreRefused) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    std::string reply;
+    std::string_view shown;
+  };
+  const std::string old_magics =
+      frame(std::string("BDO6.2\0\0D", 9)) + frame(std::string("BSO6.2\0\0S", 9)) +
+      frame(std::string("\1\0\0\0R1S6.2\0\0", 12)) + frame("log");
+  const Case cases[] = {
+      {"a stray message first", 1, frame("stray message") + frame(bdsp("D")) + frame(bstr("S")), msg::kReceiveBdsp},
+      {"a late end-of-list first", 1, frame("##$$SVCOMM_SEND") + frame(bdsp("D")) + frame(bstr("S")),
+       msg::kReceiveBdsp},
+      {"stresses without their mark", 1, frame(bdsp("D")) + frame("S") + frame("log"), msg::kReceiveBstr},
+      {"the two results swapped", 1, frame(bstr("S")) + frame(bdsp("D")) + frame("log"), msg::kReceiveBdsp},
+      {"a magic cut short", 1, frame("BDS8.0") + frame(bstr("S")) + frame("log"), msg::kReceiveBdsp},
+      {"a restart without its mark", 2, frame(bdsp("D")) + frame(bstr("S")) + frame("R") + frame("log"),
+       msg::kReceiveRst},
+      {"the first versions' magics", 2, old_magics, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_old_results();
+    view_.messages.clear();
+    reply_with("##$$SVCOMM_GETSTK", c.reply);
+    const bool placed = fetch(1, project(), c.kind);
+    if (c.shown.empty()) {
+      EXPECT_TRUE(placed);
+      EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), std::string("BDO6.2\0\0D", 9));
+      EXPECT_TRUE(connection_.connected());
+      continue;
+    }
+    EXPECT_FALSE(placed);
+    EXPECT_EQ(view_.messages, Names{std::string(c.shown)});
+    expect_old_results();
+    EXPECT_FALSE(connection_.connected());
+    connect();
+  }
+}
+
 TEST_F(Download, AFileThatCannotBeWrittenLeavesEveryEarlierResult) {
-  folder_.write("p.Bdsp", "old D");
-  folder_.write("p.Bstr", "old S");
-  folder_.write("p.log", "old log");
+  put_old_results();
   // The small files fit under the limit; the log, held in the stream's
   // buffer until the end, does not.
-  reply_with("##$$SVCOMM_GETSTK", frame("D") + frame("S") + frame(std::string(3000, 'L')));
+  reply_with("##$$SVCOMM_GETSTK", frame(bdsp("D")) + frame(bstr("S")) + frame(std::string(3000, 'L')));
   {
     qv::test::FileSizeLimit limit(2000);
-    EXPECT_FALSE(connection_.command_send_getstk(3, project(), 1));
+    EXPECT_FALSE(fetch(3, project(), 1));
   }
   EXPECT_EQ(view_.messages, Names{std::string(msg::kReceiveLog) + "\n" + folder_.file("p.log") + ": File too large"});
-  EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log"}));
-  EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), "old D");
-  EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), "old S");
-  EXPECT_EQ(read_bytes(folder_.file("p.log")), "old log");
+  expect_old_results();
 }
 
 TEST_F(Download, ARenameFailingAtAnyStepKeepsEveryOldResultAndShowsTheFilesMessage) {
-  const auto put_old_results = [&] {
-    folder_.write("p.Bdsp", "old D");
-    folder_.write("p.Bstr", "old S");
-    folder_.write("p.log", "old log");
-  };
   // The journal's rename, the three old files aside, the three new ones in.
-  const std::pair<std::string_view, const char*> bdsp{msg::kReceiveBdsp, "p.Bdsp"}, bstr{msg::kReceiveBstr, "p.Bstr"},
-      log{msg::kReceiveLog, "p.log"};
-  const std::pair<std::string_view, const char*> failing[] = {bdsp, bdsp, bstr, log, bdsp, bstr, log};
+  const std::pair<std::string_view, const char*> bdsp_file{msg::kReceiveBdsp, "p.Bdsp"},
+      bstr_file{msg::kReceiveBstr, "p.Bstr"}, log_file{msg::kReceiveLog, "p.log"};
+  const std::pair<std::string_view, const char*> failing[] = {bdsp_file, bdsp_file, bstr_file, log_file,
+                                                              bdsp_file, bstr_file, log_file};
   for (int n = 1; n <= 7; ++n) {
     SCOPED_TRACE(n);
     put_old_results();
@@ -380,30 +494,95 @@ TEST_F(Download, ARenameFailingAtAnyStepKeepsEveryOldResultAndShowsTheFilesMessa
     server_.add_finished(job(n, 1));
     {
       const qv::test::RenameFault fault(n, qv::test::RenameFault::Effect::fail);
-      EXPECT_FALSE(connection_.command_send_getstk(n, project(), 1));
+      EXPECT_FALSE(fetch(n, project(), 1));
     }
     const auto& [text, name] = failing[n - 1];
     EXPECT_EQ(view_.messages, Names{std::string(text) + "\n" + folder_.file(name) + ": Input/output error"});
-    EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log"}));
-    EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), "old D");
-    EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), "old S");
-    EXPECT_EQ(read_bytes(folder_.file("p.log")), "old log");
+    expect_old_results();
     EXPECT_TRUE(connection_.connected());  // the exchange itself ended well
   }
   // With no fault the same fetch replaces all three.
   server_.add_finished(job(8, 1));
   const qv::test::RenameFault counter(0, qv::test::RenameFault::Effect::fail);
-  ASSERT_TRUE(connection_.command_send_getstk(8, project(), 1));
+  ASSERT_TRUE(fetch(8, project(), 1));
   EXPECT_EQ(counter.renames(), 7);
-  EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), "S");
+  EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), bstr("S"));
+}
+
+// A fetch killed after any of its renames leaves its journal; the next fetch
+// settles that first, then puts its own results in place, and nothing of the
+// killed one is left beside them.
+TEST_F(Download, AFetchKilledAfterAnyRenameIsSettledByTheNext) {
+  for (int n = 1; n <= 7; ++n) {
+    SCOPED_TRACE(n);
+    put_old_results();
+    server_.add_finished(job(n, 1));
+    connection_.disconnect();  // the stand-in serves one connection at a time
+    const int status = qv::test::run_in_child([&] {
+      test::RecordingView view;
+      RelayConnection killed(view, limits_);
+      killed.set_server("127.0.0.1", server_.port());
+      killed.connect_server();
+      const qv::test::RenameFault fault(n, qv::test::RenameFault::Effect::kill);
+      test::fetch_results(killed, view, n, project(), 1);
+      return 0;
+    });
+    ASSERT_TRUE(qv::test::killed_by(status, SIGKILL));
+    connect();
+    FinishedEntry next = job(100 + n, 1);
+    next.results[".Bdsp"] = bdsp("next D");
+    next.results[".log"] = "next log";
+    server_.add_finished(next);
+    ASSERT_TRUE(fetch(100 + n, project(), 1)) << ::testing::PrintToString(view_.messages);
+    EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log"}));
+    EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), bdsp("next D"));
+    EXPECT_EQ(read_bytes(folder_.file("p.log")), "next log");
+  }
+}
+
+// The project's files are settled before the server is asked for results.
+// When that cannot be done (a journal that cannot be read, or one that a
+// running commit holds), the fetch stops with a text naming the cause, asks
+// the server for nothing and keeps the connection: the job stays there.
+TEST_F(Download, AProjectThatCannotBeSettledIsNotFetched) {
+  const std::string journal = file_group_journal(project());
+  const std::string stays = "\n" + std::string(msg::kResultsStayOnServer);
+  struct Case {
+    const char* name;
+    bool held;  // a running commit holds the journal
+    std::string head;
+  };
+  const Case cases[] = {
+      {"an unreadable journal", false, std::string(msg::kProjectWriteUnsettled) + "\n" + journal},
+      {"a commit running", true, std::string(msg::kProjectBeingWritten) + "\n" + project()},
+  };
+  server_.add_finished(job(1, 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_old_results();
+    folder_.write(split_path(journal).second, "");
+    std::optional<HeldFile> committer;
+    if (c.held) committer.emplace(HeldFile::take(journal));
+    view_.messages.clear();
+    EXPECT_FALSE(fetch(1, project(), 1));
+    ASSERT_EQ(view_.messages.size(), 1u);
+    const std::string& shown = view_.messages[0];
+    EXPECT_EQ(shown.substr(0, c.head.size()), c.head);
+    EXPECT_EQ(shown.substr(shown.size() - stays.size()), stays);
+    EXPECT_FALSE(results_asked());
+    EXPECT_EQ(server_.finished().size(), 1u);
+    EXPECT_TRUE(connection_.connected());
+    std::filesystem::remove(journal);
+    expect_old_results();
+  }
 }
 
 TEST_F(Download, LargeResultArrivesWhole) {
   FinishedEntry big = job(4, 1);
-  big.generated_results[".Bdsp"] = (10 << 20) + 3;
+  big.generated_results[".log"] = (10 << 20) + 3;
   server_.add_finished(big);
-  ASSERT_TRUE(connection_.command_send_getstk(4, project(), 1));
-  std::string bytes = read_bytes(folder_.file("p.Bdsp"));
+  ASSERT_TRUE(fetch(4, project(), 1));
+  std::string bytes = read_bytes(folder_.file("p.log"));
   ASSERT_EQ(bytes.size(), (10u << 20) + 3);
   for (std::size_t i = 0; i < bytes.size(); i += 4099) ASSERT_EQ(bytes[i], standin::pattern_byte(i)) << i;
   EXPECT_EQ(bytes.back(), standin::pattern_byte(static_cast<int64_t>(bytes.size()) - 1));
@@ -418,8 +597,8 @@ TEST_F(Download, ResultLargerThanTheCapIsRefused) {
   capped.set_server("127.0.0.1", server_.port());
   capped.connect_server();
   ASSERT_TRUE(capped.connected());
-  reply_with("##$$SVCOMM_GETSTK", frame(std::string(1001, 'x')) + frame("S") + frame("log"));
-  EXPECT_FALSE(capped.command_send_getstk(5, project(), 1));
+  reply_with("##$$SVCOMM_GETSTK", frame(std::string(1001, 'x')) + frame(bstr("S")) + frame("log"));
+  EXPECT_FALSE(test::fetch_results(capped, view, 5, project(), 1));
   EXPECT_EQ(view.messages, Names{std::string(msg::kReceiveBdsp)});
   EXPECT_TRUE(folder_.names().empty());
 }
@@ -435,8 +614,8 @@ TEST_F(Download, UploadedFilesRoundTrip) {
   ASSERT_TRUE(connection_.command_send_infstk());
   EXPECT_EQ(view_.finished[0], "No.1 --- from 127.0.0.1 1 0 1");
   EXPECT_EQ(view_.finished[1], project());
-  ASSERT_TRUE(connection_.command_send_getstk(1, project(), 1));
-  EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), "result .Bdsp of job 1");
+  ASSERT_TRUE(fetch(1, project(), 1));
+  EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), bdsp("result .Bdsp of job 1"));
 }
 
 }  // namespace

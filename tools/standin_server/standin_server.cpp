@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "project/magics.h"
+
 namespace qv::standin {
 namespace {
 
@@ -51,6 +53,15 @@ uint64_t fnv1a(const char* data, std::size_t count, uint64_t hash) {
 std::string frame_count(int64_t count) { return little_endian(static_cast<uint64_t>(count), 8); }
 std::string frame(const std::string& text) { return frame_count(static_cast<int64_t>(text.size())) + text; }
 std::string client_frame(const std::string& text) { return little_endian(text.size(), 4) + text; }
+
+std::string marked_result(const std::string& extension, const std::string& body) {
+  // The second version of each kind, as the current solver writes it.
+  const auto magic = [](const char* text) { return std::string(text) + std::string(8 - std::strlen(text), '\0'); };
+  if (extension == ".Bdsp") return magic(kBdspMagicV2) + body;
+  if (extension == ".Bstr") return magic(kBstrMagicV2) + body;
+  if (extension == ".rst") return little_endian(body.size(), 4) + magic(kRestartMagicV2) + body;
+  return body;
+}
 
 StandinServer::StandinServer(int port, int receive_buffer) {
   if (::pipe2(wake_fds_, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -322,7 +333,7 @@ bool StandinServer::handle(int fd, const std::string& peer, const std::string& c
     if (auto_finish_) {
       FinishedEntry done{peer, id, auto_code_, auto_kind_, upload.path, {}, {}};
       for (const char* ext : {".Bdsp", ".Bstr", ".rst", ".sol", ".shl"})
-        done.results[ext] = std::string("result ") + ext + " of job " + std::to_string(id);
+        done.results[ext] = marked_result(ext, std::string("result ") + ext + " of job " + std::to_string(id));
       done.results[".log"] = "log of job " + std::to_string(id);
       for (const auto& [ext, content] : auto_results_) done.results[ext] = content;
       finished_.push_back(std::move(done));

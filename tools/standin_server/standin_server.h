@@ -81,6 +81,11 @@ std::string frame_count(int64_t count);
 // A client message: int32 little-endian count, then the bytes.
 std::string client_frame(const std::string& text);
 
+// A result file of `extension` that carries its format's mark before
+// `body`: the 8-byte magic of a ".Bdsp" or ".Bstr", the leading int32 and
+// the magic of a ".rst". Files of other extensions are `body` alone.
+std::string marked_result(const std::string& extension, const std::string& body);
+
 class StandinServer {
  public:
   // Listens on 127.0.0.1 (port 0: a free one). `receive_buffer` > 0 makes
@@ -111,7 +116,8 @@ class StandinServer {
   void keep_upload_contents(bool keep);
   // Moves each submission to the finished list at once, with the end code
   // and kind given and small result files: those of `results` (by
-  // extension, as FinishedEntry::results), else a line naming the file.
+  // extension, as FinishedEntry::results), else a line naming the file
+  // after the mark of its format (marked_result).
   void auto_finish(int32_t end_code, int32_t kind, std::map<std::string, std::string> results = {});
 
   // Reading.

@@ -18,11 +18,17 @@ using qv::test::TempFolder;
 constexpr char kOwn[] = "127.0.0.1";  // the client's address on loopback
 constexpr const char* kResultExtensions[] = {".Bdsp", ".Bstr", ".rst", ".sol", ".shl", ".log"};
 
+// The result file `ext` of job `id`: its extension and the job id, after
+// the mark of its format.
+std::string result_bytes(const std::string& ext, int32_t id) {
+  return standin::marked_result(ext, "result" + ext + " " + std::to_string(id));
+}
+
 // A finished job whose result files hold their extension and the job id.
 standin::FinishedEntry finished(const std::string& host, int32_t id, int32_t code, int32_t kind,
                                 const std::string& path) {
   standin::FinishedEntry entry{host, id, code, kind, path, {}, {}};
-  for (const char* ext : kResultExtensions) entry.results[ext] = std::string("result") + ext + " " + std::to_string(id);
+  for (const char* ext : kResultExtensions) entry.results[ext] = result_bytes(ext, id);
   return entry;
 }
 
@@ -97,7 +103,7 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
       const std::string path = dir.file(std::string("mini") + ext);
       EXPECT_EQ(std::filesystem::exists(path), expected) << ext;
       if (expected) {
-        EXPECT_EQ(read_bytes(path), std::string("result") + ext + " " + std::to_string(id)) << ext;
+        EXPECT_EQ(read_bytes(path), result_bytes(ext, id)) << ext;
       }
     }
     EXPECT_EQ(marked_solved(project), row.marked);
