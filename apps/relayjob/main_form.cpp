@@ -23,6 +23,7 @@
 #include "forms/qt_texts.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/client_settings.h"
+#include "relayjob/project_files.h"
 
 namespace relayjob {
 namespace {
@@ -214,6 +215,14 @@ void TMainForm::InBtnClick() {
   }
   input_path_ = sys_path;
   InfileName->set_path(q(input_path_), q(translate(msg::kInputName)));
+  // A write of the project that a kill cut short is settled before the
+  // project is looked at; one that cannot be leaves it out of the list.
+  std::string unsettled;
+  if (!qv::relayjob::settle_project(*this, input_path_, unsettled)) {
+    update_controls();
+    show_message(unsettled);
+    return;
+  }
   if (qv::file_exists(input_path_) != 1) {
     show_text(msg::kNoSysFile);
     input_path_.clear();

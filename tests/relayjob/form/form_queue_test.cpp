@@ -6,11 +6,21 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
 #include "form_fixture.h"
+#include "platform/files/file_group.h"
+#include "platform/files/files.h"
 #include "relayjob/client_messages.h"
+#include "support/child_run.h"
+#include "support/rename_fault.h"
 
 namespace qv::relayjob::test {
 namespace {
+
+using qv::test::read_bytes;
 
 struct Caption {
   const char* control;
@@ -214,6 +224,44 @@ TEST_F(RelayFormTest, ChoosingProjects) {
   EXPECT_FALSE(button("AddBtn")->isEnabled());
   form_->AddBtnClick();  // even called directly, nothing untested joins
   EXPECT_EQ(form_->session().queue().count(), 0);
+}
+
+// A project is settled when it is chosen, before its files are looked at:
+// one whose write a kill cut short is whole again and can be added; one
+// whose earlier write cannot be settled is refused with the journal named.
+TEST_F(RelayFormTest, ChoosingAProjectSettlesItsFilesFirst) {
+  qv::test::TempFolder dir;
+  const std::string ready = write_ready_project(dir);
+  const std::string header = read_bytes(ready);
+  make_form();
+  connect_form();
+  // A commit of a new header, killed once the old one has moved aside.
+  const int status = qv::test::run_in_child([&] {
+    FileGroup group(ready);
+    std::ofstream(group.stage(ready, ".sys")) << "new header";
+    const qv::test::RenameFault fault(2, qv::test::RenameFault::Effect::kill);
+    group.commit();
+    return 0;
+  });
+  ASSERT_TRUE(qv::test::killed_by(status, SIGKILL));
+  ASSERT_FALSE(std::filesystem::exists(ready));
+  dialogs_.chosen_files.push_back({ready});
+  control<QAbstractButton>("InBtn")->click();
+  EXPECT_EQ(read_bytes(ready), header);
+  EXPECT_EQ(text("InfileInfo"), "++ You can add this project to list ++");
+
+  const std::string journal = file_group_journal(ready);
+  dir.write(split_path(journal).second, "");
+  dialogs_.calls.clear();
+  dialogs_.chosen_files.push_back({ready});
+  control<QAbstractButton>("InBtn")->click();
+  const std::string head =
+      "An earlier write of this project was interrupted and could not be settled. Check the project's files "
+      "(earlier ones may be left beside them under hidden names), then delete the file below.\n" + journal;
+  ASSERT_EQ(dialogs_.texts().size(), 1u);
+  EXPECT_EQ(dialogs_.texts()[0].substr(0, head.size()), head);
+  EXPECT_EQ(text("InfileInfo"), "-- This project can not be added --");
+  EXPECT_FALSE(button("AddBtn")->isEnabled());
 }
 
 TEST_F(RelayFormTest, NothingIsAddedWhileNotConnected) {
