@@ -119,8 +119,8 @@ PollResult ClientSession::poll() {
 }
 
 ClientSession::FetchOutcome ClientSession::fetch(const FinishedJob& job, std::vector<std::string>& log_lines) {
-  const bool usable_results = job.end_code > kEndCodeFirstStepA && job.result_kind >= 1;
   if (job.end_code >= 0 && job.result_kind < 1) return FetchOutcome::ended;
+  const bool usable_results = job.end_code > kEndCodeFirstStepA && job.result_kind >= 1;
   ResultStaging results(*this, job.path, job.result_kind);
   if (!results.ready()) {
     // The job stays on the server until its project can take the results;
