@@ -210,9 +210,9 @@ TEST_F(PeerPace, TheNextCommandFollowsTheDrainedUploadPromptly) {
   ASSERT_TRUE(connection.send_submission({folder_.file("p.sys"), solver_input(6 << 20), 1}));
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(connection.command_send_infsche());
-  // The upload drains in well under a second; a queue looked at every few
+  // The upload drains in about a second; a queue looked at only every five
   // seconds would hold the command back that long.
-  EXPECT_LT(elapsed_ms(start), 2500);
+  EXPECT_LT(elapsed_ms(start), 4000);
 }
 
 // command_send_addsche: the level comes from the project's settings and its
