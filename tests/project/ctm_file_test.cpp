@@ -11,6 +11,7 @@
 #include "support/rename_fault.h"
 #include "support/temp_folder.h"
 #include "support/truncation_sweep.h"
+#include "support/work_threads.h"
 
 namespace qv {
 namespace {
@@ -182,6 +183,42 @@ TEST(CtmFile, VolumesRoundTripSignedAndUnsigned) {
     }
     EXPECT_EQ(static_cast<int64_t>(read_bytes(dir.file("v.ctm")).size()), ctm_header_bytes(4) + expected_offset);
   }
+}
+
+// The writer codes the slices a batch at a time, twice as many as there are
+// work threads: 17 and 40 slices on 1, 3 and 8 threads take two to twenty
+// batches, the last cut short at the slice count or not. Every slice
+// differs, so a batch coded from the wrong slices shows.
+TEST(CtmFile, VolumesOfSeveralBatchesRoundTrip) {
+  TempFolder dir;
+  for (int threads : {1, 3, 8})
+    for (int32_t slices : {17, 40}) {
+      SCOPED_TRACE(std::to_string(slices) + " slices on " + std::to_string(threads) + " threads");
+      const test::WorkThreads pool(threads);
+      Volume v(7, 3, slices, slices % 2, static_cast<unsigned>(threads + slices));
+      const std::string path = dir.file("v.ctm");
+      ASSERT_EQ(write_ctm_file(path, v.record()), 1);
+      ReadRecord r;
+      ASSERT_EQ(read_ctm_file(path, r.data), 1);
+      ASSERT_EQ(r.data.nz, slices);
+      EXPECT_EQ(std::vector<int16_t>(r.data.volume, r.data.volume + v.voxels.size()), v.voxels);
+      int32_t expected_offset = 0;
+      for (int32_t j = 0; j < slices; ++j) {
+        EXPECT_EQ(r.data.slice_offsets[j], expected_offset) << j;
+        expected_offset += r.data.slice_sizes[j];
+      }
+      EXPECT_EQ(r.data.preview_offsets[0], expected_offset);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::vector<int16_t>(r.data.previews[i], r.data.previews[i] + v.previews[i].size()), v.previews[i]);
+      // Each slice through its own table entry.
+      for (int32_t k : {0, slices / 2, slices - 1}) {
+        ReadRecord one;
+        int16_t* image = nullptr;
+        ASSERT_EQ(read_ctm_slice(path, 1, k, one.data, image), 1);
+        for (int32_t i = 0; i < 7 * 3; ++i) ASSERT_EQ(image[i], v.voxels[static_cast<std::size_t>(k * 21 + i)]) << k;
+        delete[] image;
+      }
+    }
 }
 
 TEST(CtmFile, SliceReadersTakeTheWindowAndClampTheIndex) {
