@@ -90,6 +90,30 @@ TEST_F(TiffBuild, AFileTheReaderRefusesGivesAZeroSliceAndNoProgressStep) {
   EXPECT_EQ(p.value(4, 0, 2), 400 + 4 * 4);  // row 4 the first
 }
 
+// The value range covers every slice, the zero slice of a file the reader
+// refuses included, and is taken after the median filter: with the shift
+// on, a range that left the zero slice out would wrap it round to 64536,
+// and one taken before the filter would count a pixel the filter removed.
+TEST_F(TiffBuild, TheRangeCoversARefusedFilesZeroSliceAndFollowsTheMedian) {
+  add_tiff("1.tif", [](int x, int y) { return x == 2 && y == 2 ? 60000 : 1000 + x + y; });
+  input.images.push_back(dir.write("2.tif", "II*\0 no directory"));
+  add_tiff("3.tif", [](int x, int y) { return 2000 - x - y; });
+  input.median = true;
+  for (bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "shifted" : "as stored");
+    input.level_shift = shift;
+    if (shift) dialogs.answers.push_back(kResultYes);  // the project now exists
+    ASSERT_TRUE(build());
+    WrittenProject p;
+    ASSERT_TRUE(read_back(p));
+    EXPECT_EQ(p.ctm.is_signed, 0);
+    EXPECT_EQ(std::pair(p.ctm.min_value, p.ctm.max_value), std::pair(0, 2000));
+    EXPECT_EQ(slice(p, 1), std::vector<int>(30, 0));
+    EXPECT_EQ(p.value(2, 2, 0), 1004);
+    EXPECT_EQ(p.value(0, 0, 2), 2000);
+  }
+}
+
 TEST_F(TiffBuild, MixedSizesAreCutAndTheMedianFiltersEachSlice) {
   add_tiff("wide.tif", [](int x, int y) { return x == 2 && y == 2 ? 60000 : 1000 + x + 10 * y; }, 8, 6);
   add_tiff("tall.tif", [](int x, int y) { return 2000 + x + 10 * y; }, 7, 9);
