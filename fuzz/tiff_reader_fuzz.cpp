@@ -18,13 +18,21 @@ uint32_t byte_sum(uint32_t d) { return (d & 0xFF) + (d >> 8 & 0xFF) + (d >> 16 &
 void check_image(const qv::TiffData& tiff) {
   if (tiff.width < 1 || tiff.height < 1 || int64_t{tiff.width} * tiff.height != tiff.pixel_count) std::abort();
   if (!tiff.display_values || !tiff.values || !tiff.strip_offsets) std::abort();
-  const bool grey8 = tiff.photometric <= 1 && tiff.bits_per_sample[0] == 8;
+  const bool grey = tiff.photometric <= 1;
+  const bool grey8 = grey && tiff.bits_per_sample[0] == 8, grey16 = grey && tiff.bits_per_sample[0] == 16;
   const bool four_bytes = tiff.photometric == 3 || (tiff.photometric == 2 && tiff.samples_per_pixel == 4);
+  // Signed grey samples are shown with the top bit flipped.
+  const bool is_signed = tiff.sample_format == qv::kTiffSignedSamples;
+  if (is_signed && !grey8 && !grey16) std::abort();
+  const int32_t half8 = is_signed ? 128 : 0;
+  const uint32_t flip16 = is_signed ? 0x8000 : 0;
   for (int32_t i = 0; i < tiff.pixel_count; ++i) {
     const uint32_t d = static_cast<uint32_t>(tiff.display_values[i]);
     const int32_t v = tiff.values[i];
-    if (grey8 && tiff.orientation != 4 && v != static_cast<int32_t>((d & 0xFF) * 128)) std::abort();
-    if (four_bytes && tiff.orientation != 4 && v != static_cast<int32_t>(byte_sum(d) * 32)) std::abort();
+    if (tiff.orientation == 4) continue;
+    if (grey8 && v != (static_cast<int32_t>(d & 0xFF) - half8) * 128) std::abort();
+    if (grey16 && (d & 0xFF) != ((static_cast<uint16_t>(v) ^ flip16) >> 8)) std::abort();
+    if (four_bytes && v != static_cast<int32_t>(byte_sum(d) * 32)) std::abort();
   }
 }
 

@@ -45,6 +45,12 @@ inline ExpectedPixels expected_pixels(const TiffImage& image) {
     if (image.photometric <= 1 && bits == 1) {
       d = s[0] ? 0xFFFFFFFFu : 0;
       v = s[0] ? 32767 : 0;
+    } else if (image.photometric <= 1 && image.sample_format == 2) {
+      // Signed: the value as the number it is, shown with the lowest black.
+      const int sample = bits == 8 ? static_cast<int8_t>(s[0]) : static_cast<int16_t>(s[0]);
+      const int half = bits == 8 ? 128 : 32768;
+      d = static_cast<uint32_t>((sample + half) * 256 / (2 * half)) * 0x01010101u;
+      v = bits == 8 ? sample * 128 : sample;
     } else if (image.photometric <= 1) {
       const uint32_t grey = bits == 8 ? s[0] : s[0] / 256;
       d = grey * 0x01010101u;

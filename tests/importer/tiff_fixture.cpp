@@ -91,6 +91,8 @@ TiffLayout tiff_layout(const TiffImage& image) {
   if (!image.colour_map.empty())
     e.push_back({320, kShort, std::vector<uint32_t>(image.colour_map.begin(), image.colour_map.end()), {}});
   if (image.bits.size() == 4) e.push_back({338, kShort, {2}, {}});  // unassociated alpha
+  if (image.sample_format != 1)
+    e.push_back({339, kShort, std::vector<uint32_t>(image.bits.size(), u(image.sample_format)), {}});
   return layout;
 }
 

@@ -42,6 +42,7 @@ struct TiffImage {
   bool big_endian = false;
   bool long_tags = false;            // LONG sizes and strip tags, else SHORT
   int32_t orientation = 0;           // 0 writes no tag
+  int32_t sample_format = 1;         // 1 writes no tag
   std::vector<uint16_t> colour_map;  // tag 320 when not empty
   bool directory_first = false;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -77,7 +78,6 @@ std::vector<uint32_t> unpack_rows(const TiffImage& image, const std::vector<uint
 struct LibtiffTags {
   uint16_t fill_order = FILLORDER_MSB2LSB;
   uint16_t planar = PLANARCONFIG_CONTIG;
-  uint16_t sample_format = SAMPLEFORMAT_UINT;
 };
 
 void set_fields(TIFF* tif, const TiffImage& image, const LibtiffTags& tags) {
@@ -88,7 +88,7 @@ void set_fields(TIFF* tif, const TiffImage& image, const LibtiffTags& tags) {
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(image.photometric));
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, tags.planar);
   TIFFSetField(tif, TIFFTAG_FILLORDER, tags.fill_order);
-  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, tags.sample_format);
+  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(image.sample_format));
   TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<uint16_t>(image.compression));
   if (image.predictor != 0) TIFFSetField(tif, TIFFTAG_PREDICTOR, static_cast<uint16_t>(image.predictor));
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(image.rows_per_strip));
@@ -188,6 +188,7 @@ struct Kind {
   const char* name;
   uint16_t photometric;
   std::vector<uint16_t> bits;
+  uint16_t sample_format = SAMPLEFORMAT_UINT;
 };
 
 const Kind kKinds[] = {
@@ -196,6 +197,8 @@ const Kind kKinds[] = {
     {"rgb3", PHOTOMETRIC_RGB, {8, 8, 8}},    {"rgb4", PHOTOMETRIC_RGB, {8, 8, 8, 8}},
     {"palette4", PHOTOMETRIC_PALETTE, {4}},  {"palette8", PHOTOMETRIC_PALETTE, {8}},
     {"palette16", PHOTOMETRIC_PALETTE, {16}},
+    // CT slices often hold signed samples: air near -1000, bone above 1000.
+    {"signed8", PHOTOMETRIC_MINISBLACK, {8}, SAMPLEFORMAT_INT}, {"signed16", PHOTOMETRIC_MINISBLACK, {16}, SAMPLEFORMAT_INT},
 };
 
 struct Variant {
@@ -213,6 +216,7 @@ struct Variant {
     image.height = 23;
     image.photometric = kind.photometric;
     image.bits = kind.bits;
+    image.sample_format = kind.sample_format;
     image.samples = test::test_samples(image.width, image.height, kind.bits.size(), kind.bits[0], 7);
     image.compression = compression;
     image.predictor = predictor;
@@ -313,7 +317,7 @@ TEST(LibtiffOracleFile, FillOrderTwoReadsAsItsTwinInTheUsualOrder) {
 // Files libtiff writes and reads back whole whose samples the reader cannot
 // take as they are stored: refused with a reason, never read as something
 // else.
-TEST(LibtiffOracleFile, SeparatePlanesAndFloatSamplesAreRefused) {
+TEST(LibtiffOracleFile, SamplesTheReaderCannotTakeAsStoredAreRefused) {
   struct Case {
     const char* what;
     Kind kind;
@@ -323,10 +327,16 @@ TEST(LibtiffOracleFile, SeparatePlanesAndFloatSamplesAreRefused) {
   const Case cases[] = {
       {"RGB in separate planes", kKinds[4], {.planar = PLANARCONFIG_SEPARATE}, "TIFF samples in separate planes"},
       {"RGBA in separate planes", kKinds[5], {.planar = PLANARCONFIG_SEPARATE}, "TIFF samples in separate planes"},
-      {"16-bit floats", {"half", PHOTOMETRIC_MINISBLACK, {16}}, {.sample_format = SAMPLEFORMAT_IEEEFP},
-       "TIFF floating-point samples"},
-      {"32-bit floats", {"float", PHOTOMETRIC_MINISBLACK, {32}}, {.sample_format = SAMPLEFORMAT_IEEEFP},
-       "TIFF floating-point samples"},
+      {"16-bit floats", {"half", PHOTOMETRIC_MINISBLACK, {16}, SAMPLEFORMAT_IEEEFP}, {}, "TIFF floating-point samples"},
+      {"32-bit floats", {"float", PHOTOMETRIC_MINISBLACK, {32}, SAMPLEFORMAT_IEEEFP}, {}, "TIFF floating-point samples"},
+      {"complex whole numbers", {"complex", PHOTOMETRIC_MINISBLACK, {16}, SAMPLEFORMAT_COMPLEXINT}, {},
+       "TIFF sample format 5 not handled"},
+      {"signed RGB", {"rgb", PHOTOMETRIC_RGB, {8, 8, 8}, SAMPLEFORMAT_INT}, {},
+       "TIFF signed samples other than 8- or 16-bit grey"},
+      {"signed palette indices", {"palette", PHOTOMETRIC_PALETTE, {8}, SAMPLEFORMAT_INT}, {},
+       "TIFF signed samples other than 8- or 16-bit grey"},
+      {"signed 4-bit grey", {"grey4", PHOTOMETRIC_MINISBLACK, {4}, SAMPLEFORMAT_INT}, {},
+       "TIFF signed samples other than 8- or 16-bit grey"},
   };
   for (const Case& c : cases)
     for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
@@ -345,6 +355,47 @@ TEST(LibtiffOracleFile, SeparatePlanesAndFloatSamplesAreRefused) {
     }
 }
 
+// Every tag the reader takes values of holds whole numbers, SHORT or LONG
+// (the colour map SHORT alone): an entry of any other field type is
+// refused, with the tag and the type as the reason. Where libtiff cannot
+// read the image either, neither can the reader; where the reader reads it,
+// it gives what libtiff decodes. libtiff also takes BYTE and signed whole
+// numbers, which TIFF 6.0 does not give these tags, and passes over an
+// optional tag it cannot read: a predictor of the wrong type then leaves
+// its differences in the samples.
+TEST(LibtiffOracleFile, TagsOfAFieldTypeTheyCannotHaveAreRefused) {
+  const uint16_t kTags[] = {256, 257, 258, 259, 262, 266, 273, 274, 279, 284, 317, 320, 339};
+  const uint16_t kTypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 99};
+  for (uint16_t tag : kTags) {
+    TiffImage image = Variant{kKinds[tag == 320 ? 7 : 1], COMPRESSION_LZW, PREDICTOR_HORIZONTAL, false}.image();
+    image.orientation = 1;
+    test::TiffLayout good = test::tiff_layout(image);
+    for (uint16_t extra : {266, 339}) good.entries.push_back({extra, test::kShort, {1}, {}});
+    std::sort(good.entries.begin(), good.entries.end(), [](auto& a, auto& b) { return a.tag < b.tag; });
+    for (uint16_t type : kTypes) {
+      const std::string what = "tag " + std::to_string(tag) + " of type " + std::to_string(type);
+      test::TiffLayout layout = good;
+      test::tiff_entry(layout, tag).type = type;
+      TempFolder dir;
+      const std::string path = dir.write("typed.tif", test::tiff_bytes(layout));
+      const bool libtiff_reads = libtiff_decode(path, image) == image.samples;
+      TiffData tiff;
+      const int result = read_tiff_file(path, tiff);
+      const bool taken = type == test::kShort || (type == test::kLong && tag != 320);
+      if (taken) {
+        ASSERT_EQ(result, 1) << what << ": " << last_error();
+        EXPECT_TRUE(libtiff_reads) << what;
+        EXPECT_EQ(test::values_of(tiff), test::expected_pixels(image).values) << what;
+      } else {
+        EXPECT_EQ(result, -1) << what;
+        const std::string field = tag == 320 ? "TIFF colour map" : "TIFF tag " + std::to_string(tag);
+        EXPECT_EQ(last_error(), field + " of field type " + std::to_string(type)) << what;
+      }
+      free_tiff_data(tiff);
+    }
+  }
+}
+
 // With one sample a pixel there is only one plane: the layout is read.
 TEST(LibtiffOracleFile, OneSampleInSeparatePlanesIsRead) {
   const TiffImage image = Variant{kKinds[3], COMPRESSION_LZW, 0, true}.image();
@@ -359,3 +410,4 @@ TEST(LibtiffOracleFile, OneSampleInSeparatePlanesIsRead) {
 
 }  // namespace
 }  // namespace qv
+

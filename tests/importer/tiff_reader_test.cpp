@@ -431,7 +431,6 @@ TEST(TiffReader, ColourTableComesFromAShortMapOfThreeEqualParts) {
       {"100 entries, the rest 0", map_of_100, kShort, +with_map},
       {"400 entries, 256 kept", map_of_400, kShort, +with_map},
       {"a count not divisible by 3", std::vector<uint16_t>(map_of_100.begin(), map_of_100.end() - 1), kShort, +ramp},
-      {"LONG values", map_of_100, kLong, +ramp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -446,7 +445,8 @@ TEST(TiffReader, ColourTableComesFromAShortMapOfThreeEqualParts) {
     ASSERT_EQ(read.result, 1) << last_error();
     EXPECT_EQ(test::display_of(read.tiff), c.colours(c.map));
   }
-  // A map that reaches past the end of the file.
+  // A map that reaches past the end of the file, and one of LONG values,
+  // whose colours are not read: the ramp would stand in for them.
   TiffImage image;
   image.width = image.height = 1;
   image.photometric = 3;
@@ -455,6 +455,10 @@ TEST(TiffReader, ColourTableComesFromAShortMapOfThreeEqualParts) {
   TiffLayout layout = test::tiff_layout(image);
   test::tiff_entry(layout, 320).count = 3000;
   EXPECT_EQ(ReadTiff(test::tiff_bytes(layout)).result, -1);
+  layout = test::tiff_layout(image);
+  test::tiff_entry(layout, 320).type = kLong;
+  EXPECT_EQ(ReadTiff(test::tiff_bytes(layout)).result, -1);
+  EXPECT_EQ(last_error(), "TIFF colour map of field type 4");
 }
 
 TEST(TiffReader, OpenFailuresAndShortPaths) {

@@ -8,10 +8,22 @@
 
 namespace qv {
 
+// Sample formats of tag 339.
+enum TiffSampleFormat : int32_t {
+  kTiffUnsignedSamples = 1,
+  kTiffSignedSamples = 2,
+  kTiffFloatSamples = 3,
+  kTiffUndefinedSamples = 4,  // read as unsigned, as TIFF 6.0 bids
+};
+
 // A display value packs a colour as bytes: bits 24-31 blue, 16-23 green,
 // 8-15 red, 0-7 a fourth byte (the grey value of grey images, the fourth
 // sample of 4-sample RGB, 0 otherwise). It is an unsigned pattern held in an
 // int32.
+//
+// The values are signed 16-bit numbers when the samples are (sample format
+// kTiffSignedSamples, read from 8- and 16-bit grey images only), else
+// unsigned ones held in an int16.
 //
 // The four arrays are allocated by read_tiff_file and released by
 // free_tiff_data; the caller owns the record.
@@ -39,7 +51,7 @@ struct TiffData {
   // them at all:
   int32_t fill_order;            // tag 266: 2 when the bits of each byte come lowest first; 1 until read
   int32_t planar_configuration;  // tag 284: 2 when each sample has a plane of its own; 1 until read
-  int32_t sample_format;         // tag 339: its first value that is not 1 (3 floating point); 1 until read
+  int32_t sample_format;         // tag 339: its first value that is not 1 (TiffSampleFormat); 1 until read
 };
 
 // Frees the four arrays of the record and nulls them. Safe on a record that

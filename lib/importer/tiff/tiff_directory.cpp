@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "importer/tiff/tiff_values.h"
 #include "platform/last_error.h"
@@ -43,24 +44,32 @@ uint32_t stored_item(const uint8_t* p, int size, int32_t order) {
   return v;
 }
 
-// Item i of host-order items of `size` bytes, widened to 32 bits; a
-// RATIONAL (numerator, denominator) gives its numerator.
+// Item i of host-order items of `size` bytes (2 or 4), widened to 32 bits.
 uint32_t host_item(const uint8_t* items, int size, int64_t i) {
   const uint8_t* p = items + i * size;
-  switch (size) {
-    case 1: return *p;
-    case 2: {
-      uint16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    default: {
-      uint32_t v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
+  if (size == 2) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
   }
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
 }
+
+// Every tag the reader takes holds whole numbers, which TIFF 6.0 stores as
+// SHORT or LONG (a LONG where it names SHORT alone is read as well: its
+// values are as plain). Values of any other type would be taken for what
+// they are not: offsets of a type that is never read would all be 0, and
+// the strips would be the file's header.
+bool holds_numbers(const DirectoryEntry& e) { return e.type == kTiffShort || e.type == kTiffLong; }
+
+bool refuse(const std::string& reason) {
+  set_last_error(reason);
+  return false;
+}
+
+bool unreadable() { return refuse("not a readable TIFF directory"); }
 
 class DirectoryReader {
  public:
@@ -81,35 +90,43 @@ class DirectoryReader {
 
   // True when the entry's values can be sized: a count that is not
   // negative, and values that lie in the value field or inside the file.
-  // Types whose values are never read count a byte a value, so that a count
-  // still cannot ask for more entries than the file has bytes.
   bool values_fit(const DirectoryEntry& e) const {
     if (e.count < 0) return false;
-    const int64_t bytes = int64_t{e.count} * std::max(tiff_type_size(e.type), 1);
+    const int64_t bytes = int64_t{e.count} * tiff_type_size(e.type);
     if (bytes <= 4) return true;
-    if (tiff_type_size(e.type) == 0) return bytes <= file_bytes_;
     const int64_t offset = field_as_offset(e);
     return offset >= 0 && offset + bytes <= file_bytes_;
   }
 
+  // The entry's type and count, checked before its values are read.
+  bool checked(const DirectoryEntry& e) const {
+    if (!holds_numbers(e))
+      return refuse("TIFF tag " + std::to_string(e.tag) + " of field type " + std::to_string(e.type));
+    return values_fit(e) || unreadable();
+  }
+
   // Reads the first `wanted` values of the entry (fewer when it has fewer)
-  // into `out`, widened to 32 bits. Returns the values read (0 for a type
-  // that is never read), or -1 for values that do not fit or a short read.
+  // into `out`, widened to 32 bits. Returns the values read, or -1 for a
+  // type that holds no numbers, values that do not fit, a short read or no
+  // memory (with the reason).
   int64_t values(const DirectoryEntry& e, int64_t wanted, uint32_t* out) {
-    if (!values_fit(e)) return -1;
+    if (!checked(e)) return -1;
     const int size = tiff_type_size(e.type);
     const int64_t n = std::min<int64_t>(e.count, wanted);
-    if (size == 0 || n == 0) return 0;
+    if (n == 0) return 0;
     if (int64_t{e.count} * size <= 4) {
       for (int64_t i = 0; i < n; ++i) out[i] = stored_item(e.field + i * size, size, order_);
       return n;
     }
     const std::unique_ptr<uint8_t[]> items(new (std::nothrow) uint8_t[static_cast<std::size_t>(n * size)]);
     if (!items) {
-      set_last_error("out of memory");
+      refuse("out of memory");
       return -1;
     }
-    if (read_tiff_value(file_, items.get(), e.type, n, field_as_offset(e), order_) != 1) return -1;
+    if (read_tiff_value(file_, items.get(), e.type, n, field_as_offset(e), order_) != 1) {
+      unreadable();
+      return -1;
+    }
     for (int64_t i = 0; i < n; ++i) out[i] = host_item(items.get(), size, i);
     return n;
   }
@@ -127,13 +144,10 @@ class DirectoryReader {
   bool strip_array(const DirectoryEntry& e, int32_t*& array) {
     std::free(array);
     array = nullptr;
-    if (!values_fit(e)) return false;
+    if (!checked(e)) return false;
     if (e.count == 0) return true;
     array = static_cast<int32_t*>(std::calloc(static_cast<std::size_t>(e.count), sizeof(int32_t)));
-    if (!array) {
-      set_last_error("out of memory");
-      return false;
-    }
+    if (!array) return refuse("out of memory");
     return values(e, e.count, reinterpret_cast<uint32_t*>(array)) >= 0;
   }
 
@@ -170,29 +184,29 @@ int32_t saturated_sum(const int32_t* values, int32_t count) {
   return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
 }
 
-int read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
+bool read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
   char mark[2];
-  if (std::fread(mark, 1, 2, file) != 2) return -1;
+  if (std::fread(mark, 1, 2, file) != 2) return unreadable();
   if (mark[0] == 'I' && mark[1] == 'I') tiff.byte_order = 0;
   else if (mark[0] == 'M' && mark[1] == 'M') tiff.byte_order = 1;
-  else return -1;
+  else return unreadable();
   uint16_t version;
   uint32_t first_directory;
   if (read_swapped(tiff.byte_order, &version, 2, 1, file) != 1 ||
       read_swapped(tiff.byte_order, &first_directory, 4, 1, file) != 1)
-    return -1;
+    return unreadable();
   // An offset of 2^31 or more is past the end of any file the reader takes.
   if (first_directory > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
       std::fseek(file, static_cast<long>(first_directory), SEEK_SET) != 0)
-    return -1;
+    return unreadable();
   uint16_t entries;
-  if (read_swapped(tiff.byte_order, &entries, 2, 1, file) != 1) return -1;
+  if (read_swapped(tiff.byte_order, &entries, 2, 1, file) != 1) return unreadable();
 
   DirectoryReader reader(file, file_bytes, tiff.byte_order);
   int32_t offset_count = -1, byte_count_count = -1;
   for (uint16_t k = 0; k < entries; ++k) {
     DirectoryEntry e;
-    if (!reader.entry(e)) return -1;
+    if (!reader.entry(e)) return unreadable();
     bool ok = true;
     switch (e.tag) {
       case kWidth: ok = reader.single(e, tiff.width); break;
@@ -221,13 +235,13 @@ int read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
         break;
       default: break;
     }
-    if (!ok) return -1;
+    if (!ok) return false;
   }
   // The strips are those both arrays describe.
   if (offset_count < 0) tiff.strip_count = std::max(byte_count_count, 0);
   else if (byte_count_count < 0) tiff.strip_count = offset_count;
   else tiff.strip_count = std::min(offset_count, byte_count_count);
-  return 1;
+  return true;
 }
 
 }  // namespace
@@ -245,7 +259,7 @@ void init_tiff_data(TiffData& tiff) {
 }
 
 int read_tiff_directory(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
-  if (read_entries(file, file_bytes, tiff) == 1) return 1;
+  if (read_entries(file, file_bytes, tiff)) return 1;
   std::free(tiff.strip_offsets);
   std::free(tiff.strip_byte_counts);
   tiff.strip_offsets = nullptr;

@@ -39,17 +39,24 @@ void grey1(const uint8_t* raw, int32_t width, int32_t height, int32_t* display, 
   }
 }
 
-void grey8(const uint8_t* raw, std::size_t pixels, int32_t* display, int16_t* values) {
+// A signed sample, its top bit flipped, is its value plus half the range:
+// the display shows that, the value takes the half off again.
+void grey8(const uint8_t* raw, std::size_t pixels, bool is_signed, int32_t* display, int16_t* values) {
+  const uint8_t flip = is_signed ? 0x80 : 0;
+  const int half = is_signed ? 0x80 : 0;
   for (std::size_t i = 0; i < pixels; ++i) {
-    display[i] = static_cast<int32_t>(raw[i] * kAllBytes);
-    values[i] = static_cast<int16_t>(raw[i] * 128);
+    const int s = raw[i] ^ flip;
+    display[i] = static_cast<int32_t>(static_cast<uint32_t>(s) * kAllBytes);
+    values[i] = static_cast<int16_t>((s - half) * 128);
   }
 }
 
-void grey16(const uint8_t* raw, std::size_t pixels, int32_t* display, int16_t* values) {
+// The 16-bit value is the sample's own bit pattern either way.
+void grey16(const uint8_t* raw, std::size_t pixels, bool is_signed, int32_t* display, int16_t* values) {
+  const uint16_t flip = is_signed ? 0x8000 : 0;
   for (std::size_t i = 0; i < pixels; ++i) {
     const uint16_t s = sample16(raw, i);
-    display[i] = static_cast<int32_t>((s >> 8) * kAllBytes);
+    display[i] = static_cast<int32_t>(((s ^ flip) >> 8) * kAllBytes);
     values[i] = static_cast<int16_t>(s);
   }
 }
@@ -77,8 +84,10 @@ int64_t tiff_row_bytes(TiffPixelKind kind, int64_t width) {
     case TiffPixelKind::kGrey1: return (width + 7) / 8;
     case TiffPixelKind::kPalette4: return (width + 1) / 2;
     case TiffPixelKind::kGrey8:
+    case TiffPixelKind::kSignedGrey8:
     case TiffPixelKind::kPalette8: return width;
     case TiffPixelKind::kGrey16:
+    case TiffPixelKind::kSignedGrey16:
     case TiffPixelKind::kPalette16: return 2 * width;
     case TiffPixelKind::kRgb3: return 3 * width;
     case TiffPixelKind::kRgb4: return 4 * width;
@@ -136,8 +145,10 @@ void convert_tiff_pixels(TiffPixelKind kind, const uint8_t* raw, const uint32_t 
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   switch (kind) {
     case TiffPixelKind::kGrey1: return grey1(raw, width, height, display_values, values);
-    case TiffPixelKind::kGrey8: return grey8(raw, pixels, display_values, values);
-    case TiffPixelKind::kGrey16: return grey16(raw, pixels, display_values, values);
+    case TiffPixelKind::kGrey8: return grey8(raw, pixels, false, display_values, values);
+    case TiffPixelKind::kGrey16: return grey16(raw, pixels, false, display_values, values);
+    case TiffPixelKind::kSignedGrey8: return grey8(raw, pixels, true, display_values, values);
+    case TiffPixelKind::kSignedGrey16: return grey16(raw, pixels, true, display_values, values);
     case TiffPixelKind::kRgb3: return rgb3(raw, pixels, display_values, values);
     case TiffPixelKind::kRgb4: return rgb4(raw, pixels, display_values, values);
     case TiffPixelKind::kPalette4:

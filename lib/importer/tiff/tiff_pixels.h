@@ -7,8 +7,11 @@
 
 namespace qv {
 
-// The sample layouts the reader handles.
-enum class TiffPixelKind { kGrey1, kGrey8, kGrey16, kRgb3, kRgb4, kPalette4, kPalette8, kPalette16 };
+// The sample layouts the reader handles. The signed grey kinds hold two's
+// complement samples.
+enum class TiffPixelKind {
+  kGrey1, kGrey8, kGrey16, kSignedGrey8, kSignedGrey16, kRgb3, kRgb4, kPalette4, kPalette8, kPalette16
+};
 
 // Bytes of one raw row of `width` pixels: a bit a pixel for kGrey1 and a
 // nibble for kPalette4, rounded up to whole bytes.
@@ -32,8 +35,11 @@ int expand_tiff_samples(const uint8_t* raw, const uint32_t colour_table[256], in
 // of the kind. Values: grey 1 bit 32767 for a set bit, else 0; grey 8 bits
 // sample x 128; grey 16 bits the sample; RGB of 3 samples (R + G + B) x 128 / 3
 // truncated; RGB of 4 samples and palettes the sum of the display value's
-// four bytes x 32. `colour_table` serves the palette kinds only. For kGrey16
-// `raw` may be `values` itself.
+// four bytes x 32. Signed grey samples give their value likewise (-128 x 128
+// up to 127 x 128, and -32768 up to 32767), and are displayed as their
+// unsigned twins with the top bit flipped, so that the preview keeps their
+// order: the lowest black, the highest white. `colour_table` serves the
+// palette kinds only. For the 16-bit grey kinds `raw` may be `values` itself.
 void convert_tiff_pixels(TiffPixelKind kind, const uint8_t* raw, const uint32_t colour_table[256], int32_t width,
                          int32_t height, int32_t* display_values, int16_t* values);
 

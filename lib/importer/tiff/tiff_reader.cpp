@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "importer/tiff/tiff_directory.h"
 #include "importer/tiff/tiff_pixels.h"
@@ -30,20 +31,26 @@ struct FreeDeleter {
 inline constexpr int32_t kPredictorHorizontal = 2;
 inline constexpr int32_t kOrientationBottomLeft = 4;
 inline constexpr int32_t kSeparatePlanes = 2;
-inline constexpr int32_t kFloatingPoint = 3;
 
 enum Photometric : int32_t { kWhiteIsZero = 0, kBlackIsZero = 1, kRgb = 2, kPalette = 3 };
 
-int refuse(const char* reason) {
+int refuse(const std::string& reason) {
   set_last_error(reason);
   return -1;
 }
 
 // The raw layout of the image, or none for a kind the reader does not take.
 // Grey and palette images count the bits of tag 258 only when it has one
-// value; RGB takes 8 bits a sample.
+// value; RGB takes 8 bits a sample. Signed samples are taken in 8- and
+// 16-bit grey images only: elsewhere they would be read as unsigned.
 std::optional<TiffPixelKind> pixel_kind(const TiffData& tiff) {
   const int bits = tiff.samples_per_pixel == 1 ? tiff.bits_per_sample[0] : 0;
+  if (tiff.sample_format == kTiffSignedSamples) {
+    if (tiff.photometric != kWhiteIsZero && tiff.photometric != kBlackIsZero) return std::nullopt;
+    if (bits == 8) return TiffPixelKind::kSignedGrey8;
+    if (bits == 16) return TiffPixelKind::kSignedGrey16;
+    return std::nullopt;
+  }
   switch (tiff.photometric) {
     case kWhiteIsZero:
     case kBlackIsZero:
@@ -66,9 +73,16 @@ std::optional<TiffPixelKind> pixel_kind(const TiffData& tiff) {
   }
 }
 
+// 16-bit grey samples are the values themselves: their strips are read
+// straight into the values, which saves a buffer and a pass.
+bool reads_into_values(TiffPixelKind kind) {
+  return kind == TiffPixelKind::kGrey16 || kind == TiffPixelKind::kSignedGrey16;
+}
+
 int sample_bits(TiffPixelKind kind) {
   switch (kind) {
     case TiffPixelKind::kGrey16:
+    case TiffPixelKind::kSignedGrey16:
     case TiffPixelKind::kPalette16: return 16;
     case TiffPixelKind::kGrey1: return 1;
     case TiffPixelKind::kPalette4: return 4;
@@ -81,9 +95,13 @@ void to_host_order16(uint8_t* raw, std::size_t bytes) {
 }
 
 // The palette's colour table: from a SHORT colour map whose count n is a
-// multiple of 3 (min(n/3, 256) entries, the rest 0), else the grey ramp.
+// multiple of 3 (min(n/3, 256) entries, the rest 0), else the grey ramp. A
+// map of another field type is refused: its colours cannot be read, and the
+// ramp would stand in for them.
 int colour_table(std::FILE* file, int64_t file_bytes, const TiffData& tiff, uint32_t table[256]) {
   const int64_t n = tiff.colormap_count;
+  if (tiff.colormap_type != 0 && tiff.colormap_type != kTiffShort)
+    return refuse("TIFF colour map of field type " + std::to_string(tiff.colormap_type));
   if (tiff.colormap_type == kTiffShort && n < 0) return refuse("colour map past the end of the file");
   if (tiff.colormap_type != kTiffShort || n % 3 != 0) {
     for (uint32_t i = 0; i < 256; ++i) table[i] = i * 0x01010101u;
@@ -114,21 +132,37 @@ T* zeroed(std::size_t count) {
   return static_cast<T*>(std::calloc(count, sizeof(T)));
 }
 
+// A sample format the conversions take: unsigned (or undefined, read as
+// unsigned) and signed whole numbers. Floating-point and complex samples
+// would be taken for whole numbers they are not.
+int check_sample_format(int32_t format) {
+  switch (format) {
+    case kTiffUnsignedSamples:
+    case kTiffSignedSamples:
+    case kTiffUndefinedSamples: return 1;
+    case kTiffFloatSamples: return refuse("TIFF floating-point samples");
+    default: return refuse("TIFF sample format " + std::to_string(format) + " not handled");
+  }
+}
+
 int read_image(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
-  if (read_tiff_directory(file, file_bytes, tiff) != 1) return refuse("not a readable TIFF directory");
+  if (read_tiff_directory(file, file_bytes, tiff) != 1) return -1;
   if (!tiff.strip_offsets || tiff.width < 1 || tiff.height < 1 || tiff.photometric == -1)
     return refuse("TIFF without strips, size or photometric interpretation");
   // Samples the conversions below would take for something they are not:
-  // the planes of a pixel's samples one after another, or floating-point
-  // numbers.
+  // the planes of a pixel's samples one after another, or numbers of
+  // another kind.
   if (tiff.planar_configuration == kSeparatePlanes && tiff.samples_per_pixel > 1)
     return refuse("TIFF samples in separate planes");
-  if (tiff.sample_format == kFloatingPoint) return refuse("TIFF floating-point samples");
+  if (check_sample_format(tiff.sample_format) != 1) return -1;
   const int64_t pixels = int64_t{tiff.width} * tiff.height;
   if (pixels > std::numeric_limits<int32_t>::max()) return refuse("TIFF image too large");
   tiff.pixel_count = static_cast<int32_t>(pixels);
   const std::optional<TiffPixelKind> kind = pixel_kind(tiff);
-  if (!kind) return refuse("TIFF pixel layout not handled");
+  if (!kind) {
+    return refuse(tiff.sample_format == kTiffSignedSamples ? "TIFF signed samples other than 8- or 16-bit grey"
+                                                             : "TIFF pixel layout not handled");
+  }
   if (!is_tiff_compression_read(tiff.compression)) return refuse("TIFF compression not handled");
 
   // The image must not ask for more than its file can give: a small file
@@ -139,13 +173,10 @@ int read_image(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
 
   tiff.display_values = zeroed<int32_t>(static_cast<std::size_t>(pixels));
   tiff.values = zeroed<int16_t>(static_cast<std::size_t>(pixels));
-  // 16-bit grey samples are the values themselves: their strips are read
-  // straight into the values, which saves a buffer and a pass.
   std::unique_ptr<uint8_t, FreeDeleter> own_raw;
-  if (*kind != TiffPixelKind::kGrey16) own_raw.reset(zeroed<uint8_t>(static_cast<std::size_t>(raw_bytes)));
+  if (!reads_into_values(*kind)) own_raw.reset(zeroed<uint8_t>(static_cast<std::size_t>(raw_bytes)));
   uint8_t* const raw = own_raw ? own_raw.get() : reinterpret_cast<uint8_t*>(tiff.values);
-  if (!tiff.display_values || !tiff.values || (*kind != TiffPixelKind::kGrey16 && !own_raw))
-    return refuse("out of memory");
+  if (!tiff.display_values || !tiff.values || (!reads_into_values(*kind) && !own_raw)) return refuse("out of memory");
   if (read_tiff_strips(file, raw, static_cast<std::size_t>(raw_bytes), tiff) != 1)
     return refuse("TIFF compression not handled");
 
