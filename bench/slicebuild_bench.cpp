@@ -148,7 +148,7 @@ int run_median(const std::string& folder) {
       return 1;
   const auto start = Clock::now();
   for (std::size_t k = 0; k < paths.size(); ++k)
-    qv::median_filter_3x3(&slices[k * plane], width, height);
+    qv::median_filter_3x3(&slices[k * plane], width, height, 0);
   std::printf("%.6f\n", seconds_since(start));
   return 0;
 }

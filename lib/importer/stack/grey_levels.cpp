@@ -21,9 +21,17 @@ ValueRange value_range(const int16_t* values, int64_t count, int32_t is_signed) 
   return {static_cast<uint16_t>(low ^ flip), static_cast<uint16_t>(high ^ flip)};
 }
 
-LevelShift level_shift_for(ValueRange range) {
-  if (range.max - range.min < 0x8000) return {static_cast<uint16_t>(-range.min), 0, {0, range.max - range.min}};
-  return {static_cast<uint16_t>(32767 - range.max), 1, {range.min - range.max + 32767, 32767}};
+std::optional<LevelShift> level_shift_for(ValueRange range) {
+  const int32_t span = range.max - range.min;
+  if (span < 0x8000) return LevelShift{static_cast<uint16_t>(-range.min), 0, {0, span}};
+  if (span <= 0xFFFF) return LevelShift{static_cast<uint16_t>(32767 - range.max), 1, {32767 - span, 32767}};
+  return std::nullopt;
+}
+
+std::optional<LevelShift> no_level_shift_for(ValueRange range) {
+  if (range.min >= 0) return LevelShift{0, 0, range};
+  if (range.max <= 32767) return LevelShift{0, 1, range};
+  return std::nullopt;
 }
 
 void add_to_all(int16_t* values, int64_t count, uint16_t delta) {

@@ -39,6 +39,10 @@ inline uint16_t middle(uint16_t a, uint16_t b, uint16_t c) { return upper(lower(
   }
 }
 
+[[gnu::always_inline]] inline void flip_top_bits(uint16_t* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) values[i] ^= 0x8000;
+}
+
 }  // namespace
 
 // Each column of three is sorted once per row; the median of the nine is
@@ -48,11 +52,14 @@ inline uint16_t middle(uint16_t a, uint16_t b, uint16_t c) { return upper(lower(
 // many pixels at once (this file is built for that, with a wider variant
 // for processors that have one). The slice is filtered in place: row y is
 // kept unfiltered beside it before it is overwritten, as the row above for
-// row y + 1.
+// row y + 1. Signed values are compared as unsigned ones with the top bit
+// flipped, which keeps their order.
 QV_PROCESSOR_VARIANTS
-void median_filter_3x3(uint16_t* slice, int32_t width, int32_t height) {
+void median_filter_3x3(uint16_t* slice, int32_t width, int32_t height, int32_t is_signed) {
   if (width < 3 || height < 3) return;
   const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t count = w * static_cast<std::size_t>(height);
+  if (is_signed != 0) flip_top_bits(slice, count);
   std::vector<uint16_t> scratch(5 * w);
   uint16_t* lows = scratch.data();
   uint16_t* mids = lows + w;
@@ -67,6 +74,7 @@ void median_filter_3x3(uint16_t* slice, int32_t width, int32_t height) {
     combine_columns(lows, mids, highs, row, w);
     std::swap(above, here);
   }
+  if (is_signed != 0) flip_top_bits(slice, count);
 }
 
 }  // namespace qv

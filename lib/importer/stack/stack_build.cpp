@@ -1,6 +1,7 @@
 #include "importer/stack/stack_build.h"
 
 #include <optional>
+#include <string>
 
 #include "common/component_names.h"
 #include "common/files/paths.h"
@@ -57,6 +58,7 @@ class Build {
  private:
   void show(std::string_view key) { dialogs_.message_box(localize_.Translate(key)); }
   void show_image_failure(int index, const std::string& reason);
+  void show_values_too_wide(const VolumeFailure& failure);
   // The component's message, then the file and the system's reason.
   void show_write_failure(int component);
   // Step 1: false ends the build; `old_header` receives a project to replace.
@@ -76,6 +78,14 @@ void Build::show_image_failure(int index, const std::string& reason) {
   std::string name;
   get_file_name(in_.images[static_cast<std::size_t>(index)], name);
   dialogs_.message_box(localize_.Translate(kImageLoadFailedText) + "\n" + name + "\n" + reason);
+}
+
+void Build::show_values_too_wide(const VolumeFailure& failure) {
+  std::string lowest, highest;
+  get_file_name(in_.images[static_cast<std::size_t>(failure.lowest_index)], lowest);
+  get_file_name(in_.images[static_cast<std::size_t>(failure.highest_index)], highest);
+  dialogs_.message_box(localize_.Translate(kValuesTooWideText) + "\n" + lowest + ": " +
+                       std::to_string(failure.range.min) + "\n" + highest + ": " + std::to_string(failure.range.max));
 }
 
 void Build::show_write_failure(int component) {
@@ -151,6 +161,9 @@ bool Build::run() {
       return false;
     case VolumeOutcome::kImageFailed:
       show_image_failure(failure.index, failure.reason);
+      return false;
+    case VolumeOutcome::kValuesTooWide:
+      show_values_too_wide(failure);
       return false;
     case VolumeOutcome::kRead:
       break;

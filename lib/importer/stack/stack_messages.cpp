@@ -18,6 +18,7 @@ constexpr MessagePair kMessages[] = {
     {kImageLimitText, "Number of images to be read exceeds 5000."},
     {kMixedKindsText, "TIF images can not be mixed with BMP and JPEG images. Please remove either from the list."},
     {kImageLoadFailedText, "Failed to read the image file."},
+    {kValuesTooWideText, "The values of the signed and unsigned TIFF images do not fit in one 16-bit range."},
     {kPathTooLongText, "The path is too long."},
     {kNotANumberText, "'%1' is not a number."},
 };

@@ -26,6 +26,11 @@ inline constexpr std::string_view kProjectionFailedText = "KTvols_slice_volume2i
 // A BMP or JPEG image that does not load: followed by its file name and the
 // decoder's reason.
 inline constexpr std::string_view kImageLoadFailedText = "画像ファイルを読み込めませんでした";
+// TIFFs of signed and unsigned samples whose values one 16-bit volume cannot
+// hold in their order: followed by the images holding the lowest and the
+// highest value, each with its value.
+inline constexpr std::string_view kValuesTooWideText =
+    "符号付きと符号なしのTIFF画像の値が16ビットの範囲に収まりません";
 // A path longer than the suite's path buffers is refused, never cut.
 inline constexpr std::string_view kPathTooLongText = "パスが長すぎます";
 // A number edit whose text is not a number: "%1" stands for the text.

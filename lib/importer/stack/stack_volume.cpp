@@ -41,12 +41,22 @@ SliceResult read_slice(const std::string& path, const VolumeOptions& options, ui
   SliceResult result;
   const ImageKind kind = image_kind_of(path);
   if (!belongs_to_mode(kind, options.tiff_mode)) return result;
-  result.read = read_sized_image_slice(path, kind, options.layout, out, width, height, result.reason);
+  result.read =
+      read_sized_image_slice(path, kind, options.layout, out, width, height, result.is_signed, result.reason);
   if (result.read != ImageRead::kRead) return result;
   const int32_t w = options.layout.width, h = options.layout.height;
-  if (options.median) median_filter_3x3(out, w, h);
-  result.range = value_range(reinterpret_cast<const int16_t*>(out), int64_t{w} * h, 0);
+  if (options.median) median_filter_3x3(out, w, h, result.is_signed);
+  result.range = value_range(reinterpret_cast<const int16_t*>(out), int64_t{w} * h, result.is_signed);
   return result;
+}
+
+// The first images holding the lowest and the highest value of `range`.
+void name_extremes(const std::vector<SliceResult>& results, ValueRange range, VolumeFailure& failure) {
+  failure.range = range;
+  for (std::size_t k = results.size(); k-- > 0;) {
+    if (results[k].range.min == range.min) failure.lowest_index = static_cast<int>(k);
+    if (results[k].range.max == range.max) failure.highest_index = static_cast<int>(k);
+  }
 }
 
 // Adds `delta` to every voxel, on the work threads.
@@ -165,13 +175,16 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
     volume = StackVolume{};
     return outcome;
   }
-  volume.range = range;
-  if (options.tiff_mode && options.level_shift) {
-    const LevelShift shift = level_shift_for(range);
-    if (shift.delta != 0) shift_volume(volume, shift.delta);
-    volume.is_signed = shift.is_signed;
-    volume.range = shift.range;
+  const std::optional<LevelShift> shift =
+      options.tiff_mode && options.level_shift ? level_shift_for(range) : no_level_shift_for(range);
+  if (!shift) {
+    volume = StackVolume{};
+    name_extremes(results, range, failure);
+    return VolumeOutcome::kValuesTooWide;
   }
+  if (shift->delta != 0) shift_volume(volume, shift->delta);
+  volume.is_signed = shift->is_signed;
+  volume.range = shift->range;
   return VolumeOutcome::kRead;
 }
 

@@ -17,7 +17,7 @@ namespace qv {
 struct StackVolume {
   int32_t nx = 0, ny = 0, nz = 0;
   ZeroedMemory memory;
-  int32_t is_signed = 0;  // 1 once the level shift moved the values into the signed range
+  int32_t is_signed = 0;  // 1 when the values read as signed: negative ones, or shifted into that range
   ValueRange range;       // read by is_signed
 
   int16_t* voxels() const { return static_cast<int16_t*>(memory.data()); }
@@ -33,13 +33,14 @@ struct VolumeOptions {
   int threads = 1;
 };
 
-enum class VolumeOutcome { kRead, kNoMemory, kImageFailed };
+enum class VolumeOutcome { kRead, kNoMemory, kImageFailed, kValuesTooWide };
 
 // What reading one image into its slice gave.
 struct SliceResult {
   ImageRead read = ImageRead::kSkipped;
   std::string reason;
-  ValueRange range;  // of the finished slice, as unsigned 16-bit
+  int32_t is_signed = 0;  // how the slice's values read: 1 for a TIFF of signed samples
+  ValueRange range;       // of the finished slice, read by is_signed
 };
 
 // Slices read during the size search. The search reads a BMP or TIFF image
@@ -78,6 +79,9 @@ class EarlySlices {
 struct VolumeFailure {
   int index = -1;  // the first image in list order that did not load
   std::string reason;
+  // Values too wide: the first images holding the lowest and the highest.
+  int lowest_index = -1, highest_index = -1;
+  ValueRange range;
 };
 
 // Reads slice k of `volume` from image k of `paths` for every k, on up to
@@ -85,13 +89,19 @@ struct VolumeFailure {
 // it is read. An image that is skipped (a TIFF its reader refuses, or one
 // of the other kind than the mode) leaves its slice zero. `progress` gets
 // k * 50 / N after each image k that was read, in list order. Then, in TIFF
-// mode, the level shift. The volume's memory grows with the slices written.
+// mode, the level shift; without it, the volume is signed when a value is
+// negative (a TIFF of signed samples). The volume's memory grows with the
+// slices written.
 // kNoMemory when the volume's size overflows or it cannot be had (unless an
 // image would fail to load: a header may claim more than its data holds),
 // or memory runs out while an image is read; kImageFailed (with `failure`)
-// when a BMP or JPEG image does not load, the first in list order. The
-// slices that `early` (made with the same options) read for this layout are
-// taken as they are, not read again.
+// when a BMP or JPEG image does not load, the first in list order;
+// kValuesTooWide (with the images holding the lowest and the highest value
+// in `failure`) when TIFFs of signed and unsigned samples hold values that
+// one 16-bit volume cannot keep in their order: below 0 and above 32767
+// unshifted, more than 65535 apart shifted. The slices that `early` (made
+// with the same options) read for this layout are taken as they are, not
+// read again.
 VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const VolumeOptions& options,
                                 const std::function<void(int)>& progress, StackVolume& volume,
                                 VolumeFailure& failure, EarlySlices* early = nullptr);

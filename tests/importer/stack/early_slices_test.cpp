@@ -72,6 +72,12 @@ TEST(EarlySlices, KeptSlicesGiveTheVolumeThatReadingAfterTheSearchGives) {
   for (std::size_t i = 0; i < tiff_values.size(); ++i) tiff_values[i] = static_cast<uint16_t>(700 * i + 3);
   ASSERT_TRUE(write_tiff16(dir.file("t0.tif"), 9, 7, tiff_values));
   ASSERT_TRUE(write_tiff16(dir.file("t1.tif"), 10, 8, std::vector<uint16_t>(80, 60000)));
+  LibtiffImage signed_samples;
+  signed_samples.width = 9;
+  signed_samples.height = 7;
+  signed_samples.sample_format = SAMPLEFORMAT_INT;
+  for (int i = 0; i < 63; ++i) signed_samples.samples.push_back(static_cast<uint32_t>(i % 5 == 0 ? -3000 + i : 90 * i));
+  ASSERT_TRUE(write_tiff(dir.file("t2.tif"), signed_samples));
   QImage colour(9, 7, QImage::Format_RGB888);
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 9; ++x) colour.setPixel(x, y, qRgb(25 * x, 200 - 20 * y, 90 + 3 * x * y));
@@ -90,6 +96,7 @@ TEST(EarlySlices, KeptSlicesGiveTheVolumeThatReadingAfterTheSearchGives) {
       {"a JPEG among BMP images", {dir.write("g.bmp", grey_image(9, 7, ramp(6))), dir.file("c.jpg")}, false},
       {"a TIFF the reader refuses first",
        {dir.write("bad.tif", "II* not a TIFF"), dir.file("t0.tif"), dir.file("t1.tif")}, true},
+      {"TIFFs of signed and unsigned samples", {dir.file("t2.tif"), dir.file("t0.tif")}, true},
       {"a BMP that fails to load",
        {dir.write("h.bmp", grey_image(9, 7, ramp(7))), dir.write("cut.bmp", grey_image(9, 7, ramp(8)).substr(0, 99))},
        false},

@@ -1,6 +1,7 @@
-// Projects built from 16-bit TIFF stacks: the values as stored, the
-// grey-level shift to unsigned and to signed, a file the reader refuses
-// giving a zero slice, and memory running out on the work threads.
+// Projects built from TIFF stacks: the values as stored, the grey-level
+// shift to unsigned and to signed, signed samples keeping their order, a
+// file the reader refuses giving a zero slice, and memory running out on
+// the work threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,27 @@ class TiffBuild : public BuildFixture {
       for (int x = 0; x < width; ++x) values.push_back(static_cast<uint16_t>(value(x, y)));
     ASSERT_TRUE(write_tiff16(dir.file(name), width, height, values));
     input.images.push_back(dir.file(name));
+  }
+
+  // A 6 x 5 TIFF of signed samples of `bits` bits whose value at (x, y) is
+  // value(x, y).
+  template <typename Value>
+  void add_signed_tiff(const std::string& name, Value value, uint16_t bits = 16) {
+    LibtiffImage image;
+    image.width = 6;
+    image.height = 5;
+    image.bits = bits;
+    image.sample_format = SAMPLEFORMAT_INT;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) image.samples.push_back(static_cast<uint32_t>(value(x, y)));
+    ASSERT_TRUE(write_tiff(dir.file(name), image));
+    input.images.push_back(dir.file(name));
+  }
+
+  // Builds again over the project the last build wrote.
+  bool rebuild() {
+    dialogs.answers.push_back(kResultYes);
+    return build();
   }
 
   // The signed voxel values of slice z, row-major.
@@ -111,6 +133,135 @@ TEST_F(TiffBuild, TheRangeCoversARefusedFilesZeroSliceAndFollowsTheMedian) {
     EXPECT_EQ(slice(p, 1), std::vector<int>(30, 0));
     EXPECT_EQ(p.value(2, 2, 0), 1004);
     EXPECT_EQ(p.value(0, 0, 2), 2000);
+  }
+}
+
+// CT slices stored as signed samples (air near -1000, bone above 1000)
+// keep their values and their order: as they are in a volume marked
+// signed, or shifted to start at 0. Unsigned slices beside them fit
+// either way.
+TEST_F(TiffBuild, SignedSamplesKeepTheirValuesAndTheirOrder) {
+  add_signed_tiff("ct.tif", [](int x, int y) { return -1000 + 800 * x + 10 * y; });
+  add_tiff("plain.tif", [](int x, int y) { return 100 + x + y; });
+  for (bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "shifted" : "as stored");
+    input.level_shift = shift;
+    ASSERT_TRUE(shift ? rebuild() : build());
+    WrittenProject p;
+    ASSERT_TRUE(read_back(p));
+    const int offset = shift ? 1000 : 0;
+    EXPECT_EQ(p.ctm.is_signed, shift ? 0 : 1);
+    EXPECT_EQ(std::pair(p.ctm.min_value, p.ctm.max_value), std::pair(-1000 + offset, 3040 + offset));
+    std::vector<int> air_to_bone, plain;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x) {
+        air_to_bone.push_back(-1000 + 800 * x + 10 * y + offset);
+        plain.push_back(100 + x + y + offset);
+      }
+    EXPECT_EQ(slice(p, 0), air_to_bone);
+    EXPECT_EQ(slice(p, 1), plain);
+    // The projection along z compares as the volume reads: air lies below
+    // the plain slice's 100, not above it as 64536 would.
+    EXPECT_EQ(p.ctm.previews[2][0], 100 + offset);
+    EXPECT_EQ(p.ctm.previews[2][29], 3040 + offset);
+  }
+}
+
+TEST_F(TiffBuild, SignedSamplesSpanningHalfTheRangeShiftIntoTheSignedRange) {
+  add_signed_tiff("wide.tif", [](int x, int y) { return x == 0 && y == 0 ? -30000 : 5 * x + y; });
+  add_signed_tiff("top.tif", [](int x, int) { return x == 5 ? 30000 : 0; });
+  ASSERT_TRUE(build());
+  WrittenProject p;
+  ASSERT_TRUE(read_back(p));
+  // Every value gains 32767 - 30000.
+  EXPECT_EQ(p.ctm.is_signed, 1);
+  EXPECT_EQ(std::pair(p.ctm.min_value, p.ctm.max_value), std::pair(-27233, 32767));
+  EXPECT_EQ(slice(p, 0)[0], -27233);
+  EXPECT_EQ(slice(p, 0)[7], 5 + 1 + 2767);
+  EXPECT_EQ(slice(p, 1)[5], 32767);
+}
+
+TEST_F(TiffBuild, EightBitSignedSamplesGiveTheirValueTimes128) {
+  add_signed_tiff("byte.tif", [](int x, int y) { return x == 0 ? -128 : x == 5 ? 127 : x - y; }, 8);
+  input.level_shift = false;
+  ASSERT_TRUE(build());
+  WrittenProject p;
+  ASSERT_TRUE(read_back(p));
+  EXPECT_EQ(p.ctm.is_signed, 1);
+  EXPECT_EQ(std::pair(p.ctm.min_value, p.ctm.max_value), std::pair(-128 * 128, 127 * 128));
+  EXPECT_EQ(slice(p, 0)[1 + 6 * 4], (1 - 4) * 128);
+}
+
+// Rows of -1000, 0 and 1000 about an interior pixel: read as signed, its
+// median is 0; compared as unsigned, -1000 would rank above 1000 and the
+// median be 1000.
+TEST_F(TiffBuild, TheMedianComparesSignedSamplesAsSigned) {
+  add_signed_tiff("rows.tif", [](int, int y) { return (y - 1) * 1000; });
+  input.median = true;
+  input.level_shift = false;
+  ASSERT_TRUE(build());
+  WrittenProject p;
+  ASSERT_TRUE(read_back(p));
+  for (int x = 1; x <= 4; ++x) {
+    EXPECT_EQ(slice(p, 0)[x + 6], 0) << x;
+    EXPECT_EQ(slice(p, 0)[x + 12], 1000) << x;
+  }
+  EXPECT_EQ(p.ctm.min_value, -1000);
+}
+
+// Signed values below 0 and unsigned ones above 32767 fit one volume only
+// shifted, and only when at most 65535 apart; otherwise the build is
+// refused, naming the images that hold the lowest and the highest value,
+// and nothing is written.
+TEST_F(TiffBuild, SignedAndUnsignedValuesNoVolumeHoldsAreRefused) {
+  const struct {
+    const char* what;
+    int lowest, highest;
+    bool shift;
+    bool builds;
+  } cases[] = {
+      {"61000 apart, unshifted", -1000, 60000, false, false},
+      {"61000 apart, shifted", -1000, 60000, true, true},
+      {"70000 apart, shifted", -10000, 60000, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    StackBuildInput in;
+    ASSERT_EQ(make_project_paths(folder.file("proj.sys"), in.output), 1);
+    LibtiffImage low;
+    low.width = 6;
+    low.height = 5;
+    low.sample_format = SAMPLEFORMAT_INT;
+    low.samples.assign(30, 7);
+    low.samples[3] = static_cast<uint32_t>(c.lowest);
+    std::vector<uint16_t> high(30, 7);
+    high[4] = static_cast<uint16_t>(c.highest);
+    ASSERT_TRUE(write_tiff16(folder.file("a.tif"), 6, 5, std::vector<uint16_t>(30, 7)));
+    ASSERT_TRUE(write_tiff(folder.file("low.tif"), low));
+    ASSERT_TRUE(write_tiff16(folder.file("high.tif"), 6, 5, high));
+    in.images = {folder.file("a.tif"), folder.file("low.tif"), folder.file("high.tif")};
+    in.level_shift = c.shift;
+    const std::vector<std::string> before = folder.names();
+    ScriptedDialogs shown;
+    RecordingView progress;
+    ASSERT_EQ(build_stack_project(in, shown, localize, progress, 3), c.builds);
+    if (!c.builds) {
+      EXPECT_EQ(shown.texts(), std::vector<std::string>{std::string(kValuesTooWideText) + "\nlow.tif: " +
+                                                        std::to_string(c.lowest) + "\nhigh.tif: " +
+                                                        std::to_string(c.highest)});
+      EXPECT_EQ(folder.names(), before);
+      continue;
+    }
+    CtmData ctm{};
+    ASSERT_EQ(read_ctm_file(in.output.ctm, ctm), 1);
+    const int delta = 32767 - c.highest;
+    EXPECT_EQ(ctm.is_signed, 1);
+    EXPECT_EQ(std::pair(ctm.min_value, ctm.max_value), std::pair(c.lowest + delta, 32767));
+    EXPECT_EQ(ctm.volume[30 + 3], c.lowest + delta);
+    EXPECT_EQ(ctm.volume[30 + 0], 7 + delta);
+    EXPECT_EQ(ctm.volume[60 + 4], 32767);
+    free_ctm_data(ctm);
   }
 }
 

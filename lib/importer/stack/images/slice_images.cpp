@@ -61,12 +61,13 @@ ImageRead check_image_loads(const std::string& path, ImageKind kind, std::string
 
 ImageRead read_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
                            std::string& reason) {
-  int32_t width = 0, height = 0;
-  return read_sized_image_slice(path, kind, layout, slice, width, height, reason);
+  int32_t width = 0, height = 0, is_signed = 0;
+  return read_sized_image_slice(path, kind, layout, slice, width, height, is_signed, reason);
 }
 
 ImageRead read_sized_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
-                                 int32_t& width, int32_t& height, std::string& reason) {
+                                 int32_t& width, int32_t& height, int32_t& is_signed, std::string& reason) {
+  is_signed = 0;
   GreySliceSink grey(slice, layout.width, layout.height, layout.reverse_rows);
   bool loaded = false;
   switch (kind) {
@@ -77,7 +78,7 @@ ImageRead read_sized_image_slice(const std::string& path, ImageKind kind, const 
       loaded = decode_jpeg_file(path, grey, reason);
       break;
     case ImageKind::kTiff:
-      return read_tiff_slice(path, layout, slice, width, height) ? ImageRead::kRead : ImageRead::kSkipped;
+      return read_tiff_slice(path, layout, slice, width, height, is_signed) ? ImageRead::kRead : ImageRead::kSkipped;
     case ImageKind::kOther:
       return ImageRead::kSkipped;
   }

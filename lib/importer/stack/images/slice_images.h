@@ -45,9 +45,10 @@ ImageRead read_image_slice(const std::string& path, ImageKind kind, const SliceL
                            std::string& reason);
 
 // read_image_slice, also giving the image's own width and height when it is
-// read: the size search's answer for a BMP or TIFF image, which it reads
-// whole in the same way.
+// read (the size search's answer for a BMP or TIFF image, which it reads
+// whole in the same way), and how the slice's values read: 1 signed 16-bit
+// (a TIFF of signed samples), 0 unsigned.
 ImageRead read_sized_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
-                                 int32_t& width, int32_t& height, std::string& reason);
+                                 int32_t& width, int32_t& height, int32_t& is_signed, std::string& reason);
 
 }  // namespace qv

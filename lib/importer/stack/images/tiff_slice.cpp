@@ -26,11 +26,12 @@ bool read_tiff_size(const std::string& path, int32_t& width, int32_t& height) {
 }
 
 bool read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice, int32_t& width,
-                     int32_t& height) {
+                     int32_t& height, int32_t& is_signed) {
   ReadTiff tiff(path);
   if (tiff.result != 1) return false;
   width = tiff.data.width;
   height = tiff.data.height;
+  is_signed = tiff.data.sample_format == kTiffSignedSamples ? 1 : 0;
   const int32_t rows = std::min(layout.height, tiff.data.height);
   const int32_t columns = std::min(layout.width, tiff.data.width);
   for (int32_t y = 0; y < layout.height; ++y) {

@@ -14,10 +14,11 @@ namespace qv {
 bool read_tiff_size(const std::string& path, int32_t& width, int32_t& height);
 
 // The TIFF's 16-bit values in a layout.width x layout.height slice, cut,
-// turned and zero beyond the image as read_image_slice says, and the
-// image's own width and height; false (the slice then untouched) when the
-// reader refuses the file.
+// turned and zero beyond the image as read_image_slice says, the image's
+// own width and height, and how its values read (1 signed, for signed
+// samples; else 0); false (the slice then untouched) when the reader
+// refuses the file.
 bool read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice, int32_t& width,
-                     int32_t& height);
+                     int32_t& height, int32_t& is_signed);
 
 }  // namespace qv
