@@ -1,6 +1,6 @@
 // The TIFF reader of the image importer: the first image of a file, in
-// either byte order, uncompressed or LZW, grey (1, 8 or 16 bits), RGB (3 or
-// 4 samples of 8 bits) or palette (4, 8 or 16 bits).
+// either byte order, uncompressed or LZW, grey (1, 8 or 16 bits; 8 or 16
+// also signed), RGB (3 or 4 samples of 8 bits) or palette (4, 8 or 16 bits).
 #pragma once
 
 #include <string>
@@ -16,10 +16,12 @@ namespace qv {
 // only. Strips that are missing or short leave their pixels zero. The
 // caller releases the record with free_tiff_data.
 // Result: 1 read; 0 the file cannot be opened; -1 a path of at most one
-// character, no "II" or "MM", a short directory, a width or height below 1
-// or missing, no strip offsets or photometric, a layout it does not take, a
-// value count beyond the file, an image larger than the file's strips can
-// give, or no memory (the record's arrays are then null).
+// character, no "II" or "MM", a short directory, a tag it takes of another
+// field type than SHORT or LONG, a width or height below 1 or missing, no
+// strip offsets or photometric, a layout or sample format it does not take,
+// a value count beyond the file, an image larger than the file's strips can
+// give, or no memory (the record's arrays are then null; last_error says
+// why).
 int read_tiff_file(const std::string& path, TiffData& tiff);
 
 }  // namespace qv
