@@ -99,15 +99,73 @@ TEST(BmpDecoder, ShortPalettesAndBitMasksFollowFixedRules) {
        BmpFile().size(2, 1).bits(16).compression(3).masks({0xF800, 0x07E0, 0x001F}).pixels(
            std::string("\xFF\xFF\x21\x08", 4)),
        {{248, 252, 248}, {8, 4, 8}}},
-      // A 1-bit channel counts in 128s; one wider than 8 bits gives 0.
+      // A 1-bit channel counts in 128s.
       {"odd bit fields",
-       BmpFile().bits(32).compression(3).masks({0x80000000, 0x3FF00, 0xFF}).pixels(std::string("\x40\xFF\x03\x80", 4)),
-       {{0x40, 0, 128}}},
+       BmpFile().bits(32).compression(3).masks({0x80000000, 0x3F00, 0xFF}).pixels(std::string("\x40\xFF\x03\x80", 4)),
+       {{0x40, 0x3F * 4, 128}}},
   };
   for (const Case& c : cases) {
     const Decoded d = decode(c.file.bytes());
     ASSERT_TRUE(d.ok) << c.what << ": " << d.reason;
     EXPECT_EQ(d.pixels, c.expected) << c.what;
+  }
+}
+
+// A channel wider than 8 bits keeps its top 8 bits: a full channel is
+// white, and the grey slice holds the weighted sum of the three channels.
+TEST(BmpDecoder, ChannelsWiderThan8BitsKeepTheirTop8Bits) {
+  struct Pixel {
+    uint32_t stored;
+    Bgr colour;
+    uint16_t grey;  // (30 red + 59 green + 11 blue) / 100
+  };
+  const struct {
+    const char* what;
+    uint16_t bits;
+    std::vector<uint32_t> masks;  // red, green, blue
+    std::vector<Pixel> pixels;
+  } cases[] = {
+      {"10-10-10 in 32 bits",
+       32,
+       {0x3FF00000, 0x000FFC00, 0x000003FF},
+       {{0x3FFFFFFF, {255, 255, 255}, 255},
+        {0x20080200, {128, 128, 128}, 128},  // 512 of 1023 in each channel
+        {0x1FF7FDFF, {127, 127, 127}, 127},  // 511
+        {0x3FF00000, {0, 0, 255}, 76},       // red alone
+        {0x00000003, {0, 0, 0}, 0}}},        // the low bits are dropped
+      {"a 9-bit channel beside 3 and 4 bits in 16 bits",
+       16,
+       {0xFF80, 0x0070, 0x000F},
+       {{0xFFFF, {240, 224, 255}, 235},  // 15 x 16, 7 x 32, 511 -> 255
+        {0x8000, {0, 0, 128}, 38},       // 256 of 511
+        {0x7F80, {0, 0, 127}, 38}}},     // 255 of 511
+      {"16-bit channels in 32 bits",
+       32,
+       {0xFFFF0000, 0x0000FFFF, 0},
+       {{0xFFFFFFFF, {0, 255, 255}, 226},
+        {0x80000100, {0, 1, 128}, 38},  // 0x8000 and 0x0100
+        {0x00FF00FF, {0, 0, 0}, 0}}},
+  };
+  TempFolder dir;
+  for (const auto& c : cases) {
+    const int bytes = c.bits / 8;
+    std::string stored;
+    for (const Pixel& p : c.pixels)
+      for (int b = 0; b < bytes; ++b) stored.push_back(static_cast<char>(p.stored >> (8 * b)));
+    stored.resize((stored.size() + 3) / 4 * 4, '\0');
+    const auto width = static_cast<int32_t>(c.pixels.size());
+    const std::string file = BmpFile().size(width, 1).bits(c.bits).compression(3).masks(c.masks).pixels(stored).bytes();
+    const Decoded d = decode(file);
+    ASSERT_TRUE(d.ok) << c.what << ": " << d.reason;
+    std::vector<uint16_t> slice(c.pixels.size());
+    std::string reason;
+    ASSERT_EQ(read_image_slice(dir.write("wide.bmp", file), ImageKind::kBmp, {width, 1, false}, slice.data(), reason),
+              ImageRead::kRead)
+        << c.what;
+    for (std::size_t i = 0; i < c.pixels.size(); ++i) {
+      EXPECT_EQ(d.pixels[i], c.pixels[i].colour) << c.what << ", pixel " << i;
+      EXPECT_EQ(slice[i], c.pixels[i].grey) << c.what << ", pixel " << i;
+    }
   }
 }
 

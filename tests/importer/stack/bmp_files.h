@@ -117,8 +117,8 @@ struct NamedBmp {
 
 // One well-formed file of each layout the importer reads: every header
 // kind, depth, compression and row order, palettes shorter than the depth
-// allows, bit fields of odd widths, and run-length streams that cover every
-// pixel.
+// allows, bit fields of odd widths up to 8 bits, and run-length streams that
+// cover every pixel.
 inline std::vector<NamedBmp> bmp_layouts() {
   std::vector<NamedBmp> files;
   auto add = [&](const std::string& name, const BmpFile& s) { files.push_back({name, s.bytes()}); };
@@ -139,8 +139,9 @@ inline std::vector<NamedBmp> bmp_layouts() {
       s.compression(3).masks(bits == 16 ? std::vector<uint32_t>{0xF800, 0x07E0, 0x001F}
                                         : std::vector<uint32_t>{0xFF, 0xFF00, 0xFF0000});
       add("h" + std::to_string(header) + "_" + std::to_string(bits) + "_fields", s);
-      // A channel of 1 bit, one of 3 bits, and one that is wider than 8.
-      s.masks(bits == 16 ? std::vector<uint32_t>{0x8000, 0x0007, 0x7FF8} : std::vector<uint32_t>{0x80000000, 0x70, 0x3FF});
+      // A channel of 1 bit, one of 3 bits, and one of 6 or 8 (Qt's reader,
+      // the oracle of these files, reads a channel wider than 8 bits as 0).
+      s.masks(bits == 16 ? std::vector<uint32_t>{0x8000, 0x0007, 0x01F8} : std::vector<uint32_t>{0x80000000, 0x70, 0xFF00});
       add("h" + std::to_string(header) + "_" + std::to_string(bits) + "_odd_fields", s);
     }
   {

@@ -70,7 +70,10 @@ BmpChannel BmpChannel::of_mask(uint32_t mask) {
   BmpChannel c;
   c.mask = mask;
   c.shift = mask == 0 ? 0 : static_cast<uint32_t>(std::countr_zero(mask));
-  c.step = static_cast<uint32_t>(256 / (uint64_t{mask >> c.shift} + 1));
+  const uint32_t largest = mask >> c.shift;
+  const auto width = static_cast<uint32_t>(std::bit_width(largest));
+  c.step = width <= 8 ? 256 / (largest + 1) : 1;
+  c.drop = width <= 8 ? 0 : width - 8;
   return c;
 }
 

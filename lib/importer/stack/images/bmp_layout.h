@@ -23,16 +23,18 @@ inline constexpr int64_t kMaxBmpPixels = int64_t{1} << 25;
 using BmpColour = std::array<uint8_t, 3>;
 
 // One colour channel of a pixel of 16, 24 or 32 bits: the pixel's bits under
-// `mask`, counted in steps of 256 / (mask's largest value + 1), so that a
-// 5-bit channel counts in eights (31 gives 248) and a channel wider than 8
-// bits gives 0: the values the importer has always given such files.
+// `mask`, scaled to 8 bits from the channel's own width. A channel of 8 bits
+// or fewer counts in steps of 256 / (its largest value + 1), so that a 5-bit
+// channel counts in eights (31 gives 248), as the importer has always read
+// it; a wider channel keeps its top 8 bits, so that a full channel is 255.
 struct BmpChannel {
   uint32_t mask = 0;
   uint32_t shift = 0;  // the mask's trailing zero bits
   uint32_t step = 0;
+  uint32_t drop = 0;  // the low bits a channel wider than 8 bits loses
 
   static BmpChannel of_mask(uint32_t mask);
-  uint8_t value(uint32_t pixel) const { return static_cast<uint8_t>(((pixel & mask) >> shift) * step); }
+  uint8_t value(uint32_t pixel) const { return static_cast<uint8_t>(((pixel & mask) >> shift) * step >> drop); }
 };
 
 struct BmpLayout {
