@@ -1,5 +1,6 @@
 #include "slicebuild/tiff_preview.h"
 
+#include "importer/stack/images/pixel_limit.h"
 #include "importer/tiff/tiff_reader.h"
 
 namespace slicebuild {
@@ -7,7 +8,7 @@ namespace slicebuild {
 QImage tiff_preview_image(const std::string& path) {
   qv::TiffData tiff{};
   QImage image;
-  if (qv::read_tiff_file(path, tiff) == 1) {
+  if (qv::read_tiff_file(path, tiff, qv::kMaxSlicePixels) == 1) {
     image = QImage(tiff.width, tiff.height, QImage::Format_BGR888);
     for (int32_t y = 0; !image.isNull() && y < tiff.height; ++y) {
       uchar* out = image.scanLine(y);

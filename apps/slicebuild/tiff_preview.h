@@ -9,7 +9,8 @@ namespace slicebuild {
 
 // The TIFF at `path` as a 24-bit image: each pixel's blue, green and red
 // from bits 24-31, 16-23 and 8-15 of its display value. A null image when
-// the reader refuses the file.
+// the reader refuses the file, or it has more pixels than a slice may have
+// (which the build skips likewise).
 QImage tiff_preview_image(const std::string& path);
 
 }  // namespace slicebuild

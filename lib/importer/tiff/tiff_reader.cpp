@@ -145,7 +145,7 @@ int check_sample_format(int32_t format) {
   }
 }
 
-int read_image(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
+int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData& tiff) {
   if (read_tiff_directory(file, file_bytes, tiff) != 1) return -1;
   if (!tiff.strip_offsets || tiff.width < 1 || tiff.height < 1 || tiff.photometric == -1)
     return refuse("TIFF without strips, size or photometric interpretation");
@@ -156,7 +156,8 @@ int read_image(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
     return refuse("TIFF samples in separate planes");
   if (check_sample_format(tiff.sample_format) != 1) return -1;
   const int64_t pixels = int64_t{tiff.width} * tiff.height;
-  if (pixels > std::numeric_limits<int32_t>::max()) return refuse("TIFF image too large");
+  if (pixels > std::min<int64_t>(max_pixels, std::numeric_limits<int32_t>::max()))
+    return refuse("TIFF image too large");
   tiff.pixel_count = static_cast<int32_t>(pixels);
   const std::optional<TiffPixelKind> kind = pixel_kind(tiff);
   if (!kind) {
@@ -195,7 +196,7 @@ int read_image(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
 
 }  // namespace
 
-int read_tiff_file(const std::string& path, TiffData& tiff) {
+int read_tiff_file(const std::string& path, TiffData& tiff, int64_t max_pixels) {
   init_tiff_data(tiff);
   if (path.size() <= 1) return refuse("no TIFF path");
   const std::optional<FileStatus> status = file_status(path);
@@ -204,7 +205,7 @@ int read_tiff_file(const std::string& path, TiffData& tiff) {
     set_last_error_from_errno("cannot open " + path);
     return 0;
   }
-  const int result = read_image(file.get(), status->size, tiff);
+  const int result = read_image(file.get(), status->size, max_pixels, tiff);
   if (result != 1) free_tiff_data(tiff);
   return result;
 }

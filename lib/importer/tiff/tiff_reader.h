@@ -3,6 +3,8 @@
 // also signed), RGB (3 or 4 samples of 8 bits) or palette (4, 8 or 16 bits).
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "importer/tiff/tiff_data.h"
@@ -19,9 +21,11 @@ namespace qv {
 // character, no "II" or "MM", a short directory, a tag it takes of another
 // field type than SHORT or LONG, a width or height below 1 or missing, no
 // strip offsets or photometric, a layout or sample format it does not take,
-// a value count beyond the file, an image larger than the file's strips can
-// give, or no memory (the record's arrays are then null; last_error says
-// why).
-int read_tiff_file(const std::string& path, TiffData& tiff);
+// a value count beyond the file, more than `max_pixels` pixels, an image
+// larger than the file's strips can give, or no memory (the record's arrays
+// are then null; last_error says why). The size is refused before any pixel
+// memory is taken.
+int read_tiff_file(const std::string& path, TiffData& tiff,
+                   int64_t max_pixels = std::numeric_limits<int32_t>::max());
 
 }  // namespace qv

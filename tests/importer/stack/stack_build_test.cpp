@@ -10,6 +10,7 @@
 
 #include "build_fixture.h"
 #include "image_files.h"
+#include "jpeg_files.h"
 #include "importer/stack/images/grey_slice.h"
 #include "importer/stack/stack_messages.h"
 #include "importer/stack/stack_volume.h"
@@ -28,18 +29,6 @@ std::string grey_image(int w, int h, Value value) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) values.push_back(static_cast<uint8_t>(value(x, y)));
   return grey_bmp_file(w, h, values);
-}
-
-// `jpeg` with its frame header claiming width x height: the header reads,
-// the scan data ends long before the rows do.
-std::string claiming_size(std::string jpeg, int width, int height) {
-  const std::size_t frame = jpeg.find("\xFF\xC0");  // baseline frame: length, precision, height, width
-  EXPECT_NE(frame, std::string::npos);
-  jpeg[frame + 5] = static_cast<char>(height >> 8);
-  jpeg[frame + 6] = static_cast<char>(height & 0xFF);
-  jpeg[frame + 7] = static_cast<char>(width >> 8);
-  jpeg[frame + 8] = static_cast<char>(width & 0xFF);
-  return jpeg;
 }
 
 // The maximum of the volume along `axis` at image pixel (u, v).
@@ -225,14 +214,23 @@ TEST_F(StackBuild, RefusedBuildsWriteNothing) {
     for (int x = 0; x < 32; ++x) jpeg.setPixel(x, y, qRgb((x * 53 + y * 7) % 256, (x * y * 5) % 256, 9 * y));
   ASSERT_TRUE(write_jpeg(jpeg, dir.file("good.jpg")));
   const std::string good_jpeg = read_bytes(dir.file("good.jpg"));
-  // Images claiming sizes their data cannot fill ask for a volume of 3.6 GB,
-  // which is had but never filled, or of 67 GB, more than a machine has:
+  // Images claiming sizes their data cannot fill ask for a volume of 100 MB,
+  // which is had but never filled, or of 74 GB, more than a machine has:
   // either way the first image is named, not the memory.
   std::vector<std::pair<std::string, std::string>> large_claims, huge_claims;
   for (int k = 0; k < 2; ++k)
-    large_claims.push_back({"large" + std::to_string(k) + ".jpg", claiming_size(good_jpeg, 30000, 30000)});
-  for (int k = 0; k < 8; ++k)
-    huge_claims.push_back({"huge" + std::to_string(k) + ".jpg", claiming_size(good_jpeg, 65000, 65000)});
+    large_claims.push_back({"large" + std::to_string(k) + ".jpg", claiming_size(good_jpeg, 5000, 5000)});
+  for (int k = 0; k < 1100; ++k)
+    huge_claims.push_back({"huge" + std::to_string(k) + ".jpg", claiming_size(good_jpeg, 8192, 4096)});
+  // Arithmetic-coded images, whose decoder reads zeros once the data ends,
+  // claiming more pixels than a slice may have: refused by their headers.
+  const auto sample = [](int x, int y, int c) { return static_cast<uint8_t>(x * 5 + y * 3 + c * 70); };
+  const std::string arithmetic = libjpeg_file(16, 16, 3, {true, false}, sample);
+  const std::string progressive = libjpeg_file(16, 16, 3, {true, true}, sample);
+  std::vector<std::pair<std::string, std::string>> progressive_claims;
+  for (int k = 0; k < 3; ++k)
+    progressive_claims.push_back({"p" + std::to_string(k) + ".jpg", claiming_size(progressive, 16000, 16000)});
+  const std::string too_many_pixels = "\nthe image has more than 33554432 pixels";
   const struct {
     const char* what;
     std::vector<std::pair<std::string, std::string>> images;  // name, bytes
@@ -258,6 +256,10 @@ TEST_F(StackBuild, RefusedBuildsWriteNothing) {
        std::string(kImageLoadFailedText) + "\nlarge0.jpg\nCorrupt JPEG data: premature end of data segment"},
       {"JPEGs that claim more than memory holds", huge_claims,
        std::string(kImageLoadFailedText) + "\nhuge0.jpg\nCorrupt JPEG data: premature end of data segment"},
+      {"an arithmetic-coded JPEG claiming 24000 x 24000", {{"a.jpg", claiming_size(arithmetic, 24000, 24000)}},
+       std::string(kImageLoadFailedText) + "\na.jpg" + too_many_pixels},
+      {"progressive arithmetic-coded JPEGs claiming 16000 x 16000", progressive_claims,
+       std::string(kImageLoadFailedText) + "\np0.jpg" + too_many_pixels},
   };
   for (const auto& c : cases) {
     TempFolder folder;

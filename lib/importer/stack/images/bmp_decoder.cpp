@@ -98,7 +98,7 @@ bool decode_bmp_bytes(const uint8_t* data, std::size_t size, RowSink& sink, std:
                pixels, available, layout.width, layout.height, layout.bits,
                [&](int32_t stored, const uint8_t* indices) { writer.index_row(stored, indices); }, reason);
   }
-  // At most kMaxBmpPixels pixels: the rows' bytes cannot overflow.
+  // At most kMaxSlicePixels pixels: the rows' bytes cannot overflow.
   const auto row_bytes = static_cast<std::size_t>(layout.row_bytes);
   if (row_bytes * static_cast<std::size_t>(layout.height) > available) {
     reason = "the file ends before its last pixel row";

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdlib>
 
+#include "importer/stack/images/pixel_limit.h"
+
 namespace qv {
 namespace {
 
@@ -95,8 +97,8 @@ bool read_bmp_layout(const uint8_t* data, std::size_t size, BmpLayout& layout, s
   if (info.width <= 0 || info.height == 0)
     return refuse(reason, "invalid image size " + std::to_string(info.width) + " x " + std::to_string(info.height));
   const int64_t rows = std::abs(info.height);
-  if (info.width * rows > kMaxBmpPixels)
-    return refuse(reason, "the image has more than " + std::to_string(kMaxBmpPixels) + " pixels");
+  if (info.width * rows > kMaxSlicePixels)
+    return refuse(reason, "the image has more than " + std::to_string(kMaxSlicePixels) + " pixels");
 
   const auto compression = static_cast<BmpCompression>(info.compression);
   const bool masks_follow = compression == BmpCompression::kBitFields && header_size < kMasksInHeader;

@@ -15,10 +15,6 @@ namespace qv {
 
 enum class BmpCompression : uint32_t { kNone = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
-// The most pixels a BMP image may have: a run-length stream of a few bytes
-// can claim any size, and this keeps the limit the importer always had.
-inline constexpr int64_t kMaxBmpPixels = int64_t{1} << 25;
-
 // A colour as a BMP stores it: blue, green, red.
 using BmpColour = std::array<uint8_t, 3>;
 
@@ -54,8 +50,9 @@ struct BmpLayout {
 
 // Reads the headers, bit masks and colour table of the `size` bytes of a
 // BMP file at `data` into `layout`. False with a `reason` for a file that is
-// no BMP, a layout not read, a size of no pixels or more than kMaxBmpPixels,
-// or pixel data that does not start after everything the headers describe.
+// no BMP, a layout not read, a size of no pixels or more than
+// kMaxSlicePixels (pixel_limit.h), or pixel data that does not start after
+// everything the headers describe.
 // Whether the pixel data is whole is left to the decoder.
 bool read_bmp_layout(const uint8_t* data, std::size_t size, BmpLayout& layout, std::string& reason);
 

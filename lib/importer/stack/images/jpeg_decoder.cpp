@@ -9,9 +9,18 @@
 #include <jpeglib.h>
 
 #include "importer/stack/images/file_bytes.h"
+#include "importer/stack/images/pixel_limit.h"
 
 namespace qv {
 namespace {
+
+// What a decode that holds the whole image (a progressive file, or one of
+// several scans) may take for it: its coefficients, two bytes a sample. The
+// colour conversions take at most three components, each at most at full
+// resolution, and the padding of the MCUs adds a few per cent at most at
+// the pixel limit: 8 bytes a pixel of the limit refuses no image the limit
+// lets through, and more is never asked of the system.
+constexpr long kMaxDecodeBytes = kMaxSlicePixels * 8;
 
 // libjpeg's error manager with a way back out of the library: error_exit
 // jumps back to the decoder with libjpeg's text kept.
@@ -61,8 +70,16 @@ bool run_decoder(Session& s, const uint8_t* data, std::size_t size, RowSink* sin
     return false;
   }
   jpeg_create_decompress(&s.info);
+  s.info.mem->max_memory_to_use = kMaxDecodeBytes;
   jpeg_mem_src(&s.info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&s.info, TRUE);
+  // Before jpeg_start_decompress, which reads the whole of a progressive
+  // file into memory of the size its header claims.
+  if (int64_t{s.info.image_width} * s.info.image_height > kMaxSlicePixels) {
+    jpeg_destroy_decompress(&s.info);
+    reason = "the image has more than " + std::to_string(kMaxSlicePixels) + " pixels";
+    return false;
+  }
   const bool grey = s.info.jpeg_color_space == JCS_GRAYSCALE;
   s.info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
   jpeg_start_decompress(&s.info);

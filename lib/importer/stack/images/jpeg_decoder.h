@@ -3,7 +3,10 @@
 // libjpeg's own grey-to-colour step would only copy into three bytes).
 // libjpeg's errors, and its warnings that the scan data ended before the
 // image did, become a failure with libjpeg's text as the reason; nothing
-// ever exits.
+// ever exits. An image of more than kMaxSlicePixels pixels (pixel_limit.h)
+// is refused by its header, before a progressive file is read into memory
+// of the size it claims; and libjpeg may take no more for the whole image
+// than such an image needs.
 #pragma once
 
 #include <cstddef>

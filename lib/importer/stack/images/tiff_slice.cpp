@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "importer/stack/images/pixel_limit.h"
 #include "importer/tiff/tiff_reader.h"
 
 namespace qv {
 namespace {
 
-// A TIFF record released whatever happens to its reader's result.
+// A TIFF record released whatever happens to its reader's result. An image
+// of more pixels than a slice may have is refused before its pixels are
+// read: an LZW strip of a few bytes can stand for a great many.
 struct ReadTiff {
   TiffData data{};
   int result;
-  explicit ReadTiff(const std::string& path) : result(read_tiff_file(path, data)) {}
+  explicit ReadTiff(const std::string& path) : result(read_tiff_file(path, data, kMaxSlicePixels)) {}
   ~ReadTiff() { free_tiff_data(data); }
 };
 
