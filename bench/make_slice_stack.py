@@ -3,10 +3,16 @@
 SIZE x SIZE pixels of a synthetic CT phantom (a body with a shell of bone, a
 marrow core and soft-tissue noise, changing from slice to slice) as grey JPEG
 (quality 90), 16-bit LZW TIFF and 24-bit BMP, in FOLDER/jpeg, /tiff and /bmp;
-and in FOLDER/huge two JPEGs of a few hundred bytes whose headers claim
-30000 x 30000 pixels, a stack the build must refuse without taking memory.
+and stacks of JPEGs of a few hundred bytes whose headers claim more pixels
+than their data holds, which the build must refuse without taking memory:
+in FOLDER/huge two Huffman-coded ones claiming 30000 x 30000, in
+FOLDER/arithmetic one arithmetic-coded one claiming 24000 x 24000 and in
+FOLDER/progressive three progressive arithmetic-coded ones claiming
+16000 x 16000 (written by cjpeg: the decoder of those reads zeros once the
+data ends, so only their size gives them away).
 Usage: make_slice_stack.py FOLDER [COUNT [SIZE]]"""
 import os
+import subprocess
 import sys
 
 import cv2
@@ -15,16 +21,33 @@ import numpy as np
 folder = sys.argv[1]
 count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 size = int(sys.argv[3]) if len(sys.argv) > 3 else 512
-for kind in ("jpeg", "tiff", "bmp", "huge"):
+for kind in ("jpeg", "tiff", "bmp", "huge", "arithmetic", "progressive"):
     os.makedirs(os.path.join(folder, kind), exist_ok=True)
 
+
+def claiming(jpeg, side):
+    """The JPEG with its start of frame (sequential or progressive, Huffman
+    or arithmetic) claiming side x side pixels."""
+    claim = bytearray(jpeg)
+    at = 2
+    while claim[at + 1] not in (0xC0, 0xC1, 0xC2, 0xC9, 0xCA):
+        at += 2 + int.from_bytes(claim[at + 2:at + 4], "big")
+    claim[at + 5:at + 9] = side.to_bytes(2, "big") * 2  # after length and precision: height, width
+    return bytes(claim)
+
+
+def write_claims(kind, jpeg, side, count):
+    for k in range(count):
+        with open(os.path.join(folder, kind, "%s%d.jpg" % (kind, k)), "wb") as out:
+            out.write(claiming(jpeg, side))
+
+
 ok, small = cv2.imencode(".jpg", (np.arange(64, dtype=np.uint8).reshape(8, 8) * 3), [cv2.IMWRITE_JPEG_QUALITY, 90])
-claim = bytearray(small.tobytes())
-frame = claim.find(b"\xff\xc0")  # baseline frame: length, precision, height, width
-claim[frame + 5:frame + 9] = (30000).to_bytes(2, "big") * 2
-for k in range(2):
-    with open(os.path.join(folder, "huge", "huge%d.jpg" % k), "wb") as out:
-        out.write(claim)
+write_claims("huge", small.tobytes(), 30000, 2)
+colours = b"P6 16 16 255\n" + bytes((x * 16 + y * 5 + c * 80) % 256 for y in range(16) for x in range(16) for c in range(3))
+for kind, options, side, count in (("arithmetic", [], 24000, 1), ("progressive", ["-progressive"], 16000, 3)):
+    coded = subprocess.run(["cjpeg", "-arithmetic", *options], input=colours, capture_output=True, check=True).stdout
+    write_claims(kind, coded, side, count)
 
 rng = np.random.default_rng(7)
 y, x = np.mgrid[0:size, 0:size].astype(np.float64) / size - 0.5

@@ -8,8 +8,10 @@
 //   djpeg of the same JPEG stack to /dev/null, one process after another;
 //   OpenCV's 3x3 median filter on one thread over the same slices, against
 //   the importer's median alone on one thread.
-// Last, the stack of JPEGs whose headers claim 30000 x 30000 pixels is built:
-// it must be refused with the first image's load message, at a peak under
+// Last, the stacks of JPEGs whose headers claim more than their data holds
+// (Huffman-coded ones claiming 30000 x 30000 pixels, an arithmetic-coded one
+// 24000 x 24000, progressive arithmetic-coded ones 16000 x 16000) are built:
+// each must be refused with the first image's load message, at a peak under
 // 100 MB.
 // Each build and each peer runs in a child process of its own, so that its
 // peak memory is its own, REPEAT times (3 unless given), of which the
@@ -277,16 +279,26 @@ int main(int argc, char** argv) {
   std::printf("median on one thread %.3f s, OpenCV medianBlur 3x3 on one thread %.3f s: ratio %.3f (target <= 1.0)\n",
               median_seconds, opencv_seconds, median_seconds / opencv_seconds);
 
-  fresh_folder(out);
-  const auto refused = output_of({self, "--refused", stack + "/huge", sys});
-  fs::remove_all(out);
-  long peak_kb = 0;
-  int message_at = 0;
-  if (!refused || std::sscanf(refused->c_str(), "%ld %n", &peak_kb, &message_at) != 1) {
-    std::fprintf(stderr, "the stack of huge claims was not refused\n");
-    return 1;
+  std::printf("\n");
+  const struct {
+    const char* folder;
+    const char* claims;
+  } claims[] = {{"huge", "JPEGs claiming 30000 x 30000"},
+                {"arithmetic", "arithmetic-coded JPEG claiming 24000 x 24000"},
+                {"progressive", "progressive arithmetic-coded JPEGs claiming 16000 x 16000"}};
+  for (const auto& c : claims) {
+    fresh_folder(out);
+    const std::string images = stack + "/" + c.folder;
+    const auto refused = output_of({self, "--refused", images, sys});
+    fs::remove_all(out);
+    long peak_kb = 0;
+    int message_at = 0;
+    if (!refused || std::sscanf(refused->c_str(), "%ld %n", &peak_kb, &message_at) != 1) {
+      std::fprintf(stderr, "the stack in %s was not refused\n", images.c_str());
+      return 1;
+    }
+    std::printf("%zu %s: refused at a peak of %.1f MB (target < 100 MB) with: %s", images_in(images).size(), c.claims,
+                peak_kb / 1024.0, refused->c_str() + message_at);
   }
-  std::printf("\n%zu JPEGs claiming 30000 x 30000: refused at a peak of %.1f MB (target < 100 MB) with: %s",
-              images_in(stack + "/huge").size(), peak_kb / 1024.0, refused->c_str() + message_at);
   return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The slicebuild benchmark: installs its peers (djpeg, OpenCV for Python),
 # builds the benchmark, makes the three 512 x 512 x 1000 stacks (and the
-# stack of huge claims) once and runs it.
+# stacks of huge claims) once and runs it.
 # Usage: bench/slicebuild_bench.sh [STACK_FOLDER [REPEAT]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +11,6 @@ qv_install_deps
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release --target slicebuild_bench
 stack=${1:-/tmp/qv_slice_stack}
-[ -d "$stack/huge" ] || /usr/bin/python3 bench/make_slice_stack.py "$stack" 1000 512
+[ -d "$stack/progressive" ] || /usr/bin/python3 bench/make_slice_stack.py "$stack" 1000 512
 # The output goes to memory, so the final sync costs nothing.
 build/release/bench/slicebuild_bench "$stack" /dev/shm/qv_slicebench_out ${2:-3}
