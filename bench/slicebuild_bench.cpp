@@ -139,7 +139,7 @@ int run_peer(const std::string& kind, const std::string& folder, const std::stri
 int run_median(const std::string& folder) {
   const std::vector<std::string> paths = images_in(folder);
   int32_t width = 0, height = 0;
-  std::string reason;
+  qv::Reason reason;
   if (qv::read_image_size(paths[0], qv::image_kind_of(paths[0]), width, height, reason) != qv::ImageRead::kRead)
     return 1;
   const std::size_t plane = static_cast<std::size_t>(width) * height;

@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_folder(before);
   for (const std::string& path : input.images) {
     int32_t width = 0, height = 0;
-    std::string reason;
+    qv::Reason reason;
     const qv::ImageKind kind = tiff ? qv::ImageKind::kTiff
                                : path.ends_with(".jpg") ? qv::ImageKind::kJpeg
                                                         : qv::ImageKind::kBmp;

@@ -203,9 +203,7 @@ bool TMainForm::show_preview(int index) {
   const std::string& path = image_paths[static_cast<std::size_t>(index)];
   PreviewImage preview = load_preview_image(path);
   if (preview.failed) {
-    std::string name;
-    qv::get_file_name(path, name);
-    dialogs_.message_box(localize.Translate(qv::kImageLoadFailedText) + "\n" + name + "\n" + preview.reason);
+    dialogs_.message_box(qv::image_load_failure_text(localize, path, preview.reason));
     return false;
   }
   if (preview.image.isNull()) return false;
@@ -230,9 +228,8 @@ void TMainForm::find_image_size() {
     size = qv::find_stack_size(image_paths, threads_, [this](int percent) { show_progress(percent); });
   }
   if (size.failed_index >= 0) {
-    std::string name;
-    qv::get_file_name(image_paths[static_cast<std::size_t>(size.failed_index)], name);
-    dialogs_.message_box(localize.Translate(qv::kImageLoadFailedText) + "\n" + name + "\n" + size.reason);
+    dialogs_.message_box(
+        qv::image_load_failure_text(localize, image_paths[static_cast<std::size_t>(size.failed_index)], size.reason));
     return;
   }
   if (image_paths.empty()) return;

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "common/language/reason.h"
+
 namespace slicebuild {
 
 struct PreviewImage {
   QImage image;         // null when there is nothing to show
   bool failed = false;  // a BMP or JPEG that did not load, with its reason
-  std::string reason;
+  qv::Reason reason;
 };
 
 // Loads the image at `path` by the kind its extension names: BMP and JPEG

@@ -183,16 +183,14 @@ TEST_P(ListEdits, TheSizeSearchFindsTheSmallestWidthAndHeight) {
   form->ParamSizeInfo->click();
   EXPECT_EQ(form->ParamSizeVal->text().toStdString(), "10 x 12 x 2");
   EXPECT_EQ(form->ProcessVal->value(), 0);
-  // An image that no longer loads stops the search with its reason.
+  // An image that no longer loads stops the search with its reason, both
+  // in the user's language.
   temp.write("b.bmp", "broken");
   form->ParamSizeInfo->click();
   EXPECT_EQ(form->image_width, 0);
-  ASSERT_EQ(dialogs.texts().size(), 1u);
-  EXPECT_EQ(dialogs.texts()[0].rfind(shown("画像ファイルを読み込めませんでした", "Failed to read the image file.") +
-                                         "\nb.bmp\n",
-                                     0),
-            0u)
-      << dialogs.texts()[0];
+  EXPECT_EQ(dialogs.texts(),
+            std::vector<std::string>{shown("画像ファイルを読み込めませんでした", "Failed to read the image file.") +
+                                     "\nb.bmp\n" + shown("BMPファイルではありません", "not a BMP file")});
 }
 
 TEST_P(ListEdits, ASlowSizeSearchKeepsTheWindowAndDropsInput) {

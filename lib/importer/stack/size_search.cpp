@@ -14,12 +14,12 @@ constexpr int32_t kNoSize = 1000000;
 struct ImageSize {
   ImageRead read = ImageRead::kSkipped;
   int32_t width = 0, height = 0;
-  std::string reason;
+  Reason reason;
 };
 
 }  // namespace
 
-int first_image_failing_to_load(const std::vector<std::string>& paths, int64_t end, int threads, std::string& reason) {
+int first_image_failing_to_load(const std::vector<std::string>& paths, int64_t end, int threads, Reason& reason) {
   std::vector<ImageSize> loads(static_cast<std::size_t>(end));
   int failed = -1;
   run_ordered_work(
@@ -42,7 +42,7 @@ int first_image_failing_to_load(const std::vector<std::string>& paths, int64_t e
 StackSize find_stack_size(const std::vector<std::string>& paths, int threads,
                           const std::function<void(int)>& progress) {
   return find_stack_size(paths, threads, progress,
-                         [&paths](int64_t i, int32_t& width, int32_t& height, std::string& reason) {
+                         [&paths](int64_t i, int32_t& width, int32_t& height, Reason& reason) {
                            const std::string& path = paths[static_cast<std::size_t>(i)];
                            return read_image_size(path, image_kind_of(path), width, height, reason);
                          });
@@ -77,7 +77,7 @@ StackSize find_stack_size(const std::vector<std::string>& paths, int threads, co
         return true;
       });
   if (result.failed_index > 0) {
-    std::string reason;
+    Reason reason;
     const int earlier = first_image_failing_to_load(paths, result.failed_index, threads, reason);
     if (earlier >= 0) {
       result.failed_index = earlier;

@@ -18,7 +18,7 @@ struct StackSize {
   // image in list order, as a search that loads each image whole would find
   // it, and its decoder's reason. -1 when every image was read or skipped.
   int failed_index = -1;
-  std::string reason;
+  Reason reason;
 };
 
 // Searches the images of `paths` on up to `threads` threads. `progress`
@@ -32,7 +32,7 @@ StackSize find_stack_size(const std::vector<std::string>& paths, int threads,
 // Reads image `index` of a search as read_image_size does: kRead with its
 // width and height, kSkipped for no size, kFailed with the reason.
 using ImageSizeReader =
-    std::function<ImageRead(int64_t index, int32_t& width, int32_t& height, std::string& reason)>;
+    std::function<ImageRead(int64_t index, int32_t& width, int32_t& height, Reason& reason)>;
 
 // The same search with each image read by `read`, which may keep more of an
 // image on the way (a build keeps the slices of its volume).
@@ -46,6 +46,6 @@ StackSize find_stack_size(const std::vector<std::string>& paths, int threads, co
 // A JPEG whose data fails after its header would have stopped a search
 // that loads every image whole.
 int first_image_failing_to_load(const std::vector<std::string>& paths, int64_t end, int threads,
-                                std::string& reason);
+                                Reason& reason);
 
 }  // namespace qv

@@ -57,7 +57,7 @@ class Build {
 
  private:
   void show(std::string_view key) { dialogs_.message_box(localize_.Translate(key)); }
-  void show_image_failure(int index, const std::string& reason);
+  void show_image_failure(int index, const Reason& reason);
   void show_values_too_wide(const VolumeFailure& failure);
   // The component's message, then the file and the system's reason.
   void show_write_failure(int component);
@@ -74,10 +74,8 @@ class Build {
   int32_t width_ = 0, height_ = 0;
 };
 
-void Build::show_image_failure(int index, const std::string& reason) {
-  std::string name;
-  get_file_name(in_.images[static_cast<std::size_t>(index)], name);
-  dialogs_.message_box(localize_.Translate(kImageLoadFailedText) + "\n" + name + "\n" + reason);
+void Build::show_image_failure(int index, const Reason& reason) {
+  dialogs_.message_box(image_load_failure_text(localize_, in_.images[static_cast<std::size_t>(index)], reason));
 }
 
 void Build::show_values_too_wide(const VolumeFailure& failure) {
@@ -135,7 +133,7 @@ bool Build::run() {
   EarlySlices early(in_.images, options);
   const StackSize size = find_stack_size(
       in_.images, threads_, progress,
-      [&early](int64_t i, int32_t& width, int32_t& height, std::string& reason) {
+      [&early](int64_t i, int32_t& width, int32_t& height, Reason& reason) {
         return early.read_size(i, width, height, reason);
       });
   view_.size_found(size.width, size.height);

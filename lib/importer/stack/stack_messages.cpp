@@ -1,6 +1,8 @@
 #include "importer/stack/stack_messages.h"
 
+#include "common/files/paths.h"
 #include "common/language/localize.h"
+#include "importer/stack/images/image_reasons.h"
 
 namespace qv {
 namespace {
@@ -27,6 +29,13 @@ constexpr MessagePair kMessages[] = {
 
 void add_slicebuild_messages(Localize& localize) {
   localize.AddMessages(kMessages);
+  localize.AddMessages(image_reason_messages());
+}
+
+std::string image_load_failure_text(const Localize& localize, const std::string& path, const Reason& reason) {
+  std::string name;
+  get_file_name(path, name);
+  return localize.Translate(kImageLoadFailedText) + "\n" + name + "\n" + translate_reason(localize, reason);
 }
 
 }  // namespace qv

@@ -2,7 +2,10 @@
 // English twin (Localize), registered when the language is English.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "common/language/reason.h"
 
 namespace qv {
 
@@ -37,7 +40,13 @@ inline constexpr std::string_view kPathTooLongText = "パスが長すぎます";
 inline constexpr std::string_view kNotANumberText = "「%1」は数値ではありません";
 
 // Registers the English twin of every text above (the projection failure
-// excepted: it is never translated).
+// excepted: it is never translated) and of every reason of the image
+// decoders (image_reasons.h).
 void add_slicebuild_messages(Localize& localize);
+
+// What the user sees when the image at `path` does not load: the load
+// failure, the file's name and the decoder's reason, in the language of
+// `localize`, one a line.
+std::string image_load_failure_text(const Localize& localize, const std::string& path, const Reason& reason);
 
 }  // namespace qv

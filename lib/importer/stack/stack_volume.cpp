@@ -73,7 +73,7 @@ EarlySlices::EarlySlices(const std::vector<std::string>& paths, const VolumeOpti
   int32_t width = 0, height = 0;
   auto read = ImageRead::kSkipped;
   for (std::size_t k = 0; k < paths.size() && read == ImageRead::kSkipped; ++k) {
-    std::string reason;
+    Reason reason;
     read = read_image_size(paths[k], image_kind_of(paths[k]), width, height, reason);
   }
   options_.layout.width = width;
@@ -85,7 +85,7 @@ EarlySlices::EarlySlices(const std::vector<std::string>& paths, const VolumeOpti
   kept_.assign(paths.size(), 0);
 }
 
-ImageRead EarlySlices::read_size(int64_t index, int32_t& width, int32_t& height, std::string& reason) {
+ImageRead EarlySlices::read_size(int64_t index, int32_t& width, int32_t& height, Reason& reason) {
   const auto k = static_cast<std::size_t>(index);
   const ImageKind kind = image_kind_of(paths_[k]);
   if (!memory_.data() || kind == ImageKind::kJpeg || !belongs_to_mode(kind, options_.tiff_mode))

@@ -38,7 +38,7 @@ enum class VolumeOutcome { kRead, kNoMemory, kImageFailed, kValuesTooWide };
 // What reading one image into its slice gave.
 struct SliceResult {
   ImageRead read = ImageRead::kSkipped;
-  std::string reason;
+  Reason reason;
   int32_t is_signed = 0;  // how the slice's values read: 1 for a TIFF of signed samples
   ValueRange range;       // of the finished slice, read by is_signed
 };
@@ -61,7 +61,7 @@ class EarlySlices {
   // the mode is read into its slice, filtered and its range taken; any
   // other image as read_image_size reads it. Indices may be read side by
   // side, each once.
-  ImageRead read_size(int64_t index, int32_t& width, int32_t& height, std::string& reason);
+  ImageRead read_size(int64_t index, int32_t& width, int32_t& height, Reason& reason);
 
   // The volume's memory and the slices kept, when they are laid out as
   // `layout`; false otherwise (the memory is then let go).
@@ -78,7 +78,7 @@ class EarlySlices {
 
 struct VolumeFailure {
   int index = -1;  // the first image in list order that did not load
-  std::string reason;
+  Reason reason;
   // Values too wide: the first images holding the lowest and the highest.
   int lowest_index = -1, highest_index = -1;
   ValueRange range;

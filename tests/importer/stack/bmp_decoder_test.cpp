@@ -18,6 +18,7 @@
 #include "bmp_files.h"
 #include "importer/stack/images/bmp_decoder.h"
 #include "importer/stack/images/slice_images.h"
+#include "reason_texts.h"
 #include "support/temp_folder.h"
 
 namespace qv::test {
@@ -25,7 +26,8 @@ namespace {
 
 struct Decoded {
   bool ok = false;
-  std::string reason;
+  Reason why;
+  std::string reason;  // `why` in English
   int32_t width = 0, height = 0;
   std::vector<Bgr> pixels;  // top row first
 };
@@ -34,7 +36,8 @@ Decoded decode(const std::string& bytes) {
   DecodedImage image;
   ImageCollector collector(image);
   Decoded d;
-  d.ok = decode_bmp_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), collector, d.reason);
+  d.ok = decode_bmp_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), collector, d.why);
+  d.reason = english(d.why);
   if (!d.ok) return d;
   d.width = image.width;
   d.height = image.height;
@@ -158,7 +161,7 @@ TEST(BmpDecoder, ChannelsWiderThan8BitsKeepTheirTop8Bits) {
     const Decoded d = decode(file);
     ASSERT_TRUE(d.ok) << c.what << ": " << d.reason;
     std::vector<uint16_t> slice(c.pixels.size());
-    std::string reason;
+    Reason reason;
     ASSERT_EQ(read_image_slice(dir.write("wide.bmp", file), ImageKind::kBmp, {width, 1, false}, slice.data(), reason),
               ImageRead::kRead)
         << c.what;
@@ -167,29 +170,6 @@ TEST(BmpDecoder, ChannelsWiderThan8BitsKeepTheirTop8Bits) {
       EXPECT_EQ(slice[i], c.pixels[i].grey) << c.what << ", pixel " << i;
     }
   }
-}
-
-// The colours of a run-length test image: index 0 stands out from every
-// colour a run writes, and each of the 256 indices has its own colour.
-const std::vector<Bgr> kRunColours = [] {
-  std::vector<Bgr> colours = varied_palette(256);
-  colours[0] = {9, 8, 7};
-  colours[1] = {100, 110, 120};
-  colours[2] = {30, 60, 90};
-  colours[3] = {200, 150, 100};
-  return colours;
-}();
-
-// A 4 x 3 image whose stored rows (bottom-up) come from `stream`, at 8 or 4
-// bits a pixel.
-std::string run_length_image(int bits, const std::string& stream, int32_t height = 3) {
-  return BmpFile()
-      .size(4, height)
-      .bits(static_cast<uint16_t>(bits))
-      .compression(bits == 8 ? 1 : 2)
-      .palette(kRunColours)
-      .pixels(stream)
-      .bytes();
 }
 
 struct RunCase {
@@ -237,66 +217,8 @@ TEST(BmpDecoder, PixelsARunLengthStreamLeavesOutAreIndexZero) {
     }
 }
 
-struct Refusal {
-  const char* what;
-  std::string bytes;
-  std::string reason;
-};
-
-std::vector<Refusal> refusals() {
-  const std::string rgb(4, '\x11');
-  const std::string core_29 = BmpFile().header(12).pixels(std::string("\x01\x02\x03", 3)).bytes();
-  const std::string plain = BmpFile().pixels(rgb).bytes();
-  return {
-      {"an empty file", "", "not a BMP file"},
-      {"a JPEG", "\xFF\xD8\xFF\xE0", "not a BMP file"},
-      {"a file header only", plain.substr(0, 14), "the file ends inside its header"},
-      {"an info header cut", plain.substr(0, 40), "the file ends inside its header"},
-      {"a 29-byte file whose only row lacks its padding", core_29, "the file ends before its last pixel row"},
-      {"a header of 56 bytes", BmpFile().header(56).pixels(rgb).bytes(), "unsupported header size 56"},
-      {"a header of 16 bytes", BmpFile().header(16).pixels(rgb).bytes(), "unsupported header size 16"},
-      {"pixels inside the header", BmpFile().pixels_at(50).pixels(rgb + rgb).bytes(),
-       "the pixel data at byte 50 overlaps the header, which ends at byte 54"},
-      {"16-bit fields without their masks",
-       BmpFile().size(2, 2).bits(16).compression(3).pixels_at(54).pixels(std::string(12, '\x7F') + rgb).bytes(),
-       "the pixel data at byte 54 overlaps the header, which ends at byte 66"},
-      {"a colour table that runs into the pixels",
-       BmpFile().bits(8).palette(varied_palette(4)).colours_used(0).pixels(std::string(1024, '\0')).bytes(),
-       "the pixel data at byte 70 overlaps the header, which ends at byte 1078"},
-      {"2 planes", BmpFile().planes(2).pixels(rgb).bytes(), "unsupported BMP: 2 planes"},
-      {"7 bits a pixel", BmpFile().bits(7).pixels(rgb).bytes(), "unsupported BMP: 7 bits a pixel"},
-      {"run-length compression at 24 bits", BmpFile().compression(1).pixels(rgb).bytes(),
-       "unsupported BMP: compression 1 at 24 bits a pixel"},
-      {"JPEG compression", BmpFile().compression(4).pixels(rgb).bytes(),
-       "unsupported BMP: compression 4 at 24 bits a pixel"},
-      {"a width of 0", BmpFile().size(0, 1).pixels(rgb).bytes(), "invalid image size 0 x 1"},
-      {"a negative width", BmpFile().size(-2, 1).pixels(rgb).bytes(), "invalid image size -2 x 1"},
-      {"a height of 0", BmpFile().size(1, 0).pixels(rgb).bytes(), "invalid image size 1 x 0"},
-      {"more pixels than the decoder takes",
-       BmpFile().size(8193, 4096).bits(8).compression(1).palette(varied_palette(2)).pixels(std::string("\x00\x01", 2)).bytes(),
-       "the image has more than 33554432 pixels"},
-      {"a colour table of 257 entries", BmpFile().bits(8).colours_used(257).pixels(rgb).bytes(),
-       "a colour table of 257 entries"},
-      {"a bit mask of all 32 bits",
-       BmpFile().bits(32).compression(3).masks({0xFFFFFFFF, 0xFF00, 0xFF}).pixels(rgb).bytes(),
-       "a bit mask of all 32 bits"},
-      {"rows cut", BmpFile().size(2, 2).pixels(std::string(12, '\x10')).bytes(),
-       "the file ends before its last pixel row"},
-      {"a run-length stream without its end",
-       run_length_image(8, std::string("\x04\x01\x00\x00\x04\x02\x00\x00\x04\x03", 10)),
-       "the run-length data ends before the image does"},
-      {"an absolute run cut", run_length_image(8, std::string("\x04\x01\x00\x00\x00\x04\x01\x02", 8)),
-       "the run-length data ends before the image does"},
-      {"a delta cut", run_length_image(4, std::string("\x04\x11\x00\x02\x01", 5)),
-       "the run-length data ends before the image does"},
-      {"a padding byte missing", run_length_image(8, std::string("\x00\x03\x01\x02\x03", 5), 1),
-       "the run-length data ends before the image does"},
-      {"no run-length data", run_length_image(4, ""), "the run-length data ends before the image does"},
-  };
-}
-
 TEST(BmpDecoder, FilesItCannotAccountForWholeAreRefusedWithTheReason) {
-  for (const Refusal& r : refusals()) {
+  for (const BmpRefusal& r : bmp_refusals()) {
     const Decoded d = decode(r.bytes);
     EXPECT_FALSE(d.ok) << r.what;
     EXPECT_EQ(d.reason, r.reason) << r.what;
@@ -327,7 +249,7 @@ struct SliceRead {
 SliceRead read_with_heap_fill(const std::string& path, int fill) {
   SliceRead r;
   r.slice.assign(8 * 8, 0);
-  std::string reason;
+  Reason reason;
   mallopt(M_PERTURB, fill);
   r.read = read_image_slice(path, ImageKind::kBmp, {8, 8, false}, r.slice.data(), reason);
   mallopt(M_PERTURB, 0);
@@ -342,7 +264,7 @@ TEST(BmpDecoder, TheSameFileGivesTheSameSliceWhateverTheHeapHolds) {
     files.push_back({std::string(c.what) + ", 8 bits", run_length_image(8, c.rle8)});
     files.push_back({std::string(c.what) + ", 4 bits", run_length_image(4, c.rle4)});
   }
-  for (const Refusal& r : refusals()) files.push_back({r.what, r.bytes});
+  for (const BmpRefusal& r : bmp_refusals()) files.push_back({r.what, r.bytes});
   TempFolder dir;
   for (const NamedBmp& f : files) {
     const std::string path = dir.write("image.bmp", f.bytes);

@@ -1,6 +1,7 @@
 // BMP files of any layout, written field by field so that a test states each
 // header value and each byte of the pixel data (run-length streams
-// included), and the well-formed files of every layout the importer reads.
+// included), the well-formed files of every layout the importer reads, and
+// files it refuses, one for each of its reasons.
 #pragma once
 
 #include <cstdint>
@@ -178,6 +179,88 @@ inline std::vector<NamedBmp> bmp_layouts() {
     add("rle4", s);
   }
   return files;
+}
+
+// The colours of a run-length test image: index 0 stands out from every
+// colour a run writes, and each of the 256 indices has its own colour.
+inline const std::vector<Bgr> kRunColours = [] {
+  std::vector<Bgr> colours = varied_palette(256);
+  colours[0] = {9, 8, 7};
+  colours[1] = {100, 110, 120};
+  colours[2] = {30, 60, 90};
+  colours[3] = {200, 150, 100};
+  return colours;
+}();
+
+// A 4 x 3 image whose stored rows (bottom-up) come from `stream`, at 8 or 4
+// bits a pixel.
+inline std::string run_length_image(int bits, const std::string& stream, int32_t height = 3) {
+  return BmpFile()
+      .size(4, height)
+      .bits(static_cast<uint16_t>(bits))
+      .compression(bits == 8 ? 1 : 2)
+      .palette(kRunColours)
+      .pixels(stream)
+      .bytes();
+}
+
+// A file the decoder refuses, and the reason it gives in English.
+struct BmpRefusal {
+  const char* what;
+  std::string bytes;
+  std::string reason;
+};
+
+inline std::vector<BmpRefusal> bmp_refusals() {
+  const std::string rgb(4, '\x11');
+  const std::string core_29 = BmpFile().header(12).pixels(std::string("\x01\x02\x03", 3)).bytes();
+  const std::string plain = BmpFile().pixels(rgb).bytes();
+  return {
+      {"an empty file", "", "not a BMP file"},
+      {"a JPEG", "\xFF\xD8\xFF\xE0", "not a BMP file"},
+      {"a file header only", plain.substr(0, 14), "the file ends inside its header"},
+      {"an info header cut", plain.substr(0, 40), "the file ends inside its header"},
+      {"a 29-byte file whose only row lacks its padding", core_29, "the file ends before its last pixel row"},
+      {"a header of 56 bytes", BmpFile().header(56).pixels(rgb).bytes(), "unsupported header size 56"},
+      {"a header of 16 bytes", BmpFile().header(16).pixels(rgb).bytes(), "unsupported header size 16"},
+      {"pixels inside the header", BmpFile().pixels_at(50).pixels(rgb + rgb).bytes(),
+       "the pixel data at byte 50 overlaps the header, which ends at byte 54"},
+      {"16-bit fields without their masks",
+       BmpFile().size(2, 2).bits(16).compression(3).pixels_at(54).pixels(std::string(12, '\x7F') + rgb).bytes(),
+       "the pixel data at byte 54 overlaps the header, which ends at byte 66"},
+      {"a colour table that runs into the pixels",
+       BmpFile().bits(8).palette(varied_palette(4)).colours_used(0).pixels(std::string(1024, '\0')).bytes(),
+       "the pixel data at byte 70 overlaps the header, which ends at byte 1078"},
+      {"2 planes", BmpFile().planes(2).pixels(rgb).bytes(), "unsupported BMP: 2 planes"},
+      {"7 bits a pixel", BmpFile().bits(7).pixels(rgb).bytes(), "unsupported BMP: 7 bits a pixel"},
+      {"run-length compression at 24 bits", BmpFile().compression(1).pixels(rgb).bytes(),
+       "unsupported BMP: compression 1 at 24 bits a pixel"},
+      {"JPEG compression", BmpFile().compression(4).pixels(rgb).bytes(),
+       "unsupported BMP: compression 4 at 24 bits a pixel"},
+      {"a width of 0", BmpFile().size(0, 1).pixels(rgb).bytes(), "invalid image size 0 x 1"},
+      {"a negative width", BmpFile().size(-2, 1).pixels(rgb).bytes(), "invalid image size -2 x 1"},
+      {"a height of 0", BmpFile().size(1, 0).pixels(rgb).bytes(), "invalid image size 1 x 0"},
+      {"more pixels than the decoder takes",
+       BmpFile().size(8193, 4096).bits(8).compression(1).palette(varied_palette(2)).pixels(std::string("\x00\x01", 2)).bytes(),
+       "the image has more than 33554432 pixels"},
+      {"a colour table of 257 entries", BmpFile().bits(8).colours_used(257).pixels(rgb).bytes(),
+       "a colour table of 257 entries"},
+      {"a bit mask of all 32 bits",
+       BmpFile().bits(32).compression(3).masks({0xFFFFFFFF, 0xFF00, 0xFF}).pixels(rgb).bytes(),
+       "a bit mask of all 32 bits"},
+      {"rows cut", BmpFile().size(2, 2).pixels(std::string(12, '\x10')).bytes(),
+       "the file ends before its last pixel row"},
+      {"a run-length stream without its end",
+       run_length_image(8, std::string("\x04\x01\x00\x00\x04\x02\x00\x00\x04\x03", 10)),
+       "the run-length data ends before the image does"},
+      {"an absolute run cut", run_length_image(8, std::string("\x04\x01\x00\x00\x00\x04\x01\x02", 8)),
+       "the run-length data ends before the image does"},
+      {"a delta cut", run_length_image(4, std::string("\x04\x11\x00\x02\x01", 5)),
+       "the run-length data ends before the image does"},
+      {"a padding byte missing", run_length_image(8, std::string("\x00\x03\x01\x02\x03", 5), 1),
+       "the run-length data ends before the image does"},
+      {"no run-length data", run_length_image(4, ""), "the run-length data ends before the image does"},
+  };
 }
 
 }  // namespace qv::test

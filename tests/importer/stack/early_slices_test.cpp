@@ -47,7 +47,7 @@ StackRead read_stack(const std::vector<std::string>& paths, VolumeOptions option
   std::optional<EarlySlices> early;
   if (keep_early) {
     early.emplace(paths, options);
-    read.size = find_stack_size(paths, 3, progress, [&early](int64_t i, int32_t& w, int32_t& h, std::string& why) {
+    read.size = find_stack_size(paths, 3, progress, [&early](int64_t i, int32_t& w, int32_t& h, Reason& why) {
       return early->read_size(i, w, h, why);
     });
   } else {

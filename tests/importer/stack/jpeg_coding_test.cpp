@@ -11,11 +11,12 @@
 
 #include "importer/stack/images/jpeg_decoder.h"
 #include "jpeg_files.h"
+#include "reason_texts.h"
 
 namespace qv::test {
 namespace {
 
-DecodedImage decode(const std::string& bytes, std::string& reason) {
+DecodedImage decode(const std::string& bytes, Reason& reason) {
   DecodedImage image;
   ImageCollector collector(image);
   if (!decode_jpeg_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), collector, reason))
@@ -42,16 +43,16 @@ TEST(JpegCoding, EveryCodingDecodesAsItsSequentialHuffmanTwin) {
   };
   for (const auto& image : images)
     for (int components : {1, 3}) {
-      std::string reason;
+      Reason reason;
       const DecodedImage twin =
           decode(libjpeg_file(image.width, image.height, components, {}, image.sample), reason);
-      ASSERT_EQ(twin.width, image.width) << image.what << ": " << reason;
+      ASSERT_EQ(twin.width, image.width) << image.what << ": " << english(reason);
       for (JpegCoding coding : {JpegCoding{true, false}, JpegCoding{false, true}, JpegCoding{true, true}}) {
         SCOPED_TRACE(std::string(image.what) + (components == 1 ? ", grey" : ", colour") +
                      (coding.arithmetic ? ", arithmetic" : ", Huffman") + (coding.progressive ? ", progressive" : ""));
         const DecodedImage decoded =
             decode(libjpeg_file(image.width, image.height, components, coding, image.sample), reason);
-        ASSERT_EQ(decoded.width, image.width) << reason;
+        ASSERT_EQ(decoded.width, image.width) << english(reason);
         EXPECT_EQ(decoded.height, twin.height);
         EXPECT_EQ(decoded.channels, twin.channels);
         EXPECT_EQ(decoded.pixels, twin.pixels);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "importer/stack/images/image_reasons.h"
 #include "importer/stack/stack_messages.h"
 #include "old_project.h"
 #include "support/file_size_limit.h"
@@ -79,7 +80,7 @@ TEST_F(Overwrite, AFailedBuildLeavesTheOldProjectByteForByte) {
   } cases[] = {
       {"images too small", 4, false, 0, std::string(kImageSizeFailedText)},
       {"a full disk", 64, false, 4096, std::string(kCtmWriteFailedText) + "\n" + input.output.ctm + ": File too large"},
-      {"a corrupt JPEG", 0, true, 0, std::string(kImageLoadFailedText) + "\ncut.jpg\nPremature end of JPEG file"},
+      {"a corrupt JPEG", 0, true, 0, std::string(kImageLoadFailedText) + "\ncut.jpg\n" + std::string(kJpegCutReason)},
   };
   for (const auto& c : cases) {
     input.images.clear();

@@ -12,6 +12,7 @@
 #include "importer/stack/images/slice_images.h"
 #include "jpeg_files.h"
 #include "platform/last_error.h"
+#include "reason_texts.h"
 #include "support/temp_folder.h"
 
 namespace qv::test {
@@ -63,15 +64,15 @@ std::string tiff_claim(Claim c) {
 TEST(PixelLimit, ABmpOfExactlyTheLimitIsReadAndOneOfAPixelMoreRefused) {
   TempFolder dir;
   int32_t width = 0, height = 0;
-  std::string reason;
+  Reason reason;
   ASSERT_EQ(read_image_size(dir.write("at.bmp", run_length_claim(kAtLimit)), ImageKind::kBmp, width, height, reason),
             ImageRead::kRead)
-      << reason;
+      << english(reason);
   EXPECT_EQ(std::pair(width, height), std::pair(kAtLimit.width, kAtLimit.height));
   EXPECT_EQ(read_image_size(dir.write("past.bmp", run_length_claim(kPastLimit)), ImageKind::kBmp, width, height,
                             reason),
             ImageRead::kFailed);
-  EXPECT_EQ(reason, kTooManyPixels);
+  EXPECT_EQ(english(reason), kTooManyPixels);
 }
 
 TEST(PixelLimit, AJpegPastTheLimitIsRefusedBeforeItsDataIsRead) {
@@ -83,13 +84,13 @@ TEST(PixelLimit, AJpegPastTheLimitIsRefusedBeforeItsDataIsRead) {
       const std::string jpeg = libjpeg_file(24, 16, 3, {arithmetic, progressive}, sample);
       const std::string past = dir.write("past.jpg", claiming_size(jpeg, kPastLimit.width, kPastLimit.height));
       int32_t width = 0, height = 0;
-      std::string reason;
+      Reason reason;
       EXPECT_EQ(read_image_size(past, ImageKind::kJpeg, width, height, reason), ImageRead::kFailed);
-      EXPECT_EQ(reason, kTooManyPixels);
+      EXPECT_EQ(english(reason), kTooManyPixels);
       std::vector<uint16_t> slice(4);
-      reason.clear();
+      reason = {};
       EXPECT_EQ(read_image_slice(past, ImageKind::kJpeg, {2, 2, false}, slice.data(), reason), ImageRead::kFailed);
-      EXPECT_EQ(reason, kTooManyPixels);
+      EXPECT_EQ(english(reason), kTooManyPixels);
     }
   // A sequential file at the limit passes the size probe, which reads no
   // scan data.
@@ -97,8 +98,8 @@ TEST(PixelLimit, AJpegPastTheLimitIsRefusedBeforeItsDataIsRead) {
       "at.jpg", claiming_size(libjpeg_file(24, 16, 1, {}, [](int, int, int) { return uint8_t{7}; }), kAtLimit.width,
                               kAtLimit.height));
   int32_t width = 0, height = 0;
-  std::string reason;
-  ASSERT_EQ(read_image_size(at, ImageKind::kJpeg, width, height, reason), ImageRead::kRead) << reason;
+  Reason reason;
+  ASSERT_EQ(read_image_size(at, ImageKind::kJpeg, width, height, reason), ImageRead::kRead) << english(reason);
   EXPECT_EQ(std::pair(width, height), std::pair(kAtLimit.width, kAtLimit.height));
 }
 
@@ -114,7 +115,7 @@ TEST(PixelLimit, ATiffPastTheLimitIsRefusedForItsSizeBeforeItsStrips) {
     const std::string path = dir.write("claim.tif", tiff_claim(c.claim));
     set_last_error("");
     int32_t width = 0, height = 0;
-    std::string reason;
+    Reason reason;
     EXPECT_EQ(read_image_size(path, ImageKind::kTiff, width, height, reason), ImageRead::kSkipped);
     EXPECT_NE(last_error().find(c.refusal), std::string::npos) << c.claim.width << " x " << c.claim.height << ": "
                                                                 << last_error();

@@ -11,7 +11,9 @@
 #include "importer/stack/images/bmp_decoder.h"
 #include "importer/stack/images/grey_slice.h"
 #include "importer/stack/images/jpeg_decoder.h"
+#include "importer/stack/images/image_reasons.h"
 #include "importer/stack/images/slice_images.h"
+#include "reason_texts.h"
 #include "support/temp_folder.h"
 #include "support/truncation_sweep.h"
 
@@ -54,8 +56,8 @@ TEST(BmpDecoder, EveryRowOrderDepthAndPaddingGivesThePixelsWritten) {
         const std::string path = dir.write("p.bmp", bmp_file(width, height, written, top_down, palette));
         DecodedImage image;
         ImageCollector collector(image);
-        std::string reason;
-        ASSERT_TRUE(decode_bmp_file(path, collector, reason)) << reason;
+        Reason reason;
+        ASSERT_TRUE(decode_bmp_file(path, collector, reason)) << english(reason);
         EXPECT_EQ(image.width, width);
         EXPECT_EQ(image.height, height);
         EXPECT_EQ(pixels_of(image), pixels) << "width " << width << (top_down ? " top-down" : " bottom-up")
@@ -76,12 +78,12 @@ TEST(JpegDecoder, GreyAndColourImagesOfOddSizesDecodeAsQtDecodesThem) {
       ASSERT_TRUE(write_jpeg(source, path));
       DecodedImage image;
       ImageCollector collector(image);
-      std::string reason;
-      ASSERT_TRUE(decode_jpeg_file(path, collector, reason)) << reason;
+      Reason reason;
+      ASSERT_TRUE(decode_jpeg_file(path, collector, reason)) << english(reason);
       EXPECT_EQ(image.channels, grey ? 1 : 3);
       EXPECT_EQ(pixels_of(image), qt_decoded(path)) << width << "x" << height << (grey ? " grey" : " colour");
       int32_t w = 0, h = 0;
-      ASSERT_TRUE(probe_jpeg_size(path, w, h, reason)) << reason;
+      ASSERT_TRUE(probe_jpeg_size(path, w, h, reason)) << english(reason);
       EXPECT_EQ(std::pair(w, h), std::pair(width, height));
     }
 }
@@ -120,7 +122,7 @@ TEST(SliceImages, AnImageIsCutFromItsTopLeftAndRowsMayBeReversed) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) values.push_back(static_cast<uint8_t>(10 * y + x));
   const std::string path = dir.write("g.bmp", grey_bmp_file(4, 3, values));
-  std::string reason;
+  Reason reason;
   std::vector<uint16_t> slice(3 * 2, 999);
   ASSERT_EQ(read_image_slice(path, ImageKind::kBmp, {3, 2, false}, slice.data(), reason), ImageRead::kRead);
   EXPECT_EQ(slice, (std::vector<uint16_t>{0, 1, 2, 10, 11, 12}));
@@ -157,20 +159,20 @@ TEST(SliceImages, RefusalsCarryTheDecodersReason) {
   };
   for (const auto& c : cases) {
     const std::string path = dir.write(c.name, c.bytes);
-    std::string reason;
+    Reason reason;
     int32_t w = 0, h = 0;
     EXPECT_EQ(read_image_size(path, c.kind, w, h, reason), ImageRead::kFailed) << c.name;
     EXPECT_FALSE(reason.empty()) << c.name;
     std::vector<uint16_t> slice(16 * 16);
-    reason.clear();
+    reason = {};
     EXPECT_EQ(read_image_slice(path, c.kind, {16, 16, false}, slice.data(), reason), ImageRead::kFailed) << c.name;
     EXPECT_FALSE(reason.empty()) << c.name;
   }
-  std::string reason;
+  Reason reason;
   std::vector<uint16_t> slice(16 * 16);
   EXPECT_EQ(read_image_slice(dir.file("missing.jpg"), ImageKind::kJpeg, {16, 16, false}, slice.data(), reason),
             ImageRead::kFailed);
-  EXPECT_EQ(reason, "the file cannot be opened");
+  EXPECT_EQ(reason, Reason{kFileOpenReason});
 }
 
 // Every prefix of a good image is refused: libjpeg's fill of missing scan
@@ -189,7 +191,7 @@ TEST(SliceImages, EveryTruncatedJpegOrBmpIsRefused) {
   for (const auto& f : files)
     expect_every_prefix_refused(f.bytes, [&](const std::string& path) {
       std::vector<uint16_t> slice(24 * 20);
-      std::string reason;
+      Reason reason;
       return read_image_slice(path, f.kind, {24, 20, false}, slice.data(), reason) == ImageRead::kFailed ? -1 : 1;
     });
 }

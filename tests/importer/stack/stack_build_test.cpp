@@ -11,6 +11,7 @@
 #include "build_fixture.h"
 #include "image_files.h"
 #include "jpeg_files.h"
+#include "reason_texts.h"
 #include "importer/stack/images/grey_slice.h"
 #include "importer/stack/stack_messages.h"
 #include "importer/stack/stack_volume.h"
@@ -230,7 +231,7 @@ TEST_F(StackBuild, RefusedBuildsWriteNothing) {
   std::vector<std::pair<std::string, std::string>> progressive_claims;
   for (int k = 0; k < 3; ++k)
     progressive_claims.push_back({"p" + std::to_string(k) + ".jpg", claiming_size(progressive, 16000, 16000)});
-  const std::string too_many_pixels = "\nthe image has more than 33554432 pixels";
+  const std::string too_many_pixels = "\n" + japanese({kTooManyPixelsReason, {33554432}});
   const struct {
     const char* what;
     std::vector<std::pair<std::string, std::string>> images;  // name, bytes
@@ -241,21 +242,21 @@ TEST_F(StackBuild, RefusedBuildsWriteNothing) {
       {"a mix of TIFF and BMP", {{"a.bmp", grey_image(8, 8, [](int, int) { return 1; })}, {"b.tif", "II*"}},
        std::string(kMixedKindsText)},
       {"a corrupt JPEG", {{"good.jpg", good_jpeg}, {"bad.jpg", good_jpeg.substr(0, good_jpeg.size() / 2)}},
-       std::string(kImageLoadFailedText) + "\nbad.jpg\nPremature end of JPEG file"},
+       std::string(kImageLoadFailedText) + "\nbad.jpg\n" + std::string(kJpegCutReason)},
       // The second image loads no further than its header, the third not
       // even that: the second is the first that fails to load.
       {"a JPEG cut in its data before one cut in its header",
        {{"a.jpg", good_jpeg}, {"b.jpg", good_jpeg.substr(0, good_jpeg.size() - 30)}, {"c.jpg", good_jpeg.substr(0, 30)}},
-       std::string(kImageLoadFailedText) + "\nb.jpg\nPremature end of JPEG file"},
+       std::string(kImageLoadFailedText) + "\nb.jpg\n" + std::string(kJpegCutReason)},
       // The same with the image cut in its data first in the list: the
       // search must look back to image 0 as well.
       {"a JPEG cut in its data first, one cut in its header next",
        {{"a.jpg", good_jpeg.substr(0, good_jpeg.size() - 30)}, {"b.jpg", good_jpeg.substr(0, 30)}},
-       std::string(kImageLoadFailedText) + "\na.jpg\nPremature end of JPEG file"},
+       std::string(kImageLoadFailedText) + "\na.jpg\n" + std::string(kJpegCutReason)},
       {"JPEGs that claim a size their data cannot fill", large_claims,
-       std::string(kImageLoadFailedText) + "\nlarge0.jpg\nCorrupt JPEG data: premature end of data segment"},
+       std::string(kImageLoadFailedText) + "\nlarge0.jpg\n" + std::string(kJpegCutReason)},
       {"JPEGs that claim more than memory holds", huge_claims,
-       std::string(kImageLoadFailedText) + "\nhuge0.jpg\nCorrupt JPEG data: premature end of data segment"},
+       std::string(kImageLoadFailedText) + "\nhuge0.jpg\n" + std::string(kJpegCutReason)},
       {"an arithmetic-coded JPEG claiming 24000 x 24000", {{"a.jpg", claiming_size(arithmetic, 24000, 24000)}},
        std::string(kImageLoadFailedText) + "\na.jpg" + too_many_pixels},
       {"progressive arithmetic-coded JPEGs claiming 16000 x 16000", progressive_claims,

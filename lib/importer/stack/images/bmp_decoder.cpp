@@ -6,6 +6,7 @@
 #include "importer/stack/images/bmp_layout.h"
 #include "importer/stack/images/bmp_rle.h"
 #include "importer/stack/images/file_bytes.h"
+#include "importer/stack/images/image_reasons.h"
 
 namespace qv {
 namespace {
@@ -18,10 +19,10 @@ class RowWriter {
  public:
   RowWriter(const BmpLayout& layout, RowSink& sink) : layout_(layout), sink_(sink) {}
 
-  bool begin(std::string& reason) {
+  bool begin(Reason& reason) {
     if (!sink_.begin(layout_.width, layout_.height, kChannels) ||
         !resize_bytes(colours_, int64_t{layout_.width} * kChannels)) {
-      reason = "not enough memory for the image";
+      reason = {kImageMemoryReason};
       return false;
     }
     return true;
@@ -86,7 +87,7 @@ bool is_run_length(const BmpLayout& layout) {
 
 }  // namespace
 
-bool decode_bmp_bytes(const uint8_t* data, std::size_t size, RowSink& sink, std::string& reason) {
+bool decode_bmp_bytes(const uint8_t* data, std::size_t size, RowSink& sink, Reason& reason) {
   BmpLayout layout;
   if (!read_bmp_layout(data, size, layout, reason)) return false;
   const uint8_t* pixels = data + std::min(layout.pixels_at, size);
@@ -101,7 +102,7 @@ bool decode_bmp_bytes(const uint8_t* data, std::size_t size, RowSink& sink, std:
   // At most kMaxSlicePixels pixels: the rows' bytes cannot overflow.
   const auto row_bytes = static_cast<std::size_t>(layout.row_bytes);
   if (row_bytes * static_cast<std::size_t>(layout.height) > available) {
-    reason = "the file ends before its last pixel row";
+    reason = {kBmpRowsCutReason};
     return false;
   }
   if (!writer.begin(reason)) return false;
@@ -109,7 +110,7 @@ bool decode_bmp_bytes(const uint8_t* data, std::size_t size, RowSink& sink, std:
   return true;
 }
 
-bool decode_bmp_file(const std::string& path, RowSink& sink, std::string& reason) {
+bool decode_bmp_file(const std::string& path, RowSink& sink, Reason& reason) {
   std::vector<uint8_t> bytes;
   return read_file_bytes(path, bytes, reason) && decode_bmp_bytes(bytes.data(), bytes.size(), sink, reason);
 }

@@ -8,17 +8,19 @@
 #include <cstdint>
 #include <string>
 
+#include "common/language/reason.h"
+
 #include "importer/stack/images/decoded_image.h"
 
 namespace qv {
 
 // Decodes the `size` bytes at `data` as a BMP file into `sink`, every row
-// once. False with a `reason` when the headers are refused (bmp_layout.h),
-// the pixel rows or the run-length stream end before the image does, or
-// memory runs out.
-bool decode_bmp_bytes(const uint8_t* data, std::size_t size, RowSink& sink, std::string& reason);
+// once. False with a `reason` (image_reasons.h) when the headers are
+// refused (bmp_layout.h), the pixel rows or the run-length stream end
+// before the image does, or memory runs out.
+bool decode_bmp_bytes(const uint8_t* data, std::size_t size, RowSink& sink, Reason& reason);
 
 // decode_bmp_bytes on the file at `path`; also false when it cannot be read.
-bool decode_bmp_file(const std::string& path, RowSink& sink, std::string& reason);
+bool decode_bmp_file(const std::string& path, RowSink& sink, Reason& reason);
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "importer/stack/images/image_reasons.h"
 #include "importer/stack/images/pixel_limit.h"
 
 namespace qv {
@@ -61,8 +62,8 @@ InfoHeader info_header(const uint8_t* h, uint32_t size) {
   return info;
 }
 
-bool refuse(std::string& reason, std::string text) {
-  reason = std::move(text);
+bool refuse(Reason& reason, std::string_view key, int64_t first = 0, int64_t second = 0) {
+  reason = {key, {first, second}};
   return false;
 }
 
@@ -79,41 +80,39 @@ BmpChannel BmpChannel::of_mask(uint32_t mask) {
   return c;
 }
 
-bool read_bmp_layout(const uint8_t* data, std::size_t size, BmpLayout& layout, std::string& reason) {
-  if (size < 2 || data[0] != 'B' || data[1] != 'M') return refuse(reason, "not a BMP file");
-  if (size < kFileHeader + 4) return refuse(reason, "the file ends inside its header");
+bool read_bmp_layout(const uint8_t* data, std::size_t size, BmpLayout& layout, Reason& reason) {
+  if (size < 2 || data[0] != 'B' || data[1] != 'M') return refuse(reason, kNotBmpReason);
+  if (size < kFileHeader + 4) return refuse(reason, kBmpHeaderCutReason);
   const uint8_t* h = data + kFileHeader;
   const uint32_t header_size = u32_at(h);
-  if (!is_header_size_read(header_size)) return refuse(reason, "unsupported header size " + std::to_string(header_size));
-  if (size < kFileHeader + header_size) return refuse(reason, "the file ends inside its header");
+  if (!is_header_size_read(header_size)) return refuse(reason, kBmpHeaderSizeReason, header_size);
+  if (size < kFileHeader + header_size) return refuse(reason, kBmpHeaderCutReason);
   const InfoHeader info = info_header(h, header_size);
 
-  if (info.planes != 1) return refuse(reason, "unsupported BMP: " + std::to_string(info.planes) + " planes");
+  if (info.planes != 1) return refuse(reason, kBmpPlanesReason, info.planes);
   if (!is_bit_depth_read(info.bits))
-    return refuse(reason, "unsupported BMP: " + std::to_string(info.bits) + " bits a pixel");
+    return refuse(reason, kBmpBitDepthReason, info.bits);
   if (!is_compression_read(info.compression, info.bits))
-    return refuse(reason, "unsupported BMP: compression " + std::to_string(info.compression) + " at " +
-                              std::to_string(info.bits) + " bits a pixel");
+    return refuse(reason, kBmpCompressionReason, info.compression, info.bits);
   if (info.width <= 0 || info.height == 0)
-    return refuse(reason, "invalid image size " + std::to_string(info.width) + " x " + std::to_string(info.height));
+    return refuse(reason, kBmpImageSizeReason, info.width, info.height);
   const int64_t rows = std::abs(info.height);
   if (info.width * rows > kMaxSlicePixels)
-    return refuse(reason, "the image has more than " + std::to_string(kMaxSlicePixels) + " pixels");
+    return refuse(reason, kTooManyPixelsReason, kMaxSlicePixels);
 
   const auto compression = static_cast<BmpCompression>(info.compression);
   const bool masks_follow = compression == BmpCompression::kBitFields && header_size < kMasksInHeader;
   uint32_t colours = 0;
   if (info.bits <= 8) {
     colours = info.colours_used != 0 ? info.colours_used : 1u << info.bits;
-    if (colours > 256) return refuse(reason, "a colour table of " + std::to_string(colours) + " entries");
+    if (colours > 256) return refuse(reason, kBmpColourTableReason, colours);
   }
   const std::size_t entry_bytes = header_size == kCoreHeader ? 3 : 4;
   const std::size_t header_end = kFileHeader + header_size + (masks_follow ? 12 : 0) + colours * entry_bytes;
-  if (size < header_end) return refuse(reason, "the file ends inside its header");
+  if (size < header_end) return refuse(reason, kBmpHeaderCutReason);
   const uint32_t pixels_at = u32_at(data + 10);
   if (pixels_at < header_end)
-    return refuse(reason, "the pixel data at byte " + std::to_string(pixels_at) +
-                              " overlaps the header, which ends at byte " + std::to_string(header_end));
+    return refuse(reason, kBmpPixelsInHeaderReason, pixels_at, static_cast<int64_t>(header_end));
 
   layout = BmpLayout{};
   layout.width = static_cast<int32_t>(info.width);
@@ -128,7 +127,7 @@ bool read_bmp_layout(const uint8_t* data, std::size_t size, BmpLayout& layout, s
     const uint8_t* masks = masks_follow ? after_header : h + 40;
     for (int c = 0; c < 3; ++c) {
       const uint32_t mask = u32_at(masks + 4 * (2 - c));  // stored red, green, blue
-      if (mask == 0xFFFFFFFFu) return refuse(reason, "a bit mask of all 32 bits");
+      if (mask == 0xFFFFFFFFu) return refuse(reason, kBmpFullMaskReason);
       layout.channels[c] = BmpChannel::of_mask(mask);
     }
   } else if (info.bits == 16) {

@@ -9,7 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+#include "common/language/reason.h"
 
 namespace qv {
 
@@ -49,11 +50,12 @@ struct BmpLayout {
 };
 
 // Reads the headers, bit masks and colour table of the `size` bytes of a
-// BMP file at `data` into `layout`. False with a `reason` for a file that is
+// BMP file at `data` into `layout`. False with a `reason` (image_reasons.h)
+// for a file that is
 // no BMP, a layout not read, a size of no pixels or more than
 // kMaxSlicePixels (pixel_limit.h), or pixel data that does not start after
 // everything the headers describe.
 // Whether the pixel data is whole is left to the decoder.
-bool read_bmp_layout(const uint8_t* data, std::size_t size, BmpLayout& layout, std::string& reason);
+bool read_bmp_layout(const uint8_t* data, std::size_t size, BmpLayout& layout, Reason& reason);
 
 }  // namespace qv

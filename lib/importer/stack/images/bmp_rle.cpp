@@ -1,10 +1,10 @@
 #include "importer/stack/images/bmp_rle.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "importer/stack/images/decoded_image.h"
+#include "importer/stack/images/image_reasons.h"
 
 namespace qv {
 namespace {
@@ -55,18 +55,18 @@ uint8_t index_in(uint8_t byte, int32_t bits, int i) {
   return (i & 1) == 0 ? byte >> 4 : byte & 0x0F;
 }
 
-bool cut(std::string& reason) {
-  reason = "the run-length data ends before the image does";
+bool cut(Reason& reason) {
+  reason = {kBmpRunLengthCutReason};
   return false;
 }
 
 }  // namespace
 
 bool decode_bmp_rle(const uint8_t* data, std::size_t size, int32_t width, int32_t height, int32_t bits,
-                    const std::function<void(int32_t, const uint8_t*)>& row, std::string& reason) {
+                    const std::function<void(int32_t, const uint8_t*)>& row, Reason& reason) {
   RowCursor cursor(width, height, row);
   if (!cursor.allocate()) {
-    reason = "not enough memory for the image";
+    reason = {kImageMemoryReason};
     return false;
   }
   std::size_t at = 0;

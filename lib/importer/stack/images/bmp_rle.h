@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
+
+#include "common/language/reason.h"
 
 namespace qv {
 
@@ -16,10 +17,10 @@ namespace qv {
 // x `height` pixels at `bits` (8 or 4) a pixel, handing each row of `width`
 // indices to `row` with its place in the stream (0 the first row stored).
 // The image is whole at the end-of-bitmap code, or at the end-of-line or
-// delta that leaves its last row. False with a `reason` when the stream
-// ends before that, or there is no memory for a row; the rows before were
-// handed on.
+// delta that leaves its last row. False with a `reason` (image_reasons.h)
+// when the stream ends before that, or there is no memory for a row; the
+// rows before were handed on.
 bool decode_bmp_rle(const uint8_t* data, std::size_t size, int32_t width, int32_t height, int32_t bits,
-                    const std::function<void(int32_t, const uint8_t*)>& row, std::string& reason);
+                    const std::function<void(int32_t, const uint8_t*)>& row, Reason& reason);
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "importer/stack/images/file_bytes.h"
+#include "importer/stack/images/image_reasons.h"
 #include "importer/stack/images/pixel_limit.h"
 
 namespace qv {
@@ -23,17 +24,47 @@ namespace {
 constexpr long kMaxDecodeBytes = kMaxSlicePixels * 8;
 
 // libjpeg's error manager with a way back out of the library: error_exit
-// jumps back to the decoder with libjpeg's text kept.
+// jumps back to the decoder, libjpeg's message code kept in the manager.
 struct ErrorTrap {
   jpeg_error_mgr manager;
   std::jmp_buf back;
-  char message[JMSG_LENGTH_MAX];
 };
 
-[[noreturn]] void leave_with_message(j_common_ptr info) {
-  auto* trap = reinterpret_cast<ErrorTrap*>(info->err);
-  trap->manager.format_message(info, trap->message);
-  std::longjmp(trap->back, 1);
+[[noreturn]] void leave_decoder(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->back, 1);
+}
+
+// libjpeg's message as one of the few reasons of the importer's own, which
+// the user sees in either language.
+Reason reason_of(int code) {
+  switch (code) {
+    case JERR_NO_SOI:
+    case JERR_INPUT_EMPTY:
+    case JERR_NO_IMAGE:
+      return {kNotJpegReason};
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JERR_INPUT_EOF:
+      return {kJpegCutReason};
+    case JERR_ARITH_NOTIMPL:
+    case JERR_BAD_PRECISION:
+    case JERR_CCIR601_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_EMPTY_IMAGE:
+    case JERR_FRACT_SAMPLE_NOTIMPL:
+    case JERR_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_SOF_UNSUPPORTED:
+      return {kJpegKindReason};
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+      return {kJpegDimensionReason, {JPEG_MAX_DIMENSION}};
+    case JERR_OUT_OF_MEMORY:
+    case JERR_NO_BACKING_STORE:
+      return {kImageMemoryReason};
+    default:
+      return {kJpegCorruptReason};
+  }
 }
 
 // Warnings are passed over, except those that say the scan data ended
@@ -41,7 +72,7 @@ struct ErrorTrap {
 // go into the volume as if it had been scanned.
 void on_message(j_common_ptr info, int level) {
   const int code = info->err->msg_code;
-  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) leave_with_message(info);
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) leave_decoder(info);
 }
 
 void keep_quiet(j_common_ptr) {}
@@ -58,15 +89,14 @@ struct Session {
 // The decode shared by the probe (no sink: it stops before the first row)
 // and the full decode.
 bool run_decoder(Session& s, const uint8_t* data, std::size_t size, RowSink* sink, int32_t& width,
-                 int32_t& height, std::string& reason) {
+                 int32_t& height, Reason& reason) {
   s.info.err = jpeg_std_error(&s.trap.manager);
-  s.trap.manager.error_exit = leave_with_message;
+  s.trap.manager.error_exit = leave_decoder;
   s.trap.manager.emit_message = on_message;
   s.trap.manager.output_message = keep_quiet;
-  s.trap.message[0] = '\0';
   if (setjmp(s.trap.back)) {
     jpeg_destroy_decompress(&s.info);
-    reason = s.trap.message;
+    reason = reason_of(s.trap.manager.msg_code);
     return false;
   }
   jpeg_create_decompress(&s.info);
@@ -77,7 +107,7 @@ bool run_decoder(Session& s, const uint8_t* data, std::size_t size, RowSink* sin
   // file into memory of the size its header claims.
   if (int64_t{s.info.image_width} * s.info.image_height > kMaxSlicePixels) {
     jpeg_destroy_decompress(&s.info);
-    reason = "the image has more than " + std::to_string(kMaxSlicePixels) + " pixels";
+    reason = {kTooManyPixelsReason, {kMaxSlicePixels}};
     return false;
   }
   const bool grey = s.info.jpeg_color_space == JCS_GRAYSCALE;
@@ -92,7 +122,7 @@ bool run_decoder(Session& s, const uint8_t* data, std::size_t size, RowSink* sin
   }
   if (!sink->begin(width, height, channels) || !resize_bytes(s.row, int64_t{width} * channels)) {
     jpeg_destroy_decompress(&s.info);
-    reason = "not enough memory for the image";
+    reason = {kImageMemoryReason};
     return false;
   }
   JSAMPROW rows[1] = {s.row.data()};
@@ -107,18 +137,18 @@ bool run_decoder(Session& s, const uint8_t* data, std::size_t size, RowSink* sin
 
 }  // namespace
 
-bool decode_jpeg_bytes(const uint8_t* data, std::size_t size, RowSink& sink, std::string& reason) {
+bool decode_jpeg_bytes(const uint8_t* data, std::size_t size, RowSink& sink, Reason& reason) {
   Session session;
   int32_t width = 0, height = 0;
   return run_decoder(session, data, size, &sink, width, height, reason);
 }
 
-bool decode_jpeg_file(const std::string& path, RowSink& sink, std::string& reason) {
+bool decode_jpeg_file(const std::string& path, RowSink& sink, Reason& reason) {
   std::vector<uint8_t> bytes;
   return read_file_bytes(path, bytes, reason) && decode_jpeg_bytes(bytes.data(), bytes.size(), sink, reason);
 }
 
-bool probe_jpeg_size(const std::string& path, int32_t& width, int32_t& height, std::string& reason) {
+bool probe_jpeg_size(const std::string& path, int32_t& width, int32_t& height, Reason& reason) {
   std::vector<uint8_t> bytes;
   Session session;
   return read_file_bytes(path, bytes, reason) &&

@@ -26,7 +26,7 @@ ImageRead outcome(bool loaded) { return loaded ? ImageRead::kRead : ImageRead::k
 }  // namespace
 
 ImageRead read_image_size(const std::string& path, ImageKind kind, int32_t& width, int32_t& height,
-                          std::string& reason) {
+                          Reason& reason) {
   switch (kind) {
     case ImageKind::kBmp: {
       SizeOnly size;
@@ -45,7 +45,7 @@ ImageRead read_image_size(const std::string& path, ImageKind kind, int32_t& widt
   return ImageRead::kSkipped;
 }
 
-ImageRead check_image_loads(const std::string& path, ImageKind kind, std::string& reason) {
+ImageRead check_image_loads(const std::string& path, ImageKind kind, Reason& reason) {
   SizeOnly discard;
   switch (kind) {
     case ImageKind::kBmp:
@@ -60,13 +60,13 @@ ImageRead check_image_loads(const std::string& path, ImageKind kind, std::string
 }
 
 ImageRead read_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
-                           std::string& reason) {
+                           Reason& reason) {
   int32_t width = 0, height = 0, is_signed = 0;
   return read_sized_image_slice(path, kind, layout, slice, width, height, is_signed, reason);
 }
 
 ImageRead read_sized_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
-                                 int32_t& width, int32_t& height, int32_t& is_signed, std::string& reason) {
+                                 int32_t& width, int32_t& height, int32_t& is_signed, Reason& reason) {
   is_signed = 0;
   GreySliceSink grey(slice, layout.width, layout.height, layout.reverse_rows);
   bool loaded = false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/language/reason.h"
 #include "importer/stack/images/image_kind.h"
 
 namespace qv {
@@ -19,13 +20,13 @@ enum class ImageRead { kRead, kSkipped, kFailed };
 // JPEG decoded up to its first row, a TIFF read whole, so that an image
 // that passes here would load in the build.
 ImageRead read_image_size(const std::string& path, ImageKind kind, int32_t& width, int32_t& height,
-                          std::string& reason);
+                          Reason& reason);
 
 // Loads the image at `path` whole, keeping nothing: kRead or kFailed with
 // the decoder's reason as the build's full read of it would give (a TIFF or
 // a file of no image kind: kSkipped). The size search uses it to tell which
 // of the images before one whose header failed would fail to load.
-ImageRead check_image_loads(const std::string& path, ImageKind kind, std::string& reason);
+ImageRead check_image_loads(const std::string& path, ImageKind kind, Reason& reason);
 
 // The slice options of a build.
 struct SliceLayout {
@@ -42,13 +43,13 @@ struct SliceLayout {
 // volume is put in memory no faster than its image yields rows; when the
 // image fails the slice is unspecified.
 ImageRead read_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
-                           std::string& reason);
+                           Reason& reason);
 
 // read_image_slice, also giving the image's own width and height when it is
 // read (the size search's answer for a BMP or TIFF image, which it reads
 // whole in the same way), and how the slice's values read: 1 signed 16-bit
 // (a TIFF of signed samples), 0 unsigned.
 ImageRead read_sized_image_slice(const std::string& path, ImageKind kind, const SliceLayout& layout, uint16_t* slice,
-                                 int32_t& width, int32_t& height, int32_t& is_signed, std::string& reason);
+                                 int32_t& width, int32_t& height, int32_t& is_signed, Reason& reason);
 
 }  // namespace qv
