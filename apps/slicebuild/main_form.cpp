@@ -203,7 +203,7 @@ bool TMainForm::show_preview(int index) {
   const std::string& path = image_paths[static_cast<std::size_t>(index)];
   PreviewImage preview = load_preview_image(path);
   if (preview.failed) {
-    dialogs_.message_box(qv::image_load_failure_text(localize, path, preview.reason));
+    dialogs_.message_box(qv::image_failure_text(localize, path, preview.reason));
     return false;
   }
   if (preview.image.isNull()) return false;
@@ -229,7 +229,7 @@ void TMainForm::find_image_size() {
   }
   if (size.failed_index >= 0) {
     dialogs_.message_box(
-        qv::image_load_failure_text(localize, image_paths[static_cast<std::size_t>(size.failed_index)], size.reason));
+        qv::image_failure_text(localize, image_paths[static_cast<std::size_t>(size.failed_index)], size.reason));
     return;
   }
   if (image_paths.empty()) return;

@@ -7,13 +7,15 @@
 namespace {
 
 std::atomic<bool> g_failing{false};
+std::atomic<int64_t> g_countdown{0};  // allocations up to the one that fails; 0 none
 std::atomic<bool> g_failed{false};
 thread_local bool t_spared = false;  // the thread that made the allocations fail
 
 void* allocate(std::size_t size) noexcept { return std::malloc(size == 0 ? 1 : size); }
 
 void* allocate_or_throw(std::size_t size) {
-  if (g_failing.load(std::memory_order_acquire) && !t_spared) {
+  if ((g_failing.load(std::memory_order_acquire) && !t_spared) ||
+      (g_countdown.load(std::memory_order_acquire) > 0 && g_countdown.fetch_sub(1) == 1)) {
     g_failed.store(true);
     throw std::bad_alloc();
   }
@@ -31,8 +33,14 @@ FailingAllocations::FailingAllocations() {
   g_failing.store(true, std::memory_order_release);
 }
 
+FailingAllocations::FailingAllocations(int64_t nth) {
+  g_failed.store(false);
+  g_countdown.store(nth, std::memory_order_release);
+}
+
 FailingAllocations::~FailingAllocations() {
   g_failing.store(false);
+  g_countdown.store(0);
   t_spared = false;
 }
 

@@ -1,16 +1,23 @@
-// Memory that runs out on the work threads, for a test: a test binary that
-// links failing_allocations.cpp has its own global operator new, which
-// hands out plain malloc memory and, while a FailingAllocations lives, makes
-// every allocation by a throwing operator new on any thread but the one that
-// made it fail with std::bad_alloc. The nothrow forms never fail: code that
-// checks for null keeps working, so what fails is what would throw.
+// Memory that runs out, for a test: a test binary that links
+// failing_allocations.cpp has its own global operator new, which hands out
+// plain malloc memory and, while a FailingAllocations lives, makes
+// allocations by a throwing operator new fail with std::bad_alloc: every one
+// on any thread but the one that made it (memory short on the work
+// threads), or a single one (memory short for a moment, anywhere). The
+// nothrow forms never fail: code that checks for null keeps working, so what
+// fails is what would throw.
 #pragma once
+
+#include <cstdint>
 
 namespace qv::test {
 
 class FailingAllocations {
  public:
+  // Every allocation on the other threads fails.
   FailingAllocations();
+  // Only the `nth` allocation from now on (1: the next one), on any thread.
+  explicit FailingAllocations(int64_t nth);
   ~FailingAllocations();
   FailingAllocations(const FailingAllocations&) = delete;
   FailingAllocations& operator=(const FailingAllocations&) = delete;

@@ -16,7 +16,9 @@ struct StackSize {
   int32_t height = 0;
   // A BMP or JPEG image that did not load ends the search: the first such
   // image in list order, as a search that loads each image whole would find
-  // it, and its decoder's reason. -1 when every image was read or skipped.
+  // it, and its decoder's reason; so does any image whose read ran out of
+  // memory, with a reason that says so. -1 when every image was read or
+  // skipped.
   int failed_index = -1;
   Reason reason;
 };

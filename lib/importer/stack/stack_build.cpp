@@ -1,5 +1,6 @@
 #include "importer/stack/stack_build.h"
 
+#include <new>
 #include <optional>
 #include <string>
 
@@ -75,7 +76,7 @@ class Build {
 };
 
 void Build::show_image_failure(int index, const Reason& reason) {
-  dialogs_.message_box(image_load_failure_text(localize_, in_.images[static_cast<std::size_t>(index)], reason));
+  dialogs_.message_box(image_failure_text(localize_, in_.images[static_cast<std::size_t>(index)], reason));
 }
 
 void Build::show_values_too_wide(const VolumeFailure& failure) {
@@ -237,7 +238,14 @@ void Build::delete_old_components(const SysData& old_header, ProjectStaging& sta
 
 bool build_stack_project(const StackBuildInput& input, Dialogs& dialogs, const Localize& localize,
                          StackBuildView& view, int threads) {
-  return Build(input, dialogs, localize, view, threads).run();
+  try {
+    return Build(input, dialogs, localize, view, threads).run();
+  } catch (const std::bad_alloc&) {
+    // Memory ran out where the build keeps no watch (a name, a record): it
+    // ends as when the volume cannot be had.
+    dialogs.message_box(localize.Translate(kMemoryFailedText));
+    return false;
+  }
 }
 
 }  // namespace qv

@@ -32,7 +32,8 @@ void add_slicebuild_messages(Localize& localize) {
   localize.AddMessages(image_reason_messages());
 }
 
-std::string image_load_failure_text(const Localize& localize, const std::string& path, const Reason& reason) {
+std::string image_failure_text(const Localize& localize, const std::string& path, const Reason& reason) {
+  if (is_memory_reason(reason)) return localize.Translate(kMemoryFailedText);
   std::string name;
   get_file_name(path, name);
   return localize.Translate(kImageLoadFailedText) + "\n" + name + "\n" + translate_reason(localize, reason);

@@ -44,9 +44,10 @@ inline constexpr std::string_view kNotANumberText = "「%1」は数値ではあ�
 // decoders (image_reasons.h).
 void add_slicebuild_messages(Localize& localize);
 
-// What the user sees when the image at `path` does not load: the load
-// failure, the file's name and the decoder's reason, in the language of
-// `localize`, one a line.
-std::string image_load_failure_text(const Localize& localize, const std::string& path, const Reason& reason);
+// What the user sees when the image at `path` does not load, in the
+// language of `localize`: the load failure, the file's name and the
+// decoder's reason, one a line; or, when memory ran out reading it, the
+// memory message alone.
+std::string image_failure_text(const Localize& localize, const std::string& path, const Reason& reason);
 
 }  // namespace qv

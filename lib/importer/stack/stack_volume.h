@@ -94,14 +94,15 @@ struct VolumeFailure {
 // slices written.
 // kNoMemory when the volume's size overflows or it cannot be had (unless an
 // image would fail to load: a header may claim more than its data holds),
-// or memory runs out while an image is read; kImageFailed (with `failure`)
-// when a BMP or JPEG image does not load, the first in list order;
-// kValuesTooWide (with the images holding the lowest and the highest value
-// in `failure`) when TIFFs of signed and unsigned samples hold values that
-// one 16-bit volume cannot keep in their order: below 0 and above 32767
-// unshifted, more than 65535 apart shifted. The slices that `early` (made
-// with the same options) read for this layout are taken as they are, not
-// read again.
+// or memory runs out in the filter of a slice; kImageFailed (with
+// `failure`) when a BMP or JPEG image does not load, the first in list
+// order, or the read of an image runs out of memory (its reason says so:
+// image_failure_text shows the memory message for it); kValuesTooWide (with
+// the images holding the lowest and the highest value in `failure`) when
+// TIFFs of signed and unsigned samples hold values that one 16-bit volume
+// cannot keep in their order: below 0 and above 32767 unshifted, more than
+// 65535 apart shifted. The slices that `early` (made with the same options)
+// read for this layout are taken as they are, not read again.
 VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const VolumeOptions& options,
                                 const std::function<void(int)>& progress, StackVolume& volume,
                                 VolumeFailure& failure, EarlySlices* early = nullptr);

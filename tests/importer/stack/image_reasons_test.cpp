@@ -60,9 +60,9 @@ TEST(ImageReasons, TheNumbersFillThePlaceholdersInEitherLanguage) {
   EXPECT_EQ(japanese(reason), "画素データの位置（50 バイト目）がヘッダーの終わり（54 バイト目）より前にあります");
   Localize in_english;
   add_slicebuild_messages(in_english);
-  EXPECT_EQ(image_load_failure_text(in_english, "/stack/slice 7.bmp", {kBmpImageSizeReason, {-2, 1}}),
+  EXPECT_EQ(image_failure_text(in_english, "/stack/slice 7.bmp", {kBmpImageSizeReason, {-2, 1}}),
             "Failed to read the image file.\nslice 7.bmp\ninvalid image size -2 x 1");
-  EXPECT_EQ(image_load_failure_text(Localize{}, "/stack/slice 7.bmp", {kBmpImageSizeReason, {-2, 1}}),
+  EXPECT_EQ(image_failure_text(Localize{}, "/stack/slice 7.bmp", {kBmpImageSizeReason, {-2, 1}}),
             "画像ファイルを読み込めませんでした\nslice 7.bmp\n画像サイズが正しくありません（-2 x 1）");
 }
 

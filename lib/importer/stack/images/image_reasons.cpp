@@ -32,4 +32,8 @@ constexpr MessagePair kMessages[] = {
 
 std::span<const MessagePair> image_reason_messages() { return kMessages; }
 
+bool is_memory_reason(const Reason& reason) {
+  return reason.key == kImageMemoryReason || reason.key == kFileMemoryReason;
+}
+
 }  // namespace qv

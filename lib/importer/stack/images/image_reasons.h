@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/language/message_pair.h"
+#include "common/language/reason.h"
 
 namespace qv {
 
@@ -48,5 +49,9 @@ inline constexpr std::string_view kJpegDimensionReason = "画像の幅または�
 
 // Every reason above with its English twin.
 std::span<const MessagePair> image_reason_messages();
+
+// True for the reasons that say memory ran out, for the file or the image:
+// a build shows its memory message for them.
+bool is_memory_reason(const Reason& reason);
 
 }  // namespace qv

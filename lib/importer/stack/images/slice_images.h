@@ -13,7 +13,9 @@ namespace qv {
 
 // How reading one image went: read; skipped (a TIFF that its reader
 // refuses, or a file of no image kind: no size, and a slice of zeros);
-// failed (a BMP or JPEG that does not load, with its decoder's reason).
+// failed (a BMP or JPEG that does not load, with its decoder's reason, or
+// an image of any kind whose read ran out of memory, with a reason that
+// says so: is_memory_reason, image_reasons.h). No read throws.
 enum class ImageRead { kRead, kSkipped, kFailed };
 
 // The width and height of the image at `path`. A BMP is loaded whole, a

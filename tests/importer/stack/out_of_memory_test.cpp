@@ -1,0 +1,141 @@
+// Memory that runs out during a build of a BMP or JPEG stack ends the build
+// with the memory message, wherever it runs out: nothing is written, no
+// exception leaves the build, and the same build goes through once memory
+// is back.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <optional>
+
+#include "build_fixture.h"
+#include "image_files.h"
+#include "importer/stack/size_search.h"
+#include "importer/stack/stack_messages.h"
+#include "support/failing_allocations.h"
+
+namespace qv::test {
+namespace {
+
+const std::vector<std::string> kMemoryMessage{std::string(kMemoryFailedText)};
+
+// Grey BMPs and JPEGs of 8 x 6 pixels (the first `wider` 9) in `folder`.
+std::vector<std::string> stack_of(const TempFolder& folder, const std::vector<std::string>& names, int wider = 0) {
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    const int width = static_cast<int>(paths.size()) < wider ? 9 : 8;
+    QImage image(width, 6, QImage::Format_Grayscale8);
+    image.fill(static_cast<uint>(40 + paths.size()));
+    const std::string path = folder.file(name);
+    if (name.ends_with(".jpg")) {
+      EXPECT_TRUE(write_jpeg(image, path));
+    } else {
+      std::vector<uint8_t> values(static_cast<std::size_t>(width) * 6, static_cast<uint8_t>(40 + paths.size()));
+      folder.write(name, grey_bmp_file(width, 6, values));
+    }
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+// The case: every allocation on the work threads fails, from the
+// start (the size search reads BMPs whole and JPEG headers) or from the end
+// of the search on (the slices are read again: the first image is wider
+// than the rest, so what the search read cannot stand).
+TEST(OutOfMemory, WorkThreadsWithoutMemoryEndTheBuildWithTheMemoryMessage) {
+  Localize localize;
+  for (const std::vector<std::string>& names :
+       {std::vector<std::string>{"1.bmp", "2.bmp", "3.bmp"}, {"1.jpg", "2.jpg", "3.jpg"}, {"1.jpg", "2.bmp", "3.jpg"}})
+    for (bool in_the_search : {true, false}) {
+      SCOPED_TRACE(names[0] + ", " + names[1] + (in_the_search ? ", in the search" : ", after the search"));
+      TempFolder folder;
+      StackBuildInput in;
+      ASSERT_EQ(make_project_paths(folder.file("proj.sys"), in.output), 1);
+      in.images = stack_of(folder, names, in_the_search ? 0 : 1);
+      in.median = true;
+      struct FailingView : RecordingView {
+        void size_found(int32_t width, int32_t height) override {
+          RecordingView::size_found(width, height);
+          if (!failing) failing.emplace();
+        }
+        std::optional<FailingAllocations> failing;
+      } view;
+      if (in_the_search) view.failing.emplace();
+      const std::vector<std::string> before = folder.names();
+      ScriptedDialogs shown;
+      bool built = true;
+      EXPECT_NO_THROW(built = build_stack_project(in, shown, localize, view, 3));
+      ASSERT_TRUE(view.failing);
+      EXPECT_TRUE(view.failing->failed()) << "no allocation was made to fail";
+      view.failing.reset();
+      EXPECT_FALSE(built);
+      EXPECT_EQ(shown.texts(), kMemoryMessage);
+      EXPECT_EQ(folder.names(), before);
+      RecordingView progress;
+      EXPECT_TRUE(build_stack_project(in, shown, localize, progress, 3)) << "the same build with memory to spare";
+    }
+}
+
+// The size search of the form, outside any build, gives memory running out
+// on its threads (here while the reason of a missing file is put in words)
+// as the image's reason, which the form shows as the memory message.
+TEST(OutOfMemory, TheSizeSearchGivesAShortageAsTheImagesReason) {
+  TempFolder folder;
+  const std::vector<std::string> paths = {folder.file("missing.bmp"), stack_of(folder, {"a.bmp"})[0]};
+  StackSize size;
+  {
+    FailingAllocations failing;
+    EXPECT_NO_THROW(size = find_stack_size(paths, 3, [](int) {}));
+    EXPECT_TRUE(failing.failed());
+  }
+  EXPECT_EQ(size.failed_index, 0);
+  EXPECT_EQ(image_failure_text(Localize{}, paths[0], size.reason), std::string(kMemoryFailedText));
+}
+
+// Each allocation of a build up to its volume made to fail in turn, alone:
+// the build ends either built after all (the allocation was one it could
+// do without) or with the memory message and nothing written.
+TEST(OutOfMemory, AnyOneAllocationFailingEndsInTheMemoryMessageOrABuild) {
+  // Fails the allocation until the volume is read: progress 50, which three
+  // images give at no other step.
+  struct FailingView : RecordingView {
+    void show_progress(int percent) override {
+      RecordingView::show_progress(percent);
+      if (percent == 50) stop();
+    }
+    void stop() {
+      if (failing) failed = failing->failed();
+      failing.reset();
+    }
+    std::optional<FailingAllocations> failing;
+    bool failed = false;
+  };
+  TempFolder folder;
+  Localize localize;
+  StackBuildInput in;
+  in.images = stack_of(folder, {"1.bmp", "2.jpg", "3.bmp"});
+  in.median = true;
+  int64_t refused = 0;
+  for (int64_t n = 1;; ++n) {
+    TempFolder out;
+    ASSERT_EQ(make_project_paths(out.file("proj.sys"), in.output), 1);
+    ScriptedDialogs shown;
+    FailingView view;
+    view.failing.emplace(n);
+    bool built = false;
+    EXPECT_NO_THROW(built = build_stack_project(in, shown, localize, view, 1)) << "allocation " << n;
+    view.stop();
+    if (!view.failed) {
+      EXPECT_TRUE(built) << "the build past its last allocation";
+      break;
+    }
+    if (built) continue;
+    ++refused;
+    EXPECT_EQ(shown.texts(), kMemoryMessage) << "allocation " << n;
+    EXPECT_EQ(out.names(), std::vector<std::string>{}) << "allocation " << n;
+  }
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+}  // namespace qv::test
