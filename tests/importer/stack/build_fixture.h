@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "importer/stack/stack_build.h"
 #include "project/image/ctm_file.h"
 #include "project/image/pai_file.h"
+#include "support/failing_allocations.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -23,6 +25,17 @@ class RecordingView : public StackBuildView {
 
   std::vector<int> progress;
   std::vector<std::pair<int32_t, int32_t>> sizes;
+};
+
+// A view during whose build every allocation on the work threads fails:
+// from the start when `failing` is made before it, else from the end of the
+// size search on.
+struct FailingAfterSearchView : RecordingView {
+  void size_found(int32_t width, int32_t height) override {
+    RecordingView::size_found(width, height);
+    if (!failing) failing.emplace();
+  }
+  std::optional<FailingAllocations> failing;
 };
 
 // The CT volume and acquisition record of a written project, released on

@@ -75,20 +75,13 @@ Reason with_memory_failing(const std::function<Reason()>& read) {
   return reason;
 }
 
-// The reason a decode of `bytes` gives (none when they decode).
-Reason bmp_refusal(const std::string& bytes) {
+// The reason a decode of `bytes` by a decoder gives (none when they decode).
+using Decoder = bool (*)(const uint8_t*, std::size_t, RowSink&, Reason&);
+Reason refusal_of(Decoder decode, const std::string& bytes) {
   DecodedImage image;
   ImageCollector collector(image);
   Reason reason;
-  decode_bmp_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), collector, reason);
-  return reason;
-}
-
-Reason jpeg_refusal(const std::string& bytes) {
-  DecodedImage image;
-  ImageCollector collector(image);
-  Reason reason;
-  decode_jpeg_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), collector, reason);
+  decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), collector, reason);
   return reason;
 }
 
@@ -127,7 +120,7 @@ TEST(ImageReasons, EveryRefusalOfTheDecodersCarriesAReasonOfTheTable) {
     const std::string path = dir.write(name, bytes);
     return size_refusal(path, image_kind_of(path));
   };
-  const auto jpeg_bytes = [](const std::string& bytes) { return [bytes] { return jpeg_refusal(bytes); }; };
+  const auto jpeg_bytes = [](const std::string& bytes) { return [bytes] { return refusal_of(decode_jpeg_bytes, bytes); }; };
   std::vector<Refusal> refusals = {
       {"a file that is not there", size_refusal(dir.file("gone.bmp"), ImageKind::kBmp), "the file cannot be opened"},
       {"a file shorter than its size", size_refusal(short_file, ImageKind::kJpeg), "the file cannot be read"},
@@ -143,13 +136,13 @@ TEST(ImageReasons, EveryRefusalOfTheDecodersCarriesAReasonOfTheTable) {
       {"a BMP file without memory for it",
        [&] { return with_memory_failing(size_refusal(dir.write("a.bmp", good_bmp), ImageKind::kBmp)); },
        "not enough memory for the file"},
-      {"a BMP image without memory for it", [&] { return with_memory_failing([&] { return bmp_refusal(good_bmp); }); },
+      {"a BMP image without memory for it", [&] { return with_memory_failing([&] { return refusal_of(decode_bmp_bytes, good_bmp); }); },
        "not enough memory for the image"},
-      {"a JPEG image without memory for it", [&] { return with_memory_failing([&] { return jpeg_refusal(jpeg); }); },
+      {"a JPEG image without memory for it", [&] { return with_memory_failing([&] { return refusal_of(decode_jpeg_bytes, jpeg); }); },
        "not enough memory for the image"},
   };
   const std::vector<BmpRefusal> bmp = bmp_refusals();
-  for (const BmpRefusal& r : bmp) refusals.push_back({r.what, [&r] { return bmp_refusal(r.bytes); }, r.reason});
+  for (const BmpRefusal& r : bmp) refusals.push_back({r.what, [&r] { return refusal_of(decode_bmp_bytes, r.bytes); }, r.reason});
 
   std::set<std::string_view> given;
   for (const Refusal& r : refusals) {

@@ -53,13 +53,7 @@ TEST(OutOfMemory, WorkThreadsWithoutMemoryEndTheBuildWithTheMemoryMessage) {
       ASSERT_EQ(make_project_paths(folder.file("proj.sys"), in.output), 1);
       in.images = stack_of(folder, names, in_the_search ? 0 : 1);
       in.median = true;
-      struct FailingView : RecordingView {
-        void size_found(int32_t width, int32_t height) override {
-          RecordingView::size_found(width, height);
-          if (!failing) failing.emplace();
-        }
-        std::optional<FailingAllocations> failing;
-      } view;
+      FailingAfterSearchView view;
       if (in_the_search) view.failing.emplace();
       const std::vector<std::string> before = folder.names();
       ScriptedDialogs shown;

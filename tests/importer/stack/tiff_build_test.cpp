@@ -303,13 +303,7 @@ TEST_F(TiffBuild, MemoryRunningOutWhileSlicesAreReadShowsTheMemoryMessage) {
     in.median = true;
     // Allocations on the work threads fail from the start, or from the end
     // of the size search on.
-    struct FailingView : RecordingView {
-      void size_found(int32_t width, int32_t height) override {
-        RecordingView::size_found(width, height);
-        if (!failing) failing.emplace();
-      }
-      std::optional<FailingAllocations> failing;
-    } failing_view;
+    FailingAfterSearchView failing_view;
     if (in_the_search) failing_view.failing.emplace();
     const std::vector<std::string> before = folder.names();
     ScriptedDialogs shown;
