@@ -159,7 +159,8 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
           SliceResult& r = results[static_cast<std::size_t>(k)];
           if (r.read == ImageRead::kFailed) {
             outcome = VolumeOutcome::kImageFailed;
-            failure = {static_cast<int>(k), r.reason};
+            failure.index = static_cast<int>(k);
+            failure.reason = r.reason;
             return false;
           }
           // A skipped image's slice stays zero.
