@@ -18,6 +18,7 @@ using qv::relayjob::RelayConnection;
 class NoView : public qv::relayjob::WireView {
  public:
   std::string translate(std::string_view key) const override { return std::string(key); }
+  std::string system_reason(int) const override { return {}; }
   void show_message(const std::string&) override {}
   void show_schedule(const qv::relayjob::ScheduleLines&) override {}
   void show_finished(const std::vector<std::string>&) override {}

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/language/localize.h"
+#include "common/language/system_reasons.h"
 #include "relayjob/relay_connection.h"
 #include "relayjob/wire_view.h"
 #include "standin_server/standin_server.h"
@@ -32,7 +34,8 @@ inline relayjob::WireLimits wire_fuzz_limits() {
 // Keeps every call; texts stay as their keys.
 class KeptView : public relayjob::WireView {
  public:
-  std::string translate(std::string_view key) const override { return std::string(key); }
+  std::string translate(std::string_view key) const override { return localize.Translate(key); }
+  std::string system_reason(int error_number) const override { return qv::system_reason(error_number, localize); }
   void show_message(const std::string& text) override { messages.push_back(text); }
   void show_schedule(const relayjob::ScheduleLines& lines) override { schedule = lines; }
   void show_finished(const std::vector<std::string>& lines) override { finished = lines; }
@@ -44,6 +47,7 @@ class KeptView : public relayjob::WireView {
   relayjob::ScheduleLines schedule;
   std::vector<std::string> finished;
   std::vector<std::pair<std::string, std::optional<int32_t>>> progress;
+  Localize localize;
 };
 
 // Ends the run when `condition` does not hold: a finding.

@@ -1,6 +1,7 @@
 #include "jobdeck/messages.h"
 
 #include "common/language/localize.h"
+#include "common/language/system_reasons.h"
 #include "common/programs/end_codes.h"
 
 namespace jobdeck {
@@ -52,6 +53,7 @@ constexpr qv::MessagePair kMessages[] = {
 void add_jobdeck_messages(qv::Localize& localize) {
   localize.AddMessages(kMessages);
   qv::add_batch_end_code_messages(localize);
+  qv::add_system_reason_messages(localize);
 }
 
 }  // namespace jobdeck

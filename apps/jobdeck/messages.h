@@ -55,7 +55,8 @@ inline constexpr std::string_view kHandleCloseFailedText = "ハンドルクロ�
 inline constexpr std::string_view kProgramMissingText = "プログラムが見つかりません : ";
 inline constexpr std::string_view kFolderSearchedText = "探したフォルダ : ";
 
-// Registers the English twin of every text above and of the end-code texts.
+// Registers the English twin of every text above, of the end-code texts and
+// of the system's reasons.
 void add_jobdeck_messages(qv::Localize& localize);
 
 }  // namespace jobdeck

@@ -1,6 +1,7 @@
 #include "relayjob/client_messages.h"
 
 #include "common/language/localize.h"
+#include "common/language/system_reasons.h"
 #include "common/programs/end_codes.h"
 
 namespace qv::relayjob {
@@ -9,6 +10,7 @@ void add_client_messages(Localize& localize) {
   localize.AddMessages(kClientMessagePairs);
   localize.AddMessages(kWireMessagePairs);
   add_remote_end_code_messages(localize);
+  add_system_reason_messages(localize);
 }
 
 }  // namespace qv::relayjob

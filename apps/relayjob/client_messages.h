@@ -86,8 +86,8 @@ inline constexpr MessagePair kClientMessagePairs[] = {
     {msg::kPathTooLong, "The path is too long."},
 };
 
-// Registers the English twins of the client's texts, the connection's texts
-// and the remote outcome texts.
+// Registers the English twins of the client's texts, the connection's texts,
+// the remote outcome texts and the system's reasons.
 void add_client_messages(Localize& localize);
 
 }  // namespace qv::relayjob

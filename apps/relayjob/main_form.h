@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/language/localize.h"
+#include "common/language/system_reasons.h"
 #include "relayjob/client_folders.h"
 #include "relayjob/client_session.h"
 
@@ -67,6 +68,7 @@ class TMainForm : public QWidget, public qv::relayjob::WireView {
 
   // WireView.
   std::string translate(std::string_view key) const override { return localize_.Translate(key); }
+  std::string system_reason(int error_number) const override { return qv::system_reason(error_number, localize_); }
   void show_message(const std::string& text) override;
   void show_schedule(const qv::relayjob::ScheduleLines& schedule) override;
   void show_finished(const std::vector<std::string>& lines) override;

@@ -28,7 +28,7 @@ bool settle_project(const WireView& view, const std::string& project_path, std::
 }
 
 std::string failure_text(const WireView& view, std::string_view key, const std::string& where) {
-  const std::string reason = last_system_reason();
+  const std::string reason = view.system_reason(last_error_number());
   return view.translate(key) + "\n" + where + (reason.empty() ? "" : ": " + reason);
 }
 

@@ -147,7 +147,8 @@ bool RelayConnection::command_send_getstk(int32_t id, ResultStaging& results) {
       int64_t got = receiver_.receive(tcp_, piece_.data(), piece_.size(), limits_.max_file_message, complete);
       bool empty_allowed = file.extension == kExtLog;
       if (got < 0 || (got == 0 && !empty_allowed)) {
-        view_.show_message(view_.translate(file.receive_failed));
+        const std::string reason = view_.system_reason(tcp_.error_number());
+        view_.show_message(view_.translate(file.receive_failed) + (reason.empty() ? "" : "\n" + reason));
         drop();
         return false;
       }

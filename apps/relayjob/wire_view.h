@@ -27,6 +27,9 @@ class WireView {
 
   // The translation of a Japanese message key in the form's language.
   virtual std::string translate(std::string_view key) const = 0;
+  // The system's reason for error `error_number` in the form's language
+  // ("" for 0).
+  virtual std::string system_reason(int error_number) const = 0;
   // Shows a notice in a plain message box.
   virtual void show_message(const std::string& text) = 0;
   // Replaces the schedule list.

@@ -25,6 +25,4 @@ const std::string& last_error() { return g_last_error; }
 
 int last_error_number() { return g_error_number; }
 
-std::string last_system_reason() { return g_error_number != 0 ? std::strerror(g_error_number) : std::string(); }
-
 }  // namespace qv

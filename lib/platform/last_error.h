@@ -13,11 +13,8 @@ void set_last_error_from_errno(const std::string& reason);
 // The reason with a system error number of the caller's (0: none).
 void set_last_error(std::string reason, int error_number);
 const std::string& last_error();
-// The system error number of the last failure (0: none recorded).
+// The system error number of the last failure (0: none recorded); a
+// message shows it through system_reason (common/language).
 int last_error_number();
-
-// The system's own words for the last failure (strerror of the error number
-// it recorded), or "" when the system reported none.
-std::string last_system_reason();
 
 }  // namespace qv

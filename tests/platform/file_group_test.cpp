@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -118,7 +119,7 @@ TEST_F(FileGroupTest, ARenameFailingAtAnyStepPutsEveryOldFileBack) {
       FileGroup group(anchor());
       EXPECT_EQ(stage_and_commit(group), failing_file[n - 1]);
       if (failing_file[n - 1] >= 0) {
-        EXPECT_EQ(last_system_reason(), "Input/output error");
+        EXPECT_EQ(last_error_number(), EIO);
       }
     }
     Files expected = old_files();
@@ -170,7 +171,7 @@ TEST_F(FileGroupTest, ATargetThatIsNoRegularFileFailsTheCommitBeforeAnythingMove
   {
     FileGroup group(anchor());
     EXPECT_EQ(stage_and_commit(group), 2);
-    EXPECT_EQ(last_system_reason(), "Is a directory");
+    EXPECT_EQ(last_error_number(), EISDIR);
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("a.pai")));
   std::filesystem::remove(dir.file("a.pai"));

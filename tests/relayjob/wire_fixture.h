@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/language/localize.h"
+#include "common/language/system_reasons.h"
 #include "relayjob/relay_connection.h"
 #include "relayjob/result_staging.h"
 #include "standin_server/standin_server.h"
@@ -16,10 +18,12 @@
 
 namespace qv::relayjob::test {
 
-// Shows nothing: keeps every call. Texts stay in Japanese (no translation).
+// Shows nothing: keeps every call. Texts stay in Japanese unless English
+// twins are registered with `localize`.
 class RecordingView : public WireView {
  public:
-  std::string translate(std::string_view key) const override { return std::string(key); }
+  std::string translate(std::string_view key) const override { return localize.Translate(key); }
+  std::string system_reason(int error_number) const override { return qv::system_reason(error_number, localize); }
   void show_message(const std::string& text) override { messages.push_back(text); }
   void show_schedule(const ScheduleLines& lines) override {
     schedule = lines;
@@ -39,6 +43,7 @@ class RecordingView : public WireView {
   std::vector<std::string> finished;
   int finished_shown = 0;
   std::vector<std::pair<std::string, std::optional<int32_t>>> progress;
+  Localize localize;
 };
 
 // Time-outs short enough for tests, long enough for a loaded machine.

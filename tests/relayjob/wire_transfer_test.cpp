@@ -477,7 +477,8 @@ TEST_F(Download, AFileThatCannotBeWrittenLeavesEveryEarlierResult) {
     qv::test::FileSizeLimit limit(2000);
     EXPECT_FALSE(fetch(3, project(), 1));
   }
-  EXPECT_EQ(view_.messages, Names{std::string(msg::kReceiveLog) + "\n" + folder_.file("p.log") + ": File too large"});
+  EXPECT_EQ(view_.messages,
+            Names{std::string(msg::kReceiveLog) + "\n" + folder_.file("p.log") + ": ファイルサイズが大きすぎます"});
   expect_old_results();
 }
 
@@ -497,7 +498,7 @@ TEST_F(Download, ARenameFailingAtAnyStepKeepsEveryOldResultAndShowsTheFilesMessa
       EXPECT_FALSE(fetch(n, project(), 1));
     }
     const auto& [text, name] = failing[n - 1];
-    EXPECT_EQ(view_.messages, Names{std::string(text) + "\n" + folder_.file(name) + ": Input/output error"});
+    EXPECT_EQ(view_.messages, Names{std::string(text) + "\n" + folder_.file(name) + ": 入出力エラーが発生しました"});
     expect_old_results();
     EXPECT_TRUE(connection_.connected());  // the exchange itself ended well
   }

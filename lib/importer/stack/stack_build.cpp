@@ -8,6 +8,7 @@
 #include "common/files/paths.h"
 #include "common/language/dialogs.h"
 #include "common/language/localize.h"
+#include "common/language/system_reasons.h"
 #include "importer/stack/images/image_kind.h"
 #include "importer/stack/project_records.h"
 #include "importer/stack/size_search.h"
@@ -90,7 +91,7 @@ void Build::show_values_too_wide(const VolumeFailure& failure) {
 void Build::show_write_failure(int component) {
   for (const WriteFailure& failure : kWriteFailures) {
     if (failure.component != component) continue;
-    const std::string reason = last_system_reason();
+    const std::string reason = system_reason(last_error_number(), localize_);
     dialogs_.message_box(localize_.Translate(failure.text) + "\n" + in_.output.*failure.path +
                          (reason.empty() ? "" : ": " + reason));
   }

@@ -2,6 +2,7 @@
 
 #include "common/files/paths.h"
 #include "common/language/localize.h"
+#include "common/language/system_reasons.h"
 #include "importer/stack/images/image_reasons.h"
 
 namespace qv {
@@ -30,6 +31,7 @@ constexpr MessagePair kMessages[] = {
 void add_slicebuild_messages(Localize& localize) {
   localize.AddMessages(kMessages);
   localize.AddMessages(image_reason_messages());
+  add_system_reason_messages(localize);
 }
 
 std::string image_failure_text(const Localize& localize, const std::string& path, const Reason& reason) {

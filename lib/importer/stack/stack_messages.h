@@ -40,8 +40,8 @@ inline constexpr std::string_view kPathTooLongText = "パスが長すぎます";
 inline constexpr std::string_view kNotANumberText = "「%1」は数値ではありません";
 
 // Registers the English twin of every text above (the projection failure
-// excepted: it is never translated) and of every reason of the image
-// decoders (image_reasons.h).
+// excepted: it is never translated), of every reason of the image decoders
+// (image_reasons.h) and of the system's reasons.
 void add_slicebuild_messages(Localize& localize);
 
 // What the user sees when the image at `path` does not load, in the

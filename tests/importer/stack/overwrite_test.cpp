@@ -79,7 +79,8 @@ TEST_F(Overwrite, AFailedBuildLeavesTheOldProjectByteForByte) {
     std::string message;
   } cases[] = {
       {"images too small", 4, false, 0, std::string(kImageSizeFailedText)},
-      {"a full disk", 64, false, 4096, std::string(kCtmWriteFailedText) + "\n" + input.output.ctm + ": File too large"},
+      {"a full disk", 64, false, 4096,
+       std::string(kCtmWriteFailedText) + "\n" + input.output.ctm + ": ファイルサイズが大きすぎます"},
       {"a corrupt JPEG", 0, true, 0, std::string(kImageLoadFailedText) + "\ncut.jpg\n" + std::string(kJpegCutReason)},
   };
   for (const auto& c : cases) {

@@ -90,7 +90,7 @@ TEST_F(ProjectCommit, ARenameFailingAtAnyStepKeepsEveryOldFileTheHeaderAmongThem
     } else {
       EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{std::string(kOverwriteQuestion),
                                                            write_failure(step.message, step.path,
-                                                                         "Input/output error")}));
+                                                                         "入出力エラーが発生しました")}));
       EXPECT_EQ(read_bytes(dir.file("Proj.SYS")), old_bytes["Proj.SYS"]);
     }
     EXPECT_EQ(files(), old_state);
@@ -130,7 +130,7 @@ TEST_F(ProjectCommit, APaiTargetThatIsAFolderFailsWithThePaiMessageAndEveryOldFi
   EXPECT_FALSE(build_over());
   EXPECT_EQ(dialogs.texts(), (std::vector<std::string>{std::string(kOverwriteQuestion),
                                                        write_failure(kPaiWriteFailedText, input.output.pai,
-                                                                     "Is a directory")}));
+                                                                     "ファイルではなくフォルダです")}));
   EXPECT_EQ(files(), before);
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("proj.pai")));
 }
@@ -141,7 +141,8 @@ TEST_F(ProjectCommit, AWritePastTheFileSizeLimitFailsWithItsMessageInBothLanguag
   for (const bool english : {false, true}) {
     SCOPED_TRACE(english);
     if (english) add_slicebuild_messages(localize);
-    const std::string expected = write_failure(kCtmWriteFailedText, input.output.ctm, "File too large");
+    const std::string expected = write_failure(kCtmWriteFailedText, input.output.ctm,
+                                               english ? "File too large" : "ファイルサイズが大きすぎます");
     const int status = run_in_child([&] {
       ignore_file_size_signal();
       const rlimit limit{256, 256};  // the ".ctm", the first file written, is larger

@@ -150,7 +150,7 @@ TEST_F(SessionFetch, AFolderThatCannotBeWrittenHoldsBackOnlyItsOwnJob) {
 
   const Lines expected = {
       std::string(msg::kProjectNameHead) + " " + open_project, "正常終了 [プロジェクト変更されました]", "", "--",
-      not_prepared(msg::kReceiveBdsp, locked.path(), "Permission denied")};
+      not_prepared(msg::kReceiveBdsp, locked.path(), "アクセスが拒否されました")};
   EXPECT_EQ(shown, expected);
   EXPECT_TRUE(marked_solved(open_project));
   EXPECT_TRUE(only_the_project(locked));
