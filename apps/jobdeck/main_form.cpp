@@ -31,6 +31,7 @@
 #include "jobdeck/runner_setup.h"
 #include "jobdeck/solver_input.h"
 #include "platform/system.h"
+#include "project/status_patterns.h"
 
 namespace jobdeck {
 namespace {
@@ -220,11 +221,8 @@ void TMainForm::update_controls() {
     InfileInfo->setText(q(localize.Translate(kCanAddText)));
   else if (input_path.size() <= 1)
     InfileInfo->clear();
-  else if (missing_components.empty())
-    InfileInfo->setText(q(localize.Translate(kCannotAddLineText)));
   else
-    InfileInfo->setText(q(localize.Translate(kCannotAddLineText) + "\n" +
-                          localize.Translate(kMissingComponentsText) + missing_components));
+    InfileInfo->setText(q(qv::refusal_text(kCannotAddLineText, missing_components, localize)));
 
   {
     const QSignalBlocker quiet(ProjectList);

@@ -3,6 +3,7 @@
 #include "common/language/localize.h"
 #include "common/language/system_reasons.h"
 #include "common/programs/end_codes.h"
+#include "project/status_patterns.h"
 
 namespace jobdeck {
 namespace {
@@ -20,7 +21,6 @@ constexpr qv::MessagePair kMessages[] = {
     {kOldVersionText, "This project file(.sys) is not latest version. Failed to read."},
     {kAlreadyQueuedText, "Same project is exist in list."},
     {kWrongComponentsText, "Project file component is incorrect."},
-    {kMissingComponentsText, "Missing project files : "},
     {kKillingStateText, "State : Killing execution process."},
     {kPathTooLongText, "The path is too long."},
     {kMeshingStateText, "State : Meshing is running"},
@@ -53,6 +53,7 @@ constexpr qv::MessagePair kMessages[] = {
 void add_jobdeck_messages(qv::Localize& localize) {
   localize.AddMessages(kMessages);
   qv::add_batch_end_code_messages(localize);
+  qv::add_refusal_messages(localize);
   qv::add_system_reason_messages(localize);
 }
 

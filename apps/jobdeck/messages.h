@@ -23,8 +23,6 @@ inline constexpr std::string_view kOldVersionText =
     "プロジェクトファイル(.sys)が最新バージョンではありません。読み込みに失敗しました";
 inline constexpr std::string_view kAlreadyQueuedText = "同プロジェクトが既に存在します";
 inline constexpr std::string_view kWrongComponentsText = "プロジェクトファイル構成が適合しませんでした";
-// Second line of the refusal when components are missing: their extensions follow.
-inline constexpr std::string_view kMissingComponentsText = "不足しているプロジェクトファイル : ";
 inline constexpr std::string_view kKillingStateText = "状態 : 実行プログラム強制終了中";
 // A path longer than the suite's path buffers is refused, never cut.
 inline constexpr std::string_view kPathTooLongText = "パスが長すぎます";

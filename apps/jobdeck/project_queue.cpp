@@ -1,7 +1,6 @@
 #include "jobdeck/project_queue.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <utility>
 
@@ -11,17 +10,13 @@
 #include "platform/files/files.h"
 #include "project/magics.h"
 #include "project/set_file.h"
+#include "project/status_patterns.h"
 
 namespace jobdeck {
 namespace {
 
-constexpr int kPatternLength = 13;
-constexpr std::array<int32_t, kPatternLength> kMeshPattern = {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1};
-constexpr std::array<int32_t, kPatternLength> kAnalysisPattern = {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 0, 0, 1};
-
-bool fits(const qv::SysData& sys, const std::array<int32_t, kPatternLength>& pattern) {
-  return std::equal(pattern.begin(), pattern.end(), sys.status);
-}
+// The two patterns a queue entry can have.
+constexpr qv::StatusPattern kJobPatterns[] = {qv::kMeshPattern, qv::kAnalysisPattern};
 
 // The component with the longest extension must fit the path buffers too,
 // or some step would have to cut its path.
@@ -55,27 +50,9 @@ void swap_entries(RunnerState& s, int32_t a, int32_t b) {
 }  // namespace
 
 std::string_view job_type_of(const qv::SysData& sys, MeshRoute route) {
-  if (fits(sys, kMeshPattern)) return route == MeshRoute::icem ? kJobIcem : kJobOwnMesher;
-  if (fits(sys, kAnalysisPattern)) return kJobAnalysis;
+  if (qv::fits_status_pattern(sys, qv::kMeshPattern)) return route == MeshRoute::icem ? kJobIcem : kJobOwnMesher;
+  if (qv::fits_status_pattern(sys, qv::kAnalysisPattern)) return kJobAnalysis;
   return {};
-}
-
-std::string missing_components_of(const qv::SysData& sys) {
-  if (fits(sys, kMeshPattern) || fits(sys, kAnalysisPattern)) return {};
-  std::string nearest;
-  for (const auto* pattern : {&kMeshPattern, &kAnalysisPattern}) {
-    std::string missing;
-    for (int i = 0; i < kPatternLength; ++i) {
-      if (sys.status[i] == (*pattern)[i]) continue;
-      if (sys.status[i] != 0 || (*pattern)[i] == 0) {
-        missing.clear();
-        break;
-      }
-      missing += (missing.empty() ? "" : " ") + std::string(qv::kComponentExtensions[i]);
-    }
-    if (!missing.empty() && (nearest.empty() || missing.size() < nearest.size())) nearest = missing;
-  }
-  return nearest;
 }
 
 bool is_current_header(const qv::SysData& sys) { return std::strncmp(sys.magic, qv::kSysMagic, 6) == 0; }
@@ -99,7 +76,7 @@ ProjectChoice choose_project(RunnerState& s, const std::string& chosen, const No
   if (!read_current_header(s.input_path, sys, notifier))
     s.can_add = false;
   else
-    s.missing_components = missing_components_of(sys);
+    s.missing_components = qv::missing_components_of(sys, kJobPatterns);
   if (job_type_of(sys, s.mesh_route).empty()) s.can_add = false;
   std::string set_path;
   qv::SetData set{};

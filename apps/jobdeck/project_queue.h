@@ -18,13 +18,6 @@ namespace jobdeck {
 // analysis pattern, "" for neither (a project with results fits neither).
 std::string_view job_type_of(const qv::SysData& sys, MeshRoute route);
 
-// The components that the header lacks for the job pattern it comes
-// nearest, when lacking them is all that keeps it from one: their
-// extensions in header order, blank-separated (".roi .mesh .phan" for a
-// project built from images). Empty when it fits a pattern or differs
-// otherwise (results present, a component in another state).
-std::string missing_components_of(const qv::SysData& sys);
-
 // True when the header's magic begins with the current "SYS100".
 bool is_current_header(const qv::SysData& sys);
 

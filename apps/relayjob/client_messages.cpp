@@ -3,6 +3,7 @@
 #include "common/language/localize.h"
 #include "common/language/system_reasons.h"
 #include "common/programs/end_codes.h"
+#include "project/status_patterns.h"
 
 namespace qv::relayjob {
 
@@ -10,6 +11,7 @@ void add_client_messages(Localize& localize) {
   localize.AddMessages(kClientMessagePairs);
   localize.AddMessages(kWireMessagePairs);
   add_remote_end_code_messages(localize);
+  add_refusal_messages(localize);
   add_system_reason_messages(localize);
 }
 

@@ -87,7 +87,8 @@ inline constexpr MessagePair kClientMessagePairs[] = {
 };
 
 // Registers the English twins of the client's texts, the connection's texts,
-// the remote outcome texts and the system's reasons.
+// the remote outcome texts, the refusal's second line and the system's
+// reasons.
 void add_client_messages(Localize& localize);
 
 }  // namespace qv::relayjob

@@ -21,6 +21,7 @@
 #include "forms/busy_scope.h"
 #include "forms/elided_label.h"
 #include "forms/qt_texts.h"
+#include "project/status_patterns.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/client_settings.h"
 #include "relayjob/project_files.h"
@@ -206,6 +207,7 @@ void TMainForm::InBtnClick() {
   if (chosen.empty()) return;
   input_path_.clear();
   can_add_ = false;
+  missing_components_.clear();
   InfileInfo->clear();
   std::string sys_path;
   if (qv::replace_extension(chosen, qv::kExtSys, sys_path) != 1) {
@@ -233,6 +235,7 @@ void TMainForm::InBtnClick() {
   qv::relayjob::CanAddResult result = qv::relayjob::can_add_project(input_path_);
   for (std::string_view message : result.messages) show_text(message);
   can_add_ = result.can_add;
+  missing_components_ = result.missing_components;
   update_controls();
 }
 
@@ -356,7 +359,7 @@ void TMainForm::update_controls() {
   else if (input_path_.size() < 2)
     InfileInfo->clear();
   else
-    InfileInfo->setText(q(translate(msg::kCannotAddLine)));
+    InfileInfo->setText(q(qv::refusal_text(msg::kCannotAddLine, missing_components_, localize_)));
   {
     const QSignalBlocker quiet(ProjectList);
     ProjectList->clear();

@@ -123,6 +123,8 @@ class TMainForm : public QWidget, public qv::relayjob::WireView {
   bool save_settings_ = false;
   std::string input_path_;
   bool can_add_ = false;
+  // What the chosen project lacks for analysis, named under its refusal.
+  std::string missing_components_;
   int32_t selection_ = -1;
   bool busy_ = false;
   bool close_pending_ = false;

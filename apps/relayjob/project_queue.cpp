@@ -1,22 +1,15 @@
 #include "relayjob/project_queue.h"
 
-#include <array>
 #include <cstring>
 
 #include "common/component_names.h"
 #include "common/files/paths.h"
 #include "project/set_file.h"
+#include "project/status_patterns.h"
 #include "project/sys_file.h"
 #include "relayjob/client_messages.h"
 
 namespace qv::relayjob {
-namespace {
-
-// The first 13 component-status values of a project whose model is finished
-// and which holds no results yet.
-constexpr std::array<int32_t, 13> kReadyStatus = {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 0, 0, 1};
-
-}  // namespace
 
 CanAddResult can_add_project(const std::string& sys_path) {
   CanAddResult result;
@@ -28,9 +21,10 @@ CanAddResult can_add_project(const std::string& sys_path) {
   } else if (std::memcmp(header.magic, "SYS100", 6) != 0) {
     result.messages.push_back(msg::kSysOldVersion);
     result.can_add = false;
+  } else {
+    result.missing_components = missing_components_of(header, {&kAnalysisPattern, 1});
   }
-  for (std::size_t i = 0; i < kReadyStatus.size(); ++i)
-    if (header.status[i] != kReadyStatus[i]) result.can_add = false;
+  if (!fits_status_pattern(header, kAnalysisPattern)) result.can_add = false;
   std::string set_path;
   auto settings = std::make_unique<SetData>();
   if (replace_extension(sys_path, kExtSet, set_path) != 1 || read_set_file(set_path, *settings) != 1)

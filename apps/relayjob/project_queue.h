@@ -13,16 +13,18 @@
 namespace qv::relayjob {
 
 // The outcome of the can-add tests on a project's ".sys" path: whether it
-// may be queued, and the texts (message keys) to show, in order.
+// may be queued, the texts (message keys) to show, in order, and the
+// components a current header lacks for a finished model (".geom .prop"...).
 struct CanAddResult {
   bool can_add = false;
   std::vector<std::string_view> messages;
+  std::string missing_components;
 };
 
 // The can-add tests: the header reads (message when not), and then is of
-// the latest version (message when not), and lists a finished model without results;
-// the settings beside it read and are marked ready for analysis. Every test
-// runs; any failed one makes can_add false.
+// the latest version (message when not), and lists a finished model without
+// results; the settings beside it read and are marked ready for analysis.
+// Every test runs; any failed one makes can_add false.
 CanAddResult can_add_project(const std::string& sys_path);
 
 // One queued project: its ".sys" path and its analysis records, loaded when
