@@ -25,20 +25,39 @@ bool component_paths_fit(const std::string& sys_path) {
   return qv::replace_extension(sys_path, qv::kExtMesh, longest) == 1;
 }
 
-// Reads the header; shows the read and the version message where they
-// apply. True when it read and is current.
-bool read_current_header(const std::string& path, qv::SysData& sys, const Notifier& notifier) {
+// Reads the header; a notifier given shows the read and the version
+// message where they apply. True when it read and is current.
+bool read_current_header(const std::string& path, qv::SysData& sys, const Notifier* notifier) {
   sys = qv::SysData{};
   bool ok = true;
   if (qv::read_sys_file(path, sys) != 1) {
-    notifier.show(kReadFailedText);
+    if (notifier) notifier->show(kReadFailedText);
     ok = false;
   }
   if (!is_current_header(sys)) {
-    notifier.show(kOldVersionText);
+    if (notifier) notifier->show(kOldVersionText);
     ok = false;
   }
   return ok;
+}
+
+// The tests of the header and the settings of input_path: can_add and
+// missing_components. Every failed test runs the later ones too.
+void test_chosen_project(RunnerState& s, const Notifier* notifier) {
+  s.can_add = true;
+  s.missing_components.clear();
+  qv::SysData sys;
+  if (!read_current_header(s.input_path, sys, notifier))
+    s.can_add = false;
+  else
+    s.missing_components = qv::missing_components_of(sys, kJobPatterns);
+  if (job_type_of(sys, s.mesh_route).empty()) s.can_add = false;
+  std::string set_path;
+  qv::SetData set{};
+  if (qv::replace_extension(s.input_path, qv::kExtSet, set_path) != 1 || qv::read_set_file(set_path, set) != 1)
+    s.can_add = false;
+  else if (set.ready_flag != 1)
+    s.can_add = false;
 }
 
 void swap_entries(RunnerState& s, int32_t a, int32_t b) {
@@ -71,19 +90,7 @@ ProjectChoice choose_project(RunnerState& s, const std::string& chosen, const No
     return {true, sys_path};
   }
   s.input_path = sys_path;
-  s.can_add = true;
-  qv::SysData sys;
-  if (!read_current_header(s.input_path, sys, notifier))
-    s.can_add = false;
-  else
-    s.missing_components = qv::missing_components_of(sys, kJobPatterns);
-  if (job_type_of(sys, s.mesh_route).empty()) s.can_add = false;
-  std::string set_path;
-  qv::SetData set{};
-  if (qv::replace_extension(chosen, qv::kExtSet, set_path) != 1 || qv::read_set_file(set_path, set) != 1)
-    s.can_add = false;
-  else if (set.ready_flag != 1)
-    s.can_add = false;
+  test_chosen_project(s, &notifier);
   return {false, sys_path};
 }
 
@@ -113,10 +120,14 @@ bool add_chosen_project(RunnerState& s, const Notifier& notifier) {
 
 void remove_queue_entry(RunnerState& s, int32_t index) {
   if (index < 0 || index >= s.queue_count) return;
+  const bool was_chosen = !s.input_path.empty() && s.queue_paths[index] == s.input_path;
   s.queue_paths.erase(s.queue_paths.begin() + index);
   s.queue_types.erase(s.queue_types.begin() + index);
   s.queue_entries.erase(s.queue_entries.begin() + index);
   --s.queue_count;
+  // The chosen project, turned away as queued already, may be added now: its
+  // verdict is taken again, quietly, since the user asked nothing of it.
+  if (was_chosen) test_chosen_project(s, nullptr);
 }
 
 bool delete_selected_entry(RunnerState& s) {

@@ -47,7 +47,9 @@ ProjectChoice choose_project(RunnerState& state, const std::string& chosen, cons
 bool add_chosen_project(RunnerState& state, const Notifier& notifier);
 
 // Removes entry `index` from the three lists and destroys its records;
-// `selection` stays as it is.
+// `selection` stays as it is. When the entry is the chosen project, that
+// project is tested again without messages: its verdict (can_add,
+// missing_components) then holds for the queue as it is now.
 void remove_queue_entry(RunnerState& state, int32_t index);
 
 // The guarded edits of the selected entry. While a step runs, the head is

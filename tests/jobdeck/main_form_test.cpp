@@ -264,6 +264,56 @@ TEST_F(Form, ARefusalNamesTheMissingComponents) {
   }
 }
 
+// Deleting the entry of the chosen project judges that project again as
+// the queue now stands: turned away as queued already, it can be added;
+// refused for its own files, it stays refused; no message either way.
+TEST_F(Form, ADeleteTakesTheVerdictOnTheChosenProjectAgain) {
+  const int32_t fresh[13] = {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const struct Language {
+    const char* name;
+    std::string can_add;
+    std::string refused;
+    std::string missing;
+  } languages[] = {
+      {"japanese", "☆☆　プロジェクトリストに追加できます　☆☆", "■■　追加できないプロジェクトです　■■",
+       "\n不足しているプロジェクトファイル : .roi .mesh .phan"},
+      {"C", "++++　You can add it to projects list　++++", "----　This project cannot be add to projects list　----",
+       "\nMissing project files : .roi .mesh .phan"},
+  };
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.name);
+    open(language.name);
+    const std::string a = project("a", kMeshStatus), b = project("b", kAnalysisStatus);
+    ASSERT_TRUE(add(a));
+    ASSERT_TRUE(add(b));
+    EXPECT_FALSE(add(a));  // queued already
+    ASSERT_EQ(text_of(form->InfileInfo), language.refused);
+    const std::size_t shown = dialogs.calls.size();
+    select(1);
+    form->DelBtn->click();  // another entry: still queued
+    EXPECT_EQ(text_of(form->InfileInfo), language.refused);
+    EXPECT_FALSE(form->AddBtn->isEnabled());
+    select(0);
+    form->DelBtn->click();
+    EXPECT_EQ(text_of(form->InfileInfo), language.can_add);
+    EXPECT_TRUE(form->AddBtn->isEnabled());
+    EXPECT_EQ(dialogs.calls.size(), shown);
+    form->AddBtn->click();
+    EXPECT_EQ(form->queue_paths, std::vector<std::string>{a});
+
+    // Its files changed meanwhile: a project refused for its own files is
+    // refused still.
+    EXPECT_FALSE(add(a));
+    project("a", fresh, "SYS100", 0);
+    select(0);
+    form->DelBtn->click();
+    EXPECT_EQ(form->queue_count, 0);
+    EXPECT_EQ(text_of(form->InfileInfo), language.refused + language.missing);
+    EXPECT_FALSE(form->AddBtn->isEnabled());
+    EXPECT_EQ(dialogs.calls.size(), shown + 2);  // the chooser and the "queued already"
+  }
+}
+
 TEST_F(Form, QueueEditsAndTheirGuards) {
   open("C", "BATCHTEMP_DIR\n/tmp\n");  // no ICEM folder: the own mesher
   const std::string a = project("a", kMeshStatus), b = project("b", kAnalysisStatus), c = project("c", kMeshStatus);
