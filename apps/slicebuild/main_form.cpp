@@ -121,7 +121,9 @@ void TMainForm::size_found(int32_t found_width, int32_t found_height) {
 void TMainForm::InputBrowsClick() {
   const std::vector<std::string> chosen = dialogs_.open_files(InputDialog);
   if (chosen.empty()) return;
+  const std::size_t listed = image_paths.size();
   const qv::AddImagesOutcome outcome = qv::add_images(image_paths, chosen);
+  if (image_paths.size() != listed) list_edited(true);
   if (outcome.path_too_long) show_message(qv::kPathTooLongText);
   if (outcome.limit_reached) show_message(qv::kImageLimitText);
   check_image_kinds();
@@ -136,6 +138,7 @@ void TMainForm::InputListClick() {
 void TMainForm::InputDelClick() {
   const int index = InputList->currentRow();
   if (!qv::remove_image(image_paths, index)) return;
+  list_edited(true);
   check_image_kinds();
   update_controls();
   select_row(std::min(index, count() - 1));
@@ -143,6 +146,7 @@ void TMainForm::InputDelClick() {
 
 void TMainForm::InputDelAllClick() {
   image_paths.clear();
+  list_edited(true);
   check_image_kinds();
   update_controls();
 }
@@ -150,6 +154,7 @@ void TMainForm::InputDelAllClick() {
 void TMainForm::InputUpClick() {
   const int index = InputList->currentRow();
   if (!qv::move_image_up(image_paths, index)) return;
+  list_edited(false);
   update_controls();
   select_row(index - 1);
 }
@@ -157,18 +162,26 @@ void TMainForm::InputUpClick() {
 void TMainForm::InputDownClick() {
   const int index = InputList->currentRow();
   if (!qv::move_image_down(image_paths, index)) return;
+  list_edited(false);
   update_controls();
   select_row(index + 1);
 }
 
 void TMainForm::InputSort0Click() {
   qv::sort_images(image_paths, true);
+  list_edited(false);
   update_controls();
 }
 
 void TMainForm::InputSort1Click() {
   qv::sort_images(image_paths, false);
+  list_edited(false);
   update_controls();
+}
+
+void TMainForm::list_edited(bool images_changed) {
+  if (images_changed) image_width = image_height = 0;
+  ProcessVal->setValue(0);
 }
 
 void TMainForm::InputDelayValChange() {

@@ -197,6 +197,9 @@ class TMainForm : public QWidget, public qv::StackBuildView {
   bool take_number_key(int key);
   // Selects list row `row` without the click handler.
   void select_row(int row);
+  // After an edit of the list: the bar of an earlier run goes back to 0,
+  // and a common size found for other images is forgotten.
+  void list_edited(bool images_changed);
 
   std::vector<NumberEdit> number_edits_;
   // The number edit the user is in: entered and not yet left.

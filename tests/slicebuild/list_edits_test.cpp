@@ -193,6 +193,43 @@ TEST_P(ListEdits, TheSizeSearchFindsTheSmallestWidthAndHeight) {
                                      "\nb.bmp\n" + shown("BMPファイルではありません", "not a BMP file")});
 }
 
+// A size found and a finished run belong to the list they were made for:
+// a list that changed shows neither, a reordered one keeps its size.
+TEST_P(ListEdits, AnEditedListShowsNoSizeOrRunOfTheListBefore) {
+  open();
+  choose_images(images({"a.bmp", "b.bmp", "c.bmp"}, 8, 6));
+  dialogs.chosen_files.push_back({temp.file("out.sys")});
+  form->OutputBrows->click();
+  const auto build = [&] {
+    if (std::filesystem::exists(temp.file("out.sys"))) dialogs.answers.push_back(qv::kResultYes);
+    form->OkBtn->click();
+    ASSERT_EQ(form->ProcessVal->value(), 100);
+    ASSERT_EQ(form->ParamSizeVal->text().toStdString(), "8 x 6 x " + std::to_string(form->count()));
+  };
+  const auto size_text = [&] { return form->ParamSizeVal->text().toStdString(); };
+
+  build();
+  form->InputSort1->click();
+  EXPECT_EQ(size_text(), "8 x 6 x 3");  // the same images
+  EXPECT_EQ(form->ProcessVal->value(), 0);
+
+  build();
+  form->InputList->setCurrentRow(0);
+  form->InputDel->click();
+  EXPECT_EQ(size_text(), "0 x 0 x 2");
+  EXPECT_EQ(form->ProcessVal->value(), 0);
+  choose_images(images({"d.bmp"}, 8, 6));
+  EXPECT_EQ(size_text(), "0 x 0 x 3");
+  form->ParamSizeInfo->click();
+  EXPECT_EQ(size_text(), "8 x 6 x 3");
+
+  build();
+  form->InputDelAll->click();
+  EXPECT_EQ(size_text(), "0 x 0 x 0");  // as the form starts
+  EXPECT_EQ(form->ProcessVal->value(), 0);
+  EXPECT_EQ(dialogs.texts().size(), 2u);  // the overwrite questions of the later runs
+}
+
 TEST_P(ListEdits, ASlowSizeSearchKeepsTheWindowAndDropsInput) {
   open();
   choose_images(images({"a.bmp", "b.bmp", "c.bmp"}, 8, 6));
