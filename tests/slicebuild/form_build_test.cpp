@@ -131,5 +131,29 @@ TEST_F(FormBuild, TheBarShowsOnlyTheRunUnderWay) {
   EXPECT_EQ(form->ProcessVal->value(), 0);
 }
 
+// A file that cannot be written is named with the system's reason, both
+// in the form's language.
+TEST_F(FormBuild, AWriteFailureGivesTheSystemsReasonInTheFormsLanguage) {
+  const struct {
+    const char* language;
+    std::string expected_head;
+    std::string reason;
+  } languages[] = {
+      {"japanese", "ctmファイルの書込みに失敗しました", "ファイルではなくフォルダです"},
+      {"C", "Failed to write ctm(.ctm) file.", "Is a directory"},
+  };
+  std::filesystem::create_directories(temp.file("blocked.ctm/in the way"));
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.language);
+    open(l.language);
+    choose_images({temp.write("s.bmp", qv::test::grey_bmp_file(8, 6, std::vector<uint8_t>(8 * 6, 40)))});
+    dialogs.chosen_files.push_back({temp.file("blocked.sys")});
+    form->OutputBrows->click();
+    form->OkBtn->click();
+    EXPECT_EQ(dialogs.texts(),
+              std::vector<std::string>{l.expected_head + "\n" + temp.file("blocked.ctm") + ": " + l.reason});
+  }
+}
+
 }  // namespace
 }  // namespace slicebuild::test
