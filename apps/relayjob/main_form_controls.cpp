@@ -96,28 +96,30 @@ void TMainForm::build_controls() {
   CommunBar->setAutoFillBackground(true);
 
   ProjectGrp = group(this, "ProjectGrp", "解析プロジェクト指定", 8, 140, 410, 446);
-  InfileGrp = place<QFrame>(ProjectGrp, "InfileGrp", 10, 22, 390, 70);
+  InfileGrp = place<QFrame>(ProjectGrp, "InfileGrp", 10, 22, 390, 92);
   InfileGrp->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   InBtn = place<QToolButton>(InfileGrp, "InBtn", 6, 6, 30, 28);
   InBtn->setText("…");
   InfileName = place<qv::ElidedLabel>(InfileGrp, "InfileName", 42, 6, 342, 28);
   InfileName->set_path({}, "入力プロジェクト名 : ");
-  InfileInfo = label(InfileGrp, "InfileInfo", "", 6, 38, 378, 26);
+  // Room for a refusal with the files the project lacks, wrapped.
+  InfileInfo = label(InfileGrp, "InfileInfo", "", 6, 36, 378, 52);
   InfileInfo->setAlignment(Qt::AlignCenter);
+  InfileInfo->setWordWrap(true);
   QFont italic = InfileInfo->font();
   italic.setItalic(true);
   InfileInfo->setFont(italic);
-  AddBtn = button(ProjectGrp, "AddBtn", "↓　追加", 10, 98, 120, 28);
-  DelBtn = button(ProjectGrp, "DelBtn", "× 削除", 136, 98, 120, 28);
-  PrmBtn = button(ProjectGrp, "PrmBtn", "設定", 262, 98, 80, 28);
+  AddBtn = button(ProjectGrp, "AddBtn", "↓　追加", 10, 120, 120, 28);
+  DelBtn = button(ProjectGrp, "DelBtn", "× 削除", 136, 120, 120, 28);
+  PrmBtn = button(ProjectGrp, "PrmBtn", "設定", 262, 120, 80, 28);
   PrmBtn->setVisible(false);
-  SeqLab = label(ProjectGrp, "SeqLab", "解析順", 10, 132, 70, 26);
-  UpBtn = button(ProjectGrp, "UpBtn", "↑", 84, 130, 60, 28);
-  DownBtn = button(ProjectGrp, "DownBtn", "↓", 150, 130, 60, 28);
+  SeqLab = label(ProjectGrp, "SeqLab", "解析順", 10, 154, 70, 26);
+  UpBtn = button(ProjectGrp, "UpBtn", "↑", 84, 152, 60, 28);
+  DownBtn = button(ProjectGrp, "DownBtn", "↓", 150, 152, 60, 28);
   for (QWidget* bold : {static_cast<QWidget*>(AddBtn), static_cast<QWidget*>(DelBtn),
                         static_cast<QWidget*>(PrmBtn), static_cast<QWidget*>(UpBtn), static_cast<QWidget*>(DownBtn)})
     set_bold(bold);
-  ProjectLab = label(ProjectGrp, "ProjectLab", "解析実行プロジェクトリスト", 10, 164, 390, 22);
+  ProjectLab = label(ProjectGrp, "ProjectLab", "解析実行プロジェクトリスト", 10, 186, 390, 22);
   ProjectLab->setAlignment(Qt::AlignCenter);
   ProjectLab->setAutoFillBackground(true);
   QPalette caption = ProjectLab->palette();
@@ -125,7 +127,7 @@ void TMainForm::build_controls() {
   caption.setColor(QPalette::WindowText, Qt::white);
   ProjectLab->setPalette(caption);
   set_bold(ProjectLab);
-  ProjectList = place<QListWidget>(ProjectGrp, "ProjectList", 10, 186, 390, 212);
+  ProjectList = place<QListWidget>(ProjectGrp, "ProjectList", 10, 208, 390, 190);
   ExecuteBtn = button(ProjectGrp, "ExecuteBtn", "プロジェクトを解析スケジュールに追加する", 10, 404, 390, 34);
 
   ServerGrp = group(this, "ServerGrp", "サーバー情報", 424, 4, 409, 388);
