@@ -37,7 +37,7 @@ class DownloadReason : public WireTest, public ::testing::WithParamInterface<boo
 TEST_P(DownloadReason, AServerFallenSilentIsATimeOut) {
   // Silent inside the first file; the stand-in stays so until it stops.
   reply_with("##$$SVCOMM_GETSTK", frame("D").substr(0, 5), ScriptedReply::Then::stall);
-  EXPECT_FALSE(connection_.command_send_getstk(1, project(), 1));
+  EXPECT_FALSE(fetch(1, project(), 1));
   EXPECT_EQ(view_.messages, Names{english() ? "Failed to receive data(BDSP)\nConnection timed out"
                                             : std::string(msg::kReceiveBdsp) + "\n接続がタイムアウトしました"});
   EXPECT_FALSE(connection_.connected());
@@ -48,7 +48,7 @@ TEST_P(DownloadReason, AFileOverTheSizeLimitIsTooLarge) {
   reply_with("##$$SVCOMM_GETSTK", frame(std::string(3000, 'L')));
   {
     qv::test::FileSizeLimit limit(2000);
-    EXPECT_FALSE(connection_.command_send_getstk(2, project(), 0));
+    EXPECT_FALSE(fetch(2, project(), 0));
   }
   EXPECT_EQ(view_.messages,
             Names{(english() ? "Failed to receive data(LOG)" : std::string(msg::kReceiveLog)) + "\n" +
