@@ -1,20 +1,28 @@
 // Groups of files replaced all or nothing: through a failure and through a
-// kill at every rename of a commit, and the tidy that settles what a killed
-// commit or writer left.
+// kill at every rename of a commit, with one committer at a time whatever
+// the spelling, and the tidy that settles what a killed commit or writer
+// left, never deleting an old file unless every new one is in place.
 #include "platform/files/file_group.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/last_error.h"
 #include "support/child_run.h"
 #include "support/rename_fault.h"
+#include "support/sync_fault.h"
 #include "support/temp_folder.h"
 
 namespace qv {
@@ -22,6 +30,7 @@ namespace {
 
 using test::read_bytes;
 using test::RenameFault;
+using test::SyncFault;
 using test::TempFolder;
 using Files = std::map<std::string, std::string>;
 
@@ -78,10 +87,35 @@ class FileGroupTest : public ::testing::Test {
     return renames;
   }
 
+  // Runs a commit of the four files in a child that is killed right after
+  // its `nth` rename.
+  void kill_commit_after(int nth) {
+    const int status = test::run_in_child([&] {
+      const RenameFault fault(nth, RenameFault::Effect::kill);
+      FileGroup group(anchor());
+      stage_and_commit(group);
+      return 0;
+    });
+    ASSERT_TRUE(test::killed_by(status, SIGKILL));
+  }
+
   static std::string split(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
   TempFolder dir;
 };
+
+// The bytes of a journal naming `entries` (target, staged, backup).
+std::string journal_bytes(const std::vector<std::array<std::string, 3>>& entries) {
+  const auto i32 = [](std::size_t v) {
+    const auto n = static_cast<uint32_t>(v);
+    return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                       static_cast<char>(n >> 24)};
+  };
+  std::string bytes = std::string("QVGROUP1") + i32(entries.size());
+  for (const auto& entry : entries)
+    for (const std::string& name : entry) bytes += i32(name.size()) + name;
+  return bytes;
+}
 
 TEST(HeldFiles, NewFilesGetReservedNamesOfTheirOwn) {
   TempFolder dir;
@@ -134,22 +168,41 @@ TEST_F(FileGroupTest, ARenameFailingAtAnyStepPutsEveryOldFileBack) {
 
 TEST_F(FileGroupTest, AKillAfterAnyRenameIsFinishedOrUndoneByTheNextTidy) {
   const int renames = renames_of_a_commit();
-  for (int n = 1; n <= renames; ++n) {
-    SCOPED_TRACE(n);
-    const int status = test::run_in_child([&] {
-      const RenameFault fault(n, RenameFault::Effect::kill);
-      FileGroup group(anchor());
-      stage_and_commit(group);
-      return 0;
-    });
-    ASSERT_TRUE(test::killed_by(status, SIGKILL));
-    EXPECT_NE(files(), old_files());  // something is left to settle
-    EXPECT_EQ(tidy_file_group(anchor()), 1);
-    // Once the last new file is in place the commit is finished; before,
-    // it is undone.
-    EXPECT_EQ(files(), n == renames ? new_files() : old_files());
-    put_old_files();
+  for (const bool staged_files_lost : {false, true}) {
+    for (int n = 1; n <= renames; ++n) {
+      SCOPED_TRACE(testing::Message() << "rename " << n << (staged_files_lost ? ", staged files lost" : ""));
+      kill_commit_after(n);
+      EXPECT_NE(files(), old_files());  // something is left to settle
+      if (staged_files_lost) {
+        // Hidden files cleaned away by hand, or lost with the storage:
+        // a new file whose staged name is gone is not in place for that.
+        for (const std::string& name : dir.names())
+          for (const char* suffix : kSuffixes)
+            if (name.starts_with(".a.sys.") && name.size() == 13 + std::strlen(suffix) && name.ends_with(suffix))
+              std::filesystem::remove(dir.file(name));
+      }
+      EXPECT_EQ(tidy_file_group(anchor()), 1);
+      // Once the last new file is in place the commit is finished; before,
+      // it is undone.
+      EXPECT_EQ(files(), n == renames ? new_files() : old_files());
+      put_old_files();
+    }
   }
+}
+
+TEST_F(FileGroupTest, AnUndoCutShortIsFinishedByTheNextTidyNeverTakenForADoneCommit) {
+  // Every new file is in place when the last folder sync fails; the undo
+  // then puts back ".sys" and ".geom" but fails on ".set": every staged
+  // name is gone and every target is there, yet only ".set" is new.
+  {
+    const SyncFault sync(std::filesystem::canonical(dir.path()).string(), 2);
+    const RenameFault fault(12, RenameFault::Effect::fail);
+    FileGroup group(anchor());
+    EXPECT_EQ(stage_and_commit(group), 0);
+  }
+  EXPECT_EQ(read_bytes(dir.file("a.set")), "new .set");
+  EXPECT_EQ(tidy_file_group(anchor()), 1);
+  EXPECT_EQ(files(), old_files());
 }
 
 TEST_F(FileGroupTest, AnOldFileThatCannotBePutBackAtOnceIsPutBackByTheNextTidy) {
@@ -187,6 +240,9 @@ TEST_F(FileGroupTest, TidyRemovesOnlyTheTemporaryFilesNobodyHolds) {
   const Files lookalikes = {{".a.sys.k3J9", "x"}, {"a.sys.k3J9aQ", "x"}, {".b.sys.k3J9aQ", "x"},
                             {".a.sys.k3J9a-", "x"}, {".a.sys.journalx", "x"}};
   for (const auto& [name, bytes] : lookalikes) dir.write(name, bytes);
+  // Left by a writer whose reserved name was deleted by hand.
+  for (const char* name : {".a.sys.Zx81pL.set", "..a.sys.Zx81pL.set.Qw12Er", ".a.sys.Zx81pL.old2"})
+    dir.write(name, "left");
   // In use by a running writer (this one).
   const HeldFile in_use(dir.path(), ".a.sys.");
   ASSERT_TRUE(in_use.is_open());
@@ -203,9 +259,40 @@ TEST_F(FileGroupTest, TidyRemovesOnlyTheTemporaryFilesNobodyHolds) {
 TEST_F(FileGroupTest, TidyLeavesACommitInProgressAndAJournalItCannotRead) {
   const std::string journal = file_group_journal(anchor());
   EXPECT_EQ(journal, dir.file(".a.sys.journal"));
-  dir.write(".a.sys.k3J9aQ", "");
-  dir.write(".a.sys.journal", "QVGROUP1 cut");
-  Files before = files();
+  const std::string good = journal_bytes({{"a.set", ".a.sys.k3J9aQ.set", ""}});
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"empty", [&] { dir.write(".a.sys.journal", ""); }},
+      {"cut", [&] { dir.write(".a.sys.journal", good.substr(0, good.size() - 1)); }},
+      {"bad magic", [&] { dir.write(".a.sys.journal", "QVGROUP2" + good.substr(8)); }},
+      {"no entry", [&] { dir.write(".a.sys.journal", journal_bytes({})); }},
+      {"too many entries", [&] { dir.write(".a.sys.journal", journal_bytes(std::vector<std::array<std::string, 3>>(65, {"a.set", "", ""}))); }},
+      {"an extra byte", [&] { dir.write(".a.sys.journal", good + "x"); }},
+      {"a folder", [&] { std::filesystem::create_directory(journal); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0); }},
+      {"a dangling link", [&] { std::filesystem::create_symlink("nowhere", journal); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_old_files();
+    dir.write(".a.sys.k3J9aQ", "");
+    dir.write(".a.sys.k3J9aQ.set", "staged");
+    c.make();
+    const auto before = dir.names();
+    // Never taken for a committer at work, and told apart from a journal
+    // that was read but could not be acted on: no system reason.
+    EXPECT_EQ(tidy_file_group(anchor()), -1);
+    EXPECT_EQ(last_system_reason(), "");
+    EXPECT_EQ(dir.names(), before);
+    EXPECT_EQ(read_bytes(dir.file("a.set")), "old set");
+  }
+
+  put_old_files();
+  dir.write(".a.sys.journal", good);
+  const Files before = files();
   {
     // Its committer still runs.
     const HeldFile committer = HeldFile::take(journal);
@@ -213,8 +300,138 @@ TEST_F(FileGroupTest, TidyLeavesACommitInProgressAndAJournalItCannotRead) {
     EXPECT_EQ(tidy_file_group(anchor()), 0);
     EXPECT_EQ(files(), before);
   }
-  EXPECT_EQ(tidy_file_group(anchor()), -1);
-  EXPECT_EQ(files(), before);
+}
+
+TEST_F(FileGroupTest, AJournalThatCannotBeActedOnIsLeftWithTheSystemsReason) {
+  kill_commit_after(5);  // the old files aside, the journal in place
+  const Files killed = files();
+  {
+    const RenameFault fault("a.set");
+    EXPECT_EQ(tidy_file_group(anchor()), -1);
+    EXPECT_EQ(last_system_reason(), "Input/output error");
+  }
+  EXPECT_TRUE(std::filesystem::exists(file_group_journal(anchor())));
+  EXPECT_EQ(tidy_file_group(anchor()), 1);
+  EXPECT_EQ(files(), old_files());
+  EXPECT_NE(killed, old_files());
+}
+
+TEST_F(FileGroupTest, JournalNamesLeadingOutOfTheFolderAreRefused) {
+  // The group's folder is "p" inside the test's folder, beside "victim".
+  const std::string group = dir.file("p");
+  struct Case {
+    const char* what;
+    std::vector<std::array<std::string, 3>> entries;
+  };
+  const Case cases[] = {
+      // Undone: the old file kept aside would go over "../victim".
+      {"a target", {{"../victim", ".a.sys.k3J9aQ.set", ".a.sys.k3J9aQ.old0"}}},
+      {"a target through a folder", {{"q/../../victim", ".a.sys.k3J9aQ.set", ".a.sys.k3J9aQ.old0"}}},
+      // Finished: "../victim" would be deleted as an old file kept aside.
+      {"a backup", {{"a.set", ".a.sys.k3J9aQ.none", "../victim"}}},
+      // Undone: "../victim" would go over "a.set".
+      {"a backup undone", {{"a.set", ".a.sys.k3J9aQ.set", "../victim"}}},
+      {"a staged name", {{"a.set", "../victim", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(group);
+    std::filesystem::create_directories(group + "/q");
+    dir.write("victim", "victim");
+    for (const char* name : {"a.set", ".a.sys.k3J9aQ.set", ".a.sys.k3J9aQ.old0"})
+      std::ofstream(group + "/" + name) << name;
+    std::ofstream(group + "/.a.sys.journal", std::ios::binary) << journal_bytes(c.entries);
+    EXPECT_EQ(tidy_file_group(group + "/a.sys"), -1);
+    EXPECT_EQ(read_bytes(dir.file("victim")), "victim");
+    EXPECT_EQ(read_bytes(group + "/a.set"), "a.set");
+    EXPECT_EQ(read_bytes(group + "/.a.sys.k3J9aQ.old0"), ".a.sys.k3J9aQ.old0");
+  }
+}
+
+TEST_F(FileGroupTest, JournalsOfEverySpellingAreSettled) {
+  kill_commit_after(5);
+  std::filesystem::rename(dir.file(".a.sys.journal"), dir.file(".A.SYS.journal"));
+  EXPECT_EQ(file_group_journal(anchor()), dir.file(".A.SYS.journal"));
+  EXPECT_EQ(tidy_file_group(dir.file("a.SYS")), 1);
+  EXPECT_EQ(files(), old_files());
+}
+
+// A committer of the group, whatever spelling of the anchor's name it was
+// given, is kept off while another one's journal is in place: here one
+// killed after moving the old files aside, held by the test as its
+// committer would hold it.
+TEST_F(FileGroupTest, ASecondCommitterOfAnySpellingLeavesTheFirstOnesJournalAlone) {
+  kill_commit_after(5);
+  const std::string journal = file_group_journal(anchor());
+  const std::string journal_before = read_bytes(journal);
+  const Files killed = files();
+  {
+    const HeldFile first = HeldFile::take(journal);
+    ASSERT_TRUE(first.is_open());
+    for (const char* spelling : {"a.sys", "A.SYS"}) {
+      SCOPED_TRACE(spelling);
+      {
+        FileGroup second(dir.file(spelling));
+        EXPECT_EQ(stage_and_commit(second), 0);
+        EXPECT_EQ(last_system_reason(), "Device or resource busy");
+      }
+      EXPECT_EQ(tidy_file_group(dir.file(spelling)), 0);
+      EXPECT_EQ(read_bytes(journal), journal_before);
+      EXPECT_EQ(files(), killed);
+    }
+  }
+  EXPECT_EQ(tidy_file_group(dir.file("A.SYS")), 1);
+  EXPECT_EQ(files(), old_files());
+}
+
+// Targets are found again once the journal keeps others off: a file that
+// another committer put in place meanwhile, spelled in another case, is the
+// one replaced, and the project never holds two spellings of one file.
+TEST(FileGroup, ATargetAnotherCommitterMadeMeanwhileIsTheOneReplaced) {
+  TempFolder dir;
+  {
+    FileGroup group(dir.file("p.sys"));
+    dir.write(std::filesystem::path(group.stage(dir.file("p.ctm"), ".ctm")).filename(), "ours");
+    const RenameFault theirs(1, [&] { dir.write("P.CTM", "theirs"); });
+    EXPECT_EQ(group.commit(), -1);
+  }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"P.CTM"});
+  EXPECT_EQ(read_bytes(dir.file("P.CTM")), "ours");
+}
+
+TEST_F(FileGroupTest, AFolderToDeleteStaysWithoutFailingTheCommit) {
+  std::filesystem::remove(dir.file("a.geom"));
+  std::filesystem::create_directory(dir.file("a.geom"));
+  dir.write("a.geom/inside", "kept");
+  {
+    FileGroup group(anchor());
+    EXPECT_EQ(stage_and_commit(group), -1);
+  }
+  EXPECT_EQ(read_bytes(dir.file("a.geom/inside")), "kept");
+  std::filesystem::remove_all(dir.file("a.geom"));
+  Files expected = new_files();
+  expected.erase("a.geom");
+  EXPECT_EQ(files(), expected);
+}
+
+TEST_F(FileGroupTest, EveryStagedFileIsSyncedBeforeAnythingIsRenamed) {
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  std::vector<std::string> staged;
+  const SyncFault syncs;
+  {
+    // The first rename, the journal's, fails: nothing after it runs.
+    const RenameFault fault(1, RenameFault::Effect::fail);
+    FileGroup group(anchor());
+    for (const char* suffix : kSuffixes) {
+      const std::string path = group.stage(dir.file(std::string("a") + suffix), suffix);
+      dir.write(split(path), "new");
+      staged.push_back(folder + "/" + split(path));
+    }
+    EXPECT_EQ(group.commit(), 0);
+  }
+  for (const std::string& path : staged)
+    EXPECT_NE(std::find(syncs.synced().begin(), syncs.synced().end(), path), syncs.synced().end()) << path;
+  EXPECT_EQ(files(), old_files());
 }
 
 }  // namespace

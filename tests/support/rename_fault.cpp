@@ -12,6 +12,7 @@ std::string g_failing_suffix;
 int g_renames = 0;
 int g_nth = 0;
 qv::test::RenameFault::Effect g_effect = qv::test::RenameFault::Effect::fail;
+std::function<void()> g_action;
 
 // Counts a rename onto `to`: true when it is to fail; the end of the
 // process when it is to be killed in its place.
@@ -19,6 +20,10 @@ bool rename_fails(const char* to) {
   ++g_renames;
   if (!g_failing_suffix.empty() && std::string_view(to).ends_with(g_failing_suffix)) return true;
   if (g_renames != g_nth) return false;
+  if (g_action) {
+    g_action();
+    return false;
+  }
   if (g_effect == qv::test::RenameFault::Effect::kill_before) ::raise(SIGKILL);
   return g_effect == qv::test::RenameFault::Effect::fail;
 }
@@ -40,9 +45,16 @@ qv::test::RenameFault::RenameFault(int nth, Effect effect) {
   g_effect = effect;
   g_renames = 0;
 }
+qv::test::RenameFault::RenameFault(int nth, std::function<void()> action) {
+  g_nth = nth;
+  g_effect = Effect::fail;
+  g_action = std::move(action);
+  g_renames = 0;
+}
 qv::test::RenameFault::~RenameFault() {
   g_failing_suffix.clear();
   g_nth = 0;
+  g_action = nullptr;
 }
 int qv::test::RenameFault::renames() const { return g_renames; }
 

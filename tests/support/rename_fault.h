@@ -1,10 +1,12 @@
-// Makes renames fail, or the process die right after one, so a test can
-// watch a writer fail after it wrote every byte, or find what a kill half-way
-// through a commit left. The test binary that includes this must also
+// Makes renames fail, or the process die right after one, or something
+// happen just before one, so a test can watch a writer fail after it wrote
+// every byte, find what a kill half-way through a commit left, or let
+// another process step in. The test binary that includes this must also
 // compile tests/support/rename_fault.cpp, which stands in for the C
 // library's rename() and renameat2() and passes every other call through.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace qv::test {
@@ -22,6 +24,9 @@ class RenameFault {
   // While one lives, the `nth` rename from now (1: the next one) has
   // `effect`; the others are made.
   RenameFault(int nth, Effect effect);
+  // While one lives, `action` runs just before the `nth` rename from now,
+  // which is then made: another process's work at that moment.
+  RenameFault(int nth, std::function<void()> action);
   ~RenameFault();
   RenameFault(const RenameFault&) = delete;
   RenameFault& operator=(const RenameFault&) = delete;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -13,19 +14,27 @@
 #include "platform/last_error.h"
 
 namespace qv {
+
+// One file of a commit, by its names in the group's folder. `staged` is
+// empty for a file to delete, `backup` when the target had no old file.
+struct FileGroupEntry {
+  std::string target;
+  std::string staged;
+  std::string backup;
+  bool operator==(const FileGroupEntry&) const = default;
+};
+
 namespace {
+
+using Entry = FileGroupEntry;
 
 constexpr char kJournalMagic[] = "QVGROUP1";
 constexpr std::size_t kMagicBytes = 8;
 constexpr int32_t kMostEntries = 64;
-
-// One file of a commit, by its names in the group's folder. `staged` is
-// empty for a file to delete, `backup` when the target had no old file.
-struct Entry {
-  std::string target;
-  std::string staged;
-  std::string backup;
-};
+// Plans made before the journal is in place may be overtaken by another
+// process's commit of the group; each is checked once the journal excludes
+// others, and made anew this many times at most.
+constexpr int kPlanAttempts = 3;
 
 std::string name_of(const std::string& path) { return split_path(path).second; }
 
@@ -52,6 +61,14 @@ bool sync_file(const std::string& path) {
 bool plain_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\0') == std::string::npos;
+}
+
+// The name of the journal of every spelling of `anchor`'s name.
+std::string journal_name(const std::string& anchor) {
+  std::string name = reserved_prefix(anchor) + "journal";
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
 }
 
 // Writes the journal into the new file open at `fd` and syncs it.
@@ -98,10 +115,18 @@ std::optional<std::vector<Entry>> read_journal(const std::string& path) {
   return entries;
 }
 
-// True when every new file has left its staged name for its target.
+// True when the commit went through for every new file: its staged name
+// is gone, its target is there, and the old file it replaced is still
+// kept aside (an undo begun earlier takes the old file back, so a file it
+// reached no longer counts as placed). A staged file lost by other means
+// never counts: its target would be empty.
 bool all_placed(const std::string& folder, const std::vector<Entry>& entries) {
-  for (const Entry& entry : entries)
-    if (!entry.staged.empty() && name_taken(join_path(folder, entry.staged))) return false;
+  for (const Entry& entry : entries) {
+    if (entry.staged.empty()) continue;
+    if (name_taken(join_path(folder, entry.staged)) || !name_taken(join_path(folder, entry.target)) ||
+        (!entry.backup.empty() && !name_taken(join_path(folder, entry.backup))))
+      return false;
+  }
   return true;
 }
 
@@ -142,20 +167,29 @@ bool drop_journal(const std::string& folder, const std::string& journal) {
 // Finishes or undoes the commit whose journal is at `journal`: 1 done or
 // none there, 0 its committer still runs, -1 failed.
 int recover(const std::string& journal) {
-  if (!name_taken(journal)) return 1;
+  struct stat st;
+  if (::lstat(journal.c_str(), &st) != 0) return 1;
+  if (!S_ISREG(st.st_mode)) {
+    set_last_error(journal + " is no journal file");
+    return -1;
+  }
   const HeldFile held = HeldFile::take(journal);
-  if (!held.is_open()) return 0;
+  if (!held.is_open()) {
+    if (!name_taken(journal)) return 1;  // its committer has just finished
+    return last_error_number() == EWOULDBLOCK ? 0 : -1;
+  }
   const std::optional<std::vector<Entry>> entries = read_journal(journal);
   if (!entries) {
     set_last_error("cannot read the journal " + journal);
     return -1;
   }
   const std::string folder = split_path(journal).first;
-  if (all_placed(folder, *entries))
-    remove_backups(folder, *entries);
-  else if (!undo(folder, *entries))
-    return -1;
-  return drop_journal(folder, journal) ? 1 : -1;
+  if (!all_placed(folder, *entries)) return undo(folder, *entries) && drop_journal(folder, journal) ? 1 : -1;
+  // As in a commit, the old files go only once the journal no longer calls
+  // for them; one a kill leaves is a temporary file nobody holds.
+  if (!drop_journal(folder, journal)) return -1;
+  remove_backups(folder, *entries);
+  return 1;
 }
 
 }  // namespace
@@ -178,33 +212,55 @@ std::string FileGroup::stage(const std::string& target, std::string_view suffix)
 
 void FileGroup::stage_removal(const std::string& target) { moves_.push_back({target, std::string()}); }
 
-int FileGroup::commit() {
-  if (!is_open()) return 0;
-  if (moves_.empty()) return -1;
-  std::vector<std::string> targets;
-  std::vector<Entry> entries;
+int FileGroup::plan(std::vector<Entry>& entries) const {
+  entries.clear();
   for (std::size_t i = 0; i < moves_.size(); ++i) {
-    const int index = static_cast<int>(i);
     const bool removal = moves_[i].staged.empty();
-    targets.push_back(resolve_path(moves_[i].target));
-    const std::string& target = targets.back();
-    if (!removal && !sync_file(moves_[i].staged)) return index;
+    const std::string target = resolve_path(moves_[i].target);
     const std::optional<FileStatus> status = file_status(target);
     if (status && !status->is_regular && !removal) {
       set_last_error(target + " is not a regular file", status->is_folder ? EISDIR : EEXIST);
-      return index;
+      return static_cast<int>(i);
     }
     const bool has_old = removal ? status && status->is_regular : name_taken(target);
     entries.push_back({name_of(target), removal ? std::string() : name_of(moves_[i].staged),
                        has_old ? name_of(reserved_.path()) + ".old" + std::to_string(i) : std::string()});
   }
+  return -1;
+}
 
-  const std::string journal = file_group_journal(anchor_);
-  const HeldFile journal_file(folder_, reserved_prefix(anchor_));
-  if (!journal_file.is_open()) return 0;
-  if (!write_journal(journal_file, entries) || !rename_no_replace(journal_file.path(), journal)) {
-    ::unlink(journal_file.path().c_str());
-    return 0;
+int FileGroup::commit() {
+  if (!is_open()) return 0;
+  if (moves_.empty()) return -1;
+  for (std::size_t i = 0; i < moves_.size(); ++i)
+    if (!moves_[i].staged.empty() && !sync_file(moves_[i].staged)) return static_cast<int>(i);
+
+  const std::string journal = join_path(folder_, journal_name(anchor_));
+  std::optional<HeldFile> journal_file;
+  std::vector<Entry> entries;
+  for (int attempt = 1;; ++attempt) {
+    const int refused = plan(entries);
+    if (refused >= 0) return refused;
+    journal_file.emplace(folder_, reserved_prefix(anchor_));
+    if (!journal_file->is_open()) return 0;
+    if (!write_journal(*journal_file, entries)) {
+      ::unlink(journal_file->path().c_str());
+      return 0;
+    }
+    // Never over another committer's journal: the group is theirs now.
+    if (!rename_no_replace(journal_file->path(), journal)) {
+      if (last_error_number() == EEXIST)
+        set_last_error(journal + ": another process is committing these files", EBUSY);
+      ::unlink(journal_file->path().c_str());
+      return 0;
+    }
+    std::vector<Entry> now;
+    if (plan(now) < 0 && now == entries) break;
+    ::unlink(journal.c_str());
+    if (attempt == kPlanAttempts) {
+      set_last_error(anchor_ + ": another process kept changing these files", EBUSY);
+      return 0;
+    }
   }
   // From here on the journal tells a later tidy what to undo.
   const auto fail = [&](std::size_t index) {
@@ -218,27 +274,46 @@ int FileGroup::commit() {
   // A file to delete that cannot be moved aside stays, as a failed
   // deletion would.
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].backup.empty() && !rename_replace(targets[i], join_path(folder_, entries[i].backup)) &&
+    if (!entries[i].backup.empty() &&
+        !rename_replace(join_path(folder_, entries[i].target), join_path(folder_, entries[i].backup)) &&
         !entries[i].staged.empty())
       return fail(i);
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].staged.empty() && !rename_replace(moves_[i].staged, targets[i])) return fail(i);
+    if (!entries[i].staged.empty() && !rename_replace(moves_[i].staged, join_path(folder_, entries[i].target)))
+      return fail(i);
   if (!sync_folder(folder_)) return fail(0);
   // The commit point. Should the journal stay, the next tidy finds every
-  // new file in place and finishes.
-  if (::unlink(journal.c_str()) == 0) sync_folder(folder_);
+  // new file in place, with the old ones it replaced, and finishes.
+  if (::unlink(journal.c_str()) != 0) return -1;
+  sync_folder(folder_);
   remove_backups(folder_, entries);
   return -1;
 }
 
 std::string file_group_journal(const std::string& anchor) {
-  return join_path(split_path(anchor).first, reserved_prefix(anchor) + "journal");
+  return resolve_path(join_path(split_path(anchor).first, journal_name(anchor)));
 }
 
 int tidy_file_group(const std::string& anchor) {
-  const int recovered = recover(resolve_path(file_group_journal(anchor)));
-  if (recovered == 1) remove_abandoned_files(anchor);
-  return recovered;
+  // Every journal of the anchor's name, whatever its case: earlier
+  // versions named it after the anchor's own spelling.
+  const std::string folder = split_path(anchor).first;
+  const std::string name = journal_name(anchor);
+  std::vector<std::string> journals;
+  if (const auto entries = list_folder(folder.empty() ? "." : folder)) {
+    for (const FolderEntry& entry : *entries)
+      if (equals_ignoring_ascii_case(entry.name, name)) journals.push_back(entry.name);
+  } else {
+    journals.push_back(name);
+  }
+  int result = 1;
+  for (const std::string& journal : journals) {
+    const int recovered = recover(join_path(folder, journal));
+    if (recovered < 0) return recovered;
+    result = std::min(result, recovered);
+  }
+  if (result == 1) remove_abandoned_files(anchor);
+  return result;
 }
 
 }  // namespace qv

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <set>
 #include <vector>
 
 #include "platform/files/files.h"
@@ -47,6 +49,20 @@ bool is_named_after(const std::string& name, const std::string& owner) {
   return name.starts_with(owner + ".") || name.starts_with("." + owner + ".");
 }
 
+// The reserved name (of `prefix`) that `name` is or is named after; "" for
+// none.
+std::string owner_of(const std::string& name, const std::string& prefix) {
+  if (is_reserved_name(name, prefix)) return name;
+  const std::size_t owner_size = prefix.size() + kUniqueChars;
+  for (const std::size_t start : {std::size_t{0}, std::size_t{1}}) {
+    if (start == 1 && !name.starts_with(".")) break;
+    const std::string owner = name.substr(start, owner_size);
+    if (name.size() > start + owner_size && name[start + owner_size] == '.' && is_reserved_name(owner, prefix))
+      return owner;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 HeldFile::HeldFile(const std::string& folder, const std::string& prefix) {
@@ -74,12 +90,37 @@ HeldFile::HeldFile(const std::string& folder, const std::string& prefix) {
 HeldFile HeldFile::take(const std::string& path) {
   HeldFile held;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return held;
+  if (fd < 0) {
+    set_last_error_from_errno("cannot open " + path);
+    return held;
+  }
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && hold_if_still_named(fd, path)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    set_last_error(path + " is not a regular file");
+  } else if (!hold_if_still_named(fd, path)) {
+    set_last_error(path + " is in use", EWOULDBLOCK);
+  } else {
+    held.fd_ = fd;
+    held.path_ = path;
+    return held;
+  }
+  ::close(fd);
+  return held;
+}
+
+HeldFile HeldFile::claim(const std::string& path) {
+  HeldFile held;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    set_last_error_from_errno("cannot create " + path);
+    return held;
+  }
+  if (hold_if_still_named(fd, path)) {
     held.fd_ = fd;
     held.path_ = path;
   } else {
+    // A tidier took the new file for abandoned: it is the tidier's to remove.
+    set_last_error(path + " is in use", EWOULDBLOCK);
     ::close(fd);
   }
   return held;
@@ -112,13 +153,18 @@ void remove_abandoned_files(const std::string& target) {
   const std::string prefix = reserved_prefix(target);
   const auto entries = list_folder(where);
   if (!entries) return;
-  for (const FolderEntry& entry : *entries) {
-    if (!is_reserved_name(entry.name, prefix)) continue;
-    const std::string path = join_path(where, entry.name);
-    const HeldFile abandoned = HeldFile::take(path);
+  std::set<std::string> owners;
+  for (const FolderEntry& entry : *entries)
+    if (std::string owner = owner_of(entry.name, prefix); !owner.empty()) owners.insert(std::move(owner));
+  for (const std::string& owner : owners) {
+    const std::string path = join_path(where, owner);
+    // An owner deleted by hand leaves its files to nobody: the name is
+    // taken here, so that no new writer can make it while they go.
+    HeldFile abandoned = HeldFile::take(path);
+    if (!abandoned.is_open() && last_error_number() == ENOENT) abandoned = HeldFile::claim(path);
     if (!abandoned.is_open()) continue;
     for (const FolderEntry& other : *entries)
-      if (is_named_after(other.name, entry.name)) remove_file(join_path(where, other.name));
+      if (is_named_after(other.name, owner)) remove_file(join_path(where, other.name));
     ::unlink(path.c_str());
   }
 }

@@ -17,9 +17,13 @@ class HeldFile {
   // it; is_open() tells whether that worked (a reason in last_error).
   HeldFile(const std::string& folder, const std::string& prefix);
   // Holds the existing regular file `path` when no running process holds
-  // it; is_open() is false when another one does, or when `path` names no
-  // regular file (it is never created).
+  // it; is_open() is false when another one does (last_error_number()
+  // EWOULDBLOCK), or when `path` names no regular file (it is never
+  // created).
   static HeldFile take(const std::string& path);
+  // Creates the new empty file `path` and holds it; is_open() is false when
+  // something has that name already or it cannot be created.
+  static HeldFile claim(const std::string& path);
   // Lets go of the file; it stays where it is.
   ~HeldFile();
   HeldFile(HeldFile&& other) noexcept;
@@ -50,7 +54,8 @@ std::string reserved_prefix(const std::string& target);
 // Removes the temporary files of `target` that no running process holds:
 // each regular file beside it named reserved_prefix(target) and six letters
 // or digits (the name's case aside), with every file named after it (its
-// name followed by ".", or "." and its name and "."). Files in use are left.
+// name followed by ".", or "." and its name and "."), also when the reserved
+// file itself is gone. Files in use are left.
 void remove_abandoned_files(const std::string& target);
 
 }  // namespace qv
