@@ -191,18 +191,22 @@ TEST_F(FileGroupTest, AKillAfterAnyRenameIsFinishedOrUndoneByTheNextTidy) {
 }
 
 TEST_F(FileGroupTest, AnUndoCutShortIsFinishedByTheNextTidyNeverTakenForADoneCommit) {
-  // Every new file is in place when the last folder sync fails; the undo
-  // then puts back ".sys" and ".geom" but fails on ".set": every staged
+  // Every file of the group has an old one here. Every new file is in
+  // place when the last folder sync fails; the undo then puts back ".geom",
+  // ".sys" and ".pai" but fails on ".set" (the 14th rename): every staged
   // name is gone and every target is there, yet only ".set" is new.
+  dir.write("a.pai", "old pai");
+  Files expected = files();
   {
     const SyncFault sync(std::filesystem::canonical(dir.path()).string(), 2);
-    const RenameFault fault(12, RenameFault::Effect::fail);
+    const RenameFault fault(14, RenameFault::Effect::fail);
     FileGroup group(anchor());
     EXPECT_EQ(stage_and_commit(group), 0);
   }
   EXPECT_EQ(read_bytes(dir.file("a.set")), "new .set");
+  EXPECT_EQ(read_bytes(dir.file("a.pai")), "old pai");
   EXPECT_EQ(tidy_file_group(anchor()), 1);
-  EXPECT_EQ(files(), old_files());
+  EXPECT_EQ(files(), expected);
 }
 
 TEST_F(FileGroupTest, AnOldFileThatCannotBePutBackAtOnceIsPutBackByTheNextTidy) {
