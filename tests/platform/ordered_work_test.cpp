@@ -93,6 +93,32 @@ TEST(OrderedWork, AnExceptionOfAPieceReachesTheCallerAndStopsTheRest) {
   }
 }
 
+// A loop over the indices stops at a refusal and never reaches a later
+// piece: the exception that piece threw on a thread of the pool is no
+// caller's. Index 3 is refused once index 5 has thrown.
+TEST(OrderedWork, ARefusalBeforeAPieceThatThrewEndsTheRunWithoutItsException) {
+  for (int threads : {2, 4}) {
+    SCOPED_TRACE(threads);
+    std::atomic<bool> thrown{false};
+    int64_t accepted = -1;
+    EXPECT_NO_THROW(accepted = run_ordered_work(
+                        8, threads,
+                        [&](int64_t k) {
+                          if (k != 5) return;
+                          thrown = true;
+                          throw std::runtime_error("piece 5");
+                        },
+                        [&](int64_t k) {
+                          if (k < 3) return true;
+                          while (!thrown) std::this_thread::yield();
+                          // Time for the pool to keep the exception.
+                          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                          return false;
+                        }));
+    EXPECT_EQ(accepted, 3);
+  }
+}
+
 TEST(OrderedWork, AnExceptionOfDoneReachesTheCallerAndStopsThePool) {
   for (int threads : {1, 3}) {
     SCOPED_TRACE(threads);
