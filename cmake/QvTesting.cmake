@@ -1,11 +1,13 @@
 # qv_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest binary, its cases registered with CTest one by one.
+# One GoogleTest binary, its cases registered with CTest one by one and
+# labelled with the binary's name, so that a build of some binaries only
+# runs theirs (ctest -L).
 function(qv_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_environment.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${name})
 endfunction()
 
 # qv_add_fuzz_target(<name> <source> LIBS <targets...> [MEMCHECK])
