@@ -21,6 +21,7 @@
 
 #include "platform/last_error.h"
 #include "support/child_run.h"
+#include "support/group_journal.h"
 #include "support/rename_fault.h"
 #include "support/sync_fault.h"
 #include "support/temp_folder.h"
@@ -103,19 +104,6 @@ class FileGroupTest : public ::testing::Test {
 
   TempFolder dir;
 };
-
-// The bytes of a journal naming `entries` (target, staged, backup).
-std::string journal_bytes(const std::vector<std::array<std::string, 3>>& entries) {
-  const auto i32 = [](std::size_t v) {
-    const auto n = static_cast<uint32_t>(v);
-    return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
-                       static_cast<char>(n >> 24)};
-  };
-  std::string bytes = std::string("QVGROUP1") + i32(entries.size());
-  for (const auto& entry : entries)
-    for (const std::string& name : entry) bytes += i32(name.size()) + name;
-  return bytes;
-}
 
 TEST(HeldFiles, NewFilesGetReservedNamesOfTheirOwn) {
   TempFolder dir;
@@ -263,7 +251,7 @@ TEST_F(FileGroupTest, TidyRemovesOnlyTheTemporaryFilesNobodyHolds) {
 TEST_F(FileGroupTest, TidyLeavesACommitInProgressAndAJournalItCannotRead) {
   const std::string journal = file_group_journal(anchor());
   EXPECT_EQ(journal, dir.file(".a.sys.journal"));
-  const std::string good = journal_bytes({{"a.set", ".a.sys.k3J9aQ.set", ""}});
+  const std::string good = test::group_journal_bytes({{"a.set", ".a.sys.k3J9aQ.set", ""}});
   struct Case {
     const char* what;
     std::function<void()> make;
@@ -272,8 +260,8 @@ TEST_F(FileGroupTest, TidyLeavesACommitInProgressAndAJournalItCannotRead) {
       {"empty", [&] { dir.write(".a.sys.journal", ""); }},
       {"cut", [&] { dir.write(".a.sys.journal", good.substr(0, good.size() - 1)); }},
       {"bad magic", [&] { dir.write(".a.sys.journal", "QVGROUP2" + good.substr(8)); }},
-      {"no entry", [&] { dir.write(".a.sys.journal", journal_bytes({})); }},
-      {"too many entries", [&] { dir.write(".a.sys.journal", journal_bytes(std::vector<std::array<std::string, 3>>(65, {"a.set", "", ""}))); }},
+      {"no entry", [&] { dir.write(".a.sys.journal", test::group_journal_bytes({})); }},
+      {"too many entries", [&] { dir.write(".a.sys.journal", test::group_journal_bytes(std::vector<std::array<std::string, 3>>(65, {"a.set", "", ""}))); }},
       {"an extra byte", [&] { dir.write(".a.sys.journal", good + "x"); }},
       {"a folder", [&] { std::filesystem::create_directory(journal); }},
       {"a FIFO", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0); }},
@@ -344,7 +332,7 @@ TEST_F(FileGroupTest, JournalNamesLeadingOutOfTheFolderAreRefused) {
     dir.write("victim", "victim");
     for (const char* name : {"a.set", ".a.sys.k3J9aQ.set", ".a.sys.k3J9aQ.old0"})
       std::ofstream(group + "/" + name) << name;
-    std::ofstream(group + "/.a.sys.journal", std::ios::binary) << journal_bytes(c.entries);
+    std::ofstream(group + "/.a.sys.journal", std::ios::binary) << test::group_journal_bytes(c.entries);
     EXPECT_EQ(tidy_file_group(group + "/a.sys"), -1);
     EXPECT_EQ(read_bytes(dir.file("victim")), "victim");
     EXPECT_EQ(read_bytes(group + "/a.set"), "a.set");

@@ -6,6 +6,7 @@
 
 #include "common/component_names.h"
 #include "common/files/paths.h"
+#include "common/files/project_settle.h"
 #include "common/language/dialogs.h"
 #include "common/language/localize.h"
 #include "common/language/system_reasons.h"
@@ -14,7 +15,6 @@
 #include "importer/stack/size_search.h"
 #include "importer/stack/stack_messages.h"
 #include "importer/stack/stack_volume.h"
-#include "platform/files/file_group.h"
 #include "platform/files/files.h"
 #include "platform/last_error.h"
 #include "project/set_file.h"
@@ -118,10 +118,14 @@ bool Build::run() {
     show(kMixedKindsText);
     return false;
   }
-  // A commit of this project that a kill cut short is settled before the
-  // project is looked at; should that fail, the journal it left stops the
-  // new commit, with a message.
-  tidy_file_group(in_.output.sys);
+  // A write of this project that a kill cut short is settled before the
+  // project is looked at; one that cannot be stops the build before any
+  // work, as does another program writing the project now.
+  std::string unsettled;
+  if (!settle_project_files(in_.output.sys, localize_, unsettled)) {
+    dialogs_.message_box(unsettled);
+    return false;
+  }
   std::optional<SysData> old_header;
   if (!check_existing_project(old_header)) return false;
 

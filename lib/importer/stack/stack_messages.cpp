@@ -1,6 +1,7 @@
 #include "importer/stack/stack_messages.h"
 
 #include "common/files/paths.h"
+#include "common/files/project_settle.h"
 #include "common/language/localize.h"
 #include "common/language/system_reasons.h"
 #include "importer/stack/images/image_reasons.h"
@@ -32,6 +33,7 @@ void add_slicebuild_messages(Localize& localize) {
   localize.AddMessages(kMessages);
   localize.AddMessages(image_reason_messages());
   add_system_reason_messages(localize);
+  localize.AddMessages(kProjectSettleMessages);
 }
 
 std::string image_failure_text(const Localize& localize, const std::string& path, const Reason& reason) {

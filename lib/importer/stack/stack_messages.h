@@ -41,7 +41,8 @@ inline constexpr std::string_view kNotANumberText = "「%1」は数値ではあ�
 
 // Registers the English twin of every text above (the projection failure
 // excepted: it is never translated), of every reason of the image decoders
-// (image_reasons.h) and of the system's reasons.
+// (image_reasons.h), of the system's reasons and of the texts of a project
+// whose files cannot be settled (common/files/project_settle.h).
 void add_slicebuild_messages(Localize& localize);
 
 // What the user sees when the image at `path` does not load, in the

@@ -1,19 +1,24 @@
 // The new project's four files replace the old project's all or nothing:
 // through a failure or a kill at every rename of a build, a target that is
 // a folder, and a file-size limit; a write failure names the file and the
-// system's reason.
+// system's reason; an earlier write that cannot be settled stops the build.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "common/component_names.h"
+#include "common/files/project_settle.h"
 #include "importer/stack/stack_messages.h"
 #include "old_project.h"
+#include "platform/files/held_files.h"
 #include "platform/system.h"
 #include "support/child_run.h"
+#include "support/group_journal.h"
 #include "support/rename_fault.h"
 
 namespace qv::test {
@@ -121,6 +126,64 @@ TEST_F(ProjectCommit, AKillAfterAnyRenameIsSettledByTheNextBuild) {
   WrittenProject p;
   EXPECT_TRUE(read_back(p));
   EXPECT_EQ(files(), new_state);
+}
+
+// An earlier write of the project that cannot be settled, or that another
+// program is making now, stops the build before any work (no image is
+// looked at, nothing is asked), with a message in the form's language.
+TEST_F(ProjectCommit, AWriteThatCannotBeSettledStopsTheBuildBeforeAnyWork) {
+  const std::string journal = dir.file(".proj.sys.journal");
+  // A journal the tidy can read: ".set" was moved aside for a new one.
+  const std::string readable =
+      group_journal_bytes({{"proj.set", ".proj.sys.Ab12Cd.set", ".proj.sys.Ab12Cd.old1"}});
+  const auto unsettled = [&](const std::string& line, std::string_view advice) {
+    return localize.Translate(kProjectWriteUnsettledText) + "\n" + line + "\n" + localize.Translate(advice);
+  };
+  struct Case {
+    const char* what;
+    std::string journal;
+    std::function<std::string()> message;  // in the language of the moment
+    bool held = false;                      // its committer still runs
+    std::string failing_rename;             // a rename onto this fails
+  };
+  const Case cases[] = {
+      {"the journal cannot be read", "QVGROUP1 cut", [&] { return unsettled(journal, kUnsettledJournalText); }},
+      {"the old file cannot be put back", readable,
+       [&] { return unsettled(journal + ": Input/output error", kUnsettledRetryText); }, false, "proj.set"},
+      {"another program writes the project", readable,
+       [&] { return localize.Translate(kProjectBeingWrittenText) + "\n" + input.output.sys; }, true},
+  };
+  for (const bool english : {false, true}) {
+    if (english) add_slicebuild_messages(localize);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (english ? ", English" : ", Japanese"));
+      restore_old_project();
+      dir.write(".proj.sys.Ab12Cd.set", "staged");
+      dir.write(".proj.sys.Ab12Cd.old1", "kept aside");
+      dir.write(".proj.sys.journal", c.journal);
+      const auto before = files();
+      std::optional<HeldFile> committer;
+      if (c.held) committer.emplace(HeldFile::take(journal));
+      {
+        const RenameFault fault(c.failing_rename.empty() ? "no such name" : c.failing_rename);
+        dialogs.calls.clear();
+        view = RecordingView{};
+        EXPECT_FALSE(build());  // no answer queued: a question would fail the test
+      }
+      EXPECT_EQ(dialogs.texts(), std::vector<std::string>{c.message()});
+      EXPECT_TRUE(view.sizes.empty());
+      EXPECT_TRUE(view.progress.empty());
+      EXPECT_EQ(files(), before);
+    }
+  }
+  // Once it can be settled, the next build goes on to the overwrite
+  // question.
+  dialogs.calls.clear();
+  dialogs.answers.push_back(kResultNo);
+  EXPECT_FALSE(build());
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{localize.Translate(kOverwriteQuestion)});
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_EQ(read_bytes(dir.file("proj.set")), "kept aside");
 }
 
 TEST_F(ProjectCommit, APaiTargetThatIsAFolderFailsWithThePaiMessageAndEveryOldFileKeepsItsBytes) {
