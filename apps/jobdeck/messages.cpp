@@ -1,5 +1,6 @@
 #include "jobdeck/messages.h"
 
+#include "common/files/project_settle.h"
 #include "common/language/localize.h"
 #include "common/language/system_reasons.h"
 #include "common/programs/end_codes.h"
@@ -52,6 +53,7 @@ constexpr qv::MessagePair kMessages[] = {
 
 void add_jobdeck_messages(qv::Localize& localize) {
   localize.AddMessages(kMessages);
+  localize.AddMessages(qv::kProjectSettleMessages);
   qv::add_batch_end_code_messages(localize);
   qv::add_refusal_messages(localize);
   qv::add_system_reason_messages(localize);

@@ -53,8 +53,9 @@ inline constexpr std::string_view kHandleCloseFailedText = "ハンドルクロ�
 inline constexpr std::string_view kProgramMissingText = "プログラムが見つかりません : ";
 inline constexpr std::string_view kFolderSearchedText = "探したフォルダ : ";
 
-// Registers the English twin of every text above, of the end-code texts and
-// of the system's reasons.
+// Registers the English twin of every text above, of the end-code texts, of
+// the system's reasons and of the texts of a project whose files cannot be
+// settled (common/files/project_settle.h).
 void add_jobdeck_messages(qv::Localize& localize);
 
 }  // namespace jobdeck

@@ -6,6 +6,7 @@
 
 #include "common/component_names.h"
 #include "common/files/paths.h"
+#include "common/files/project_settle.h"
 #include "jobdeck/messages.h"
 #include "platform/files/files.h"
 #include "project/magics.h"
@@ -60,6 +61,14 @@ void test_chosen_project(RunnerState& s, const Notifier* notifier) {
     s.can_add = false;
 }
 
+// Settles the project's file group; shows why when it cannot be settled.
+bool settle_chosen_project(const std::string& sys_path, const Notifier& notifier) {
+  std::string problem;
+  if (qv::settle_project_files(sys_path, notifier.localize, problem)) return true;
+  notifier.dialogs.message_box(problem);
+  return false;
+}
+
 void swap_entries(RunnerState& s, int32_t a, int32_t b) {
   std::swap(s.queue_paths[a], s.queue_paths[b]);
   std::swap(s.queue_types[a], s.queue_types[b]);
@@ -85,6 +94,9 @@ ProjectChoice choose_project(RunnerState& s, const std::string& chosen, const No
     notifier.show(kPathTooLongText);
     return {true, chosen};
   }
+  // A write of the project that a kill cut short is settled before the
+  // project is looked at: it may have left the project without its header.
+  if (!settle_chosen_project(sys_path, notifier)) return {true, sys_path};
   if (!qv::is_regular_file(qv::resolve_path(sys_path))) {
     notifier.show(kNoSysFileText);
     return {true, sys_path};
@@ -104,6 +116,10 @@ bool add_chosen_project(RunnerState& s, const Notifier& notifier) {
   };
   if (std::find(s.queue_paths.begin(), s.queue_paths.end(), s.input_path) != s.queue_paths.end())
     return refuse(kAlreadyQueuedText);
+  if (!settle_chosen_project(s.input_path, notifier)) {
+    s.can_add = false;
+    return false;
+  }
   qv::SysData sys{};
   if (qv::read_sys_file(s.input_path, sys) != 1) return refuse(kReadFailedText);
   if (!is_current_header(sys)) return refuse(kOldVersionText);

@@ -23,6 +23,8 @@
 #include "jobdeck/messages.h"
 #include "project/exe_fixture.h"
 #include "runner_fixture.h"
+#include "platform/files/held_files.h"
+#include "support/group_journal.h"
 #include "support/qt_app.h"
 #include "support/scripted_dialogs.h"
 
@@ -312,6 +314,61 @@ TEST_F(Form, ADeleteTakesTheVerdictOnTheChosenProjectAgain) {
     EXPECT_FALSE(form->AddBtn->isEnabled());
     EXPECT_EQ(dialogs.calls.size(), shown + 2);  // the chooser and the "queued already"
   }
+}
+
+// An earlier write of a project that a kill cut short is settled when the
+// project is chosen and again when it is added; one that cannot be
+// settled, or that another program is making now, keeps the project out of
+// the queue with its message.
+TEST_F(Form, AProjectsEarlierWriteIsSettledBeforeItIsAdded) {
+  open("C");
+  const std::string p = project("p", kMeshStatus);
+  const std::string folder = fixture->root + "/projects ü/";
+  const std::string journal = folder + ".p.sys.journal";
+  const std::string refused_info = "This project cannot be add.";
+
+  // Killed with its header moved aside: the choice finds it whole again.
+  const std::string header = qv::test::read_bytes(p);
+  std::filesystem::rename(p, folder + ".p.sys.Ab12Cd.old0");
+  RunnerFixture::write(folder + ".p.sys.Ab12Cd.sys", "new header");
+  RunnerFixture::write(journal, qv::test::group_journal_bytes({{"p.sys", ".p.sys.Ab12Cd.sys", ".p.sys.Ab12Cd.old0"}}));
+  choose(p);
+  EXPECT_TRUE(dialogs.texts().empty());
+  EXPECT_TRUE(form->can_add);
+  EXPECT_EQ(qv::test::read_bytes(p), header);
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_FALSE(std::filesystem::exists(folder + ".p.sys.Ab12Cd.sys"));
+
+  // A journal that cannot be read refuses the choice.
+  RunnerFixture::write(journal, "QVGROUP1 cut");
+  choose(p);
+  EXPECT_EQ(dialogs.texts(),
+            std::vector<std::string>{"An earlier write of this project was interrupted and could not be settled.\n" +
+                                     journal +
+                                     "\nThis journal cannot be read. Check the project's files (earlier ones may be "
+                                     "left beside them under hidden names), then delete the journal."});
+  EXPECT_FALSE(form->can_add);
+  EXPECT_TRUE(form->input_path.empty());
+  EXPECT_EQ(text_of(form->InfileInfo), refused_info);
+  std::filesystem::remove(journal);
+
+  // Another program starts writing the project between the choice and the
+  // add.
+  dialogs.calls.clear();
+  choose(p);
+  ASSERT_TRUE(form->AddBtn->isEnabled());
+  RunnerFixture::write(journal, qv::test::group_journal_bytes({{"p.set", ".p.sys.Zz99Yy.set", ""}}));
+  {
+    const qv::HeldFile writer = qv::HeldFile::take(journal);
+    form->AddBtn->click();
+  }
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{
+                                 "Another program is writing this project now. Try again in a while.\n" + p});
+  EXPECT_EQ(form->queue_count, 0);
+  EXPECT_FALSE(form->AddBtn->isEnabled());
+  // Once it is settled, the project is added.
+  EXPECT_TRUE(add(p));
+  EXPECT_FALSE(std::filesystem::exists(journal));
 }
 
 TEST_F(Form, QueueEditsAndTheirGuards) {
