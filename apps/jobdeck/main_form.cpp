@@ -25,7 +25,6 @@
 #include "jobdeck/mesher_settings.h"
 #include "jobdeck/messages.h"
 #include "jobdeck/project_queue.h"
-#include "jobdeck/result_moves.h"
 #include "jobdeck/run_cycle.h"
 #include "jobdeck/run_outputs.h"
 #include "jobdeck/runner_setup.h"
@@ -365,10 +364,6 @@ bool TMainForm::FormClose() {
 }
 
 void TMainForm::remove_queue_entry(int32_t index) { jobdeck::remove_queue_entry(*this, index); }
-
-int TMainForm::move_file_replacing(const std::string& source, const std::string& target) {
-  return jobdeck::move_file_replacing(source, target);
-}
 
 void TMainForm::set_state_line(const std::string& text, bool alert) {
   CurrLogStr->setStyleSheet(alert ? "QLabel { color: red; }" : "QLabel { color: black; }");

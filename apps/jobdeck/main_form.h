@@ -53,8 +53,6 @@ class TMainForm : public QWidget, public RunnerState, public RunHost {
 
   // Removes queue entry `index` (its records with it).
   void remove_queue_entry(int32_t index);
-  // Moves a result file over its target; 1 moved, else 0.
-  int move_file_replacing(const std::string& source, const std::string& target);
 
   // The starts of the three step children for the head entry. True when the
   // child runs (child_process set, start line logged, state line shown);

@@ -1,14 +1,23 @@
-// Moving a finished step's result from the work folder into the project.
+// A finished analysis's results put into the project from the work folder:
+// the solver's log, the two result files and, when a restart file was
+// made, it and those of its two companions that exist, as one group
+// (platform/files/file_group.h). The project holds this run's results or,
+// after any failure, the earlier ones, whole.
 #pragma once
 
 #include <string>
 
+#include "jobdeck/runner_state.h"
+
 namespace jobdeck {
 
-// Moves `source` over `target` in one step: the target is replaced only by
-// a move that succeeds (across file systems through a whole copy beside it),
-// so a failed move keeps the old target. 1 moved, 0 not (the source is
-// missing or the move failed).
-int move_file_replacing(const std::string& source, const std::string& target);
+// Puts the results of the run in `state`'s work folder into the project
+// whose ".sys" path is `sys_path` (each file found without regard to case,
+// and replaced as one group). The results leave the work folder, the log
+// stays there (it is copied). False when any of them could not be put in
+// place (a missing result file or log counts, a missing companion does
+// not): the project keeps every earlier result and the work folder every
+// new one.
+bool collect_result_files(const RunnerState& state, const std::string& sys_path);
 
 }  // namespace jobdeck

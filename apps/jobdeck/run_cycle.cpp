@@ -12,6 +12,7 @@
 #include "jobdeck/child_watch.h"
 #include "jobdeck/messages.h"
 #include "jobdeck/project_queue.h"
+#include "jobdeck/result_moves.h"
 #include "jobdeck/run_outputs.h"
 #include "project/solver/solver_workfolder.h"
 #include "project/sys_file.h"
@@ -153,7 +154,7 @@ void collect_results(RunnerState& s, RunHost& host, const qv::ProgressOutcome& o
     return;
   }
   const std::string& project = s.queue_paths[0];
-  if (collect_result_files(s, project) != 0) {
+  if (!collect_result_files(s, project)) {
     halt(host, kAfterRunFailedText);
     return;
   }

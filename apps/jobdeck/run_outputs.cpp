@@ -5,7 +5,6 @@
 #include "common/component_names.h"
 #include "common/files/file_ops.h"
 #include "common/files/paths.h"
-#include "jobdeck/result_moves.h"
 #include "project/results/bdsp_file.h"
 #include "project/results/bstr_file.h"
 #include "project/set_file.h"
@@ -54,21 +53,6 @@ void remove_stale_solver_outputs(const RunnerState& s) {
 
 bool copy_solver_log(const RunnerState& s, const std::string& sys_path) {
   return qv::copy_file(s.solver_log_path, component(sys_path, qv::kExtLog)) == 1;
-}
-
-int collect_result_files(const RunnerState& s, const std::string& sys_path) {
-  int failures = copy_solver_log(s, sys_path) ? 0 : 1;
-  const auto move = [&](const std::string& from, std::string_view ext) {
-    if (move_file_replacing(from, component(sys_path, ext)) != 1) ++failures;
-  };
-  move(s.result_bdsp_path, qv::kExtBdsp);
-  move(s.result_bstr_path, qv::kExtBstr);
-  if (qv::file_exists(s.result_rst_path) == 1) {
-    move(s.result_rst_path, qv::kExtRst);
-    if (qv::file_exists(s.result_sol_path) == 1) move(s.result_sol_path, qv::kExtSol);
-    if (qv::file_exists(s.result_shl_path) == 1) move(s.result_shl_path, qv::kExtShl);
-  }
-  return failures;
 }
 
 }  // namespace jobdeck

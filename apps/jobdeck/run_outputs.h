@@ -1,7 +1,7 @@
 // The files around an analysis step: what a stopped solver has left, the
 // partial-result flag of the project's settings, the solver's stale outputs
-// removed before a run, and the moves of a finished run's results into the
-// project.
+// removed before a run, and the solver's log kept with the project after a
+// failed run (result_moves.h puts a finished run's results in place).
 #pragma once
 
 #include <cstdint>
@@ -28,11 +28,5 @@ void remove_stale_solver_outputs(const RunnerState& state);
 // Copies the solver's log to the project's ".log" (replacing it). True
 // when copied.
 bool copy_solver_log(const RunnerState& state, const std::string& sys_path);
-
-// Moves a finished run's results into the project: the log is copied, the
-// two result files moved, and when a restart file was made, it and those of
-// its two companions that exist. Every step is tried; the number that
-// failed (a missing result file counts, a missing companion does not).
-int collect_result_files(const RunnerState& state, const std::string& sys_path);
 
 }  // namespace jobdeck

@@ -307,9 +307,13 @@ TEST_F(AnalysisRun, AMissingSolverLogFailsTheCollection) {
   solver_plays("write EXEC.Bdsp " + escaped(bdsp_with_step()) + "\nwrite EXEC.Bstr x\nprint ##$$ExSv end 0 1\n");
   form->ExecuteBtn->click();
   run_queue();
-  // The log's copy fails; the two result moves are made all the same.
+  // The results go in as one group with the log: without the log none of
+  // them is put in place, and the work folder keeps them.
   EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Failed to process after completion of analysis."});
-  EXPECT_TRUE(exists(component(p, ".Bdsp")));
+  EXPECT_FALSE(exists(component(p, ".Bdsp")));
+  EXPECT_FALSE(exists(component(p, ".Bstr")));
+  EXPECT_TRUE(exists(form->result_bdsp_path));
+  EXPECT_TRUE(exists(form->result_bstr_path));
   EXPECT_EQ(status_of(p).status[qv::COMP_BDSP], 0);
   EXPECT_EQ(form->queue_count, 1);
   EXPECT_TRUE(played.empty());

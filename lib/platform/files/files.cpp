@@ -110,6 +110,12 @@ bool rename_replace(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool link_file(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  set_last_error_from_errno("cannot link " + from);
+  return false;
+}
+
 bool sync_folder(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {

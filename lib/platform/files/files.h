@@ -45,6 +45,11 @@ bool rename_no_replace(const std::string& from, const std::string& to);
 // Renames, atomically replacing an existing target.
 bool rename_replace(const std::string& from, const std::string& to);
 
+// Gives the existing file `from` the further name `to` (a hard link), never
+// replacing anything; false (with a reason) when `to` is taken or the file
+// system cannot: across file systems, or one without such names.
+bool link_file(const std::string& from, const std::string& to);
+
 // Makes the entries of a folder (names made, renamed or removed in it)
 // durable. False when the system reports a failure; a file system that
 // cannot sync a folder counts as done.
