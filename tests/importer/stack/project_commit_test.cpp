@@ -147,11 +147,12 @@ TEST_F(ProjectCommit, AWriteThatCannotBeSettledStopsTheBuildBeforeAnyWork) {
     std::string failing_rename;             // a rename onto this fails
   };
   const Case cases[] = {
-      {"the journal cannot be read", "QVGROUP1 cut", [&] { return unsettled(journal, kUnsettledJournalText); }},
+      {"the journal cannot be read", "QVGROUP1 cut", [&] { return unsettled(journal, kUnsettledJournalText); },
+       false, ""},
       {"the old file cannot be put back", readable,
        [&] { return unsettled(journal + ": Input/output error", kUnsettledRetryText); }, false, "proj.set"},
       {"another program writes the project", readable,
-       [&] { return localize.Translate(kProjectBeingWrittenText) + "\n" + input.output.sys; }, true},
+       [&] { return localize.Translate(kProjectBeingWrittenText) + "\n" + input.output.sys; }, true, ""},
   };
   for (const bool english : {false, true}) {
     if (english) add_slicebuild_messages(localize);
