@@ -46,12 +46,19 @@ class RecordingView : public WireView {
   Localize localize;
 };
 
-// Time-outs short enough for tests, long enough for a loaded machine.
+// Time-outs short enough for tests, long enough for a loaded machine; and
+// for the same work under ThreadSanitizer, which runs it many times slower
+// (a long schedule list takes half the reply deadline there unloaded).
 inline WireLimits fast_limits() {
+#ifdef __SANITIZE_THREAD__
+  constexpr int kScale = 4;
+#else
+  constexpr int kScale = 1;
+#endif
   WireLimits limits;
-  limits.timeouts = {2000, 1000, 1000};
-  limits.list_reply_ms = 5000;
-  limits.transfer_ms = 20000;
+  limits.timeouts = {2000 * kScale, 1000 * kScale, 1000 * kScale};
+  limits.list_reply_ms = 5000 * kScale;
+  limits.transfer_ms = 20000 * kScale;
   return limits;
 }
 
