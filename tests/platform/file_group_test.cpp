@@ -21,6 +21,7 @@
 
 #include "platform/last_error.h"
 #include "support/child_run.h"
+#include "support/failing_allocations.h"
 #include "support/group_journal.h"
 #include "support/rename_fault.h"
 #include "support/sync_fault.h"
@@ -115,6 +116,28 @@ TEST(HeldFiles, NewFilesGetReservedNamesOfTheirOwn) {
   EXPECT_EQ(a.path().size(), dir.file(".proj.sys.").size() + 6);
   EXPECT_EQ(std::filesystem::file_size(a.path()), 0u);
   EXPECT_FALSE(HeldFile(dir.file("no such folder"), "x").is_open());
+}
+
+// Memory running out while a held file is made leaves no file that this
+// process holds without an object to let go of it: every file the attempts
+// leave can be taken by the next tidy.
+TEST(HeldFiles, MemoryRunningOutLeavesNoFileHeldByNobody) {
+  TempFolder dir;
+  for (int64_t nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    bool failed = false;
+    {
+      test::FailingAllocations failing(nth);
+      try {
+        const HeldFile file(dir.path(), ".proj.sys.");
+      } catch (const std::bad_alloc&) {
+      }
+      failed = failing.failed();
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_TRUE(HeldFile::take(entry.path().string()).is_open()) << entry.path();
+    if (!failed) break;
+  }
 }
 
 TEST_F(FileGroupTest, ACommitPutsEveryNewFileInPlaceUnderItsOwnSpellingAndLeavesNothingElse) {
@@ -277,7 +300,7 @@ TEST_F(FileGroupTest, TidyLeavesACommitInProgressAndAJournalItCannotRead) {
     // Never taken for a committer at work, and told apart from a journal
     // that was read but could not be acted on: no system reason.
     EXPECT_EQ(tidy_file_group(anchor()), -1);
-    EXPECT_EQ(last_system_reason(), "");
+    EXPECT_EQ(last_error_number(), 0);
     EXPECT_EQ(dir.names(), before);
     EXPECT_EQ(read_bytes(dir.file("a.set")), "old set");
   }
@@ -300,7 +323,7 @@ TEST_F(FileGroupTest, AJournalThatCannotBeActedOnIsLeftWithTheSystemsReason) {
   {
     const RenameFault fault("a.set");
     EXPECT_EQ(tidy_file_group(anchor()), -1);
-    EXPECT_EQ(last_system_reason(), "Input/output error");
+    EXPECT_EQ(last_error_number(), EIO);
   }
   EXPECT_TRUE(std::filesystem::exists(file_group_journal(anchor())));
   EXPECT_EQ(tidy_file_group(anchor()), 1);
@@ -365,7 +388,7 @@ TEST_F(FileGroupTest, ASecondCommitterOfAnySpellingLeavesTheFirstOnesJournalAlon
       {
         FileGroup second(dir.file(spelling));
         EXPECT_EQ(stage_and_commit(second), 0);
-        EXPECT_EQ(last_system_reason(), "Device or resource busy");
+        EXPECT_EQ(last_error_number(), EBUSY);
       }
       EXPECT_EQ(tidy_file_group(dir.file(spelling)), 0);
       EXPECT_EQ(read_bytes(journal), journal_before);

@@ -1,6 +1,7 @@
 #include "common/files/project_settle.h"
 
 #include "common/language/localize.h"
+#include "common/language/system_reasons.h"
 #include "platform/files/file_group.h"
 #include "platform/last_error.h"
 
@@ -14,7 +15,7 @@ bool settle_project_files(const std::string& sys_path, const Localize& localize,
       problem = localize.Translate(kProjectBeingWrittenText) + "\n" + sys_path;
       return false;
     default: {
-      const std::string reason = last_system_reason();
+      const std::string reason = system_reason(last_error_number(), localize);
       problem = localize.Translate(kProjectWriteUnsettledText) + "\n" + file_group_journal(sys_path) +
                 (reason.empty() ? "" : ": " + reason) + "\n" +
                 localize.Translate(reason.empty() ? kUnsettledJournalText : kUnsettledRetryText);

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
-#include <vector>
 
 #include "platform/files/files.h"
 #include "platform/last_error.h"
@@ -65,25 +65,28 @@ std::string owner_of(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
-HeldFile::HeldFile(const std::string& folder, const std::string& prefix) {
-  const std::string pattern = join_path(folder.empty() ? "." : folder, prefix + "XXXXXX");
+HeldFile::HeldFile(const std::string& folder, const std::string& prefix)
+    : path_(join_path(folder.empty() ? "." : folder, prefix + "XXXXXX")) {
+  // The name is made in place: once the file exists nothing is allocated,
+  // so running out of memory never leaves a file held by nobody's object.
+  const std::string pattern = path_;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    std::copy(pattern.begin(), pattern.end(), path_.begin());
+    const int fd = ::mkostemp(path_.data(), O_CLOEXEC);
     if (fd < 0) {
+      path_.clear();
       set_last_error_from_errno("cannot create a file in " + folder);
       return;
     }
-    if (hold_if_still_named(fd, buffer.data())) {
+    if (hold_if_still_named(fd, path_)) {
       fd_ = fd;
-      path_ = buffer.data();
       return;
     }
     // A tidier holds the new file or has removed it already: it is the
     // tidier's to remove.
     ::close(fd);
   }
+  path_.clear();
   set_last_error("cannot create a file in " + folder + ": every new name was taken away");
 }
 
