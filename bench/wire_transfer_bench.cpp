@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/language/localize.h"
 #include "relayjob/relay_connection.h"
 #include "relayjob/result_staging.h"
 #include "standin_server/standin_server.h"
@@ -17,12 +18,13 @@ using qv::relayjob::RelayConnection;
 
 class NoView : public qv::relayjob::WireView {
  public:
-  std::string translate(std::string_view key) const override { return std::string(key); }
-  std::string system_reason(int) const override { return {}; }
+  const qv::Localize& localize() const override { return language; }
   void show_message(const std::string&) override {}
   void show_schedule(const qv::relayjob::ScheduleLines&) override {}
   void show_finished(const std::vector<std::string>&) override {}
   void show_progress(const std::string&, std::optional<int32_t>) override {}
+
+  qv::Localize language;
 };
 
 double peak_rss_mib() {

@@ -34,8 +34,7 @@ inline relayjob::WireLimits wire_fuzz_limits() {
 // Keeps every call; texts stay as their keys.
 class KeptView : public relayjob::WireView {
  public:
-  std::string translate(std::string_view key) const override { return localize.Translate(key); }
-  std::string system_reason(int error_number) const override { return qv::system_reason(error_number, localize); }
+  const Localize& localize() const override { return language; }
   void show_message(const std::string& text) override { messages.push_back(text); }
   void show_schedule(const relayjob::ScheduleLines& lines) override { schedule = lines; }
   void show_finished(const std::vector<std::string>& lines) override { finished = lines; }
@@ -47,7 +46,7 @@ class KeptView : public relayjob::WireView {
   relayjob::ScheduleLines schedule;
   std::vector<std::string> finished;
   std::vector<std::pair<std::string, std::optional<int32_t>>> progress;
-  Localize localize;
+  Localize language;
 };
 
 // Ends the run when `condition` does not hold: a finding.

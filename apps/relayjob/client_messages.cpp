@@ -1,5 +1,6 @@
 #include "relayjob/client_messages.h"
 
+#include "common/files/project_settle.h"
 #include "common/language/localize.h"
 #include "common/language/system_reasons.h"
 #include "common/programs/end_codes.h"
@@ -10,6 +11,7 @@ namespace qv::relayjob {
 void add_client_messages(Localize& localize) {
   localize.AddMessages(kClientMessagePairs);
   localize.AddMessages(kWireMessagePairs);
+  localize.AddMessages(kProjectSettleMessages);
   add_remote_end_code_messages(localize);
   add_refusal_messages(localize);
   add_system_reason_messages(localize);

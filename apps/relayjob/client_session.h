@@ -115,8 +115,7 @@ class ClientSession : public WireView {
   void farewell();
 
   // WireView: passed on to the form's view after the session took its copy.
-  std::string translate(std::string_view key) const override { return display_.translate(key); }
-  std::string system_reason(int error_number) const override { return display_.system_reason(error_number); }
+  const Localize& localize() const override { return display_.localize(); }
   void show_message(const std::string& text) override { display_.show_message(text); }
   void show_schedule(const ScheduleLines& schedule) override;
   void show_finished(const std::vector<std::string>& lines) override;

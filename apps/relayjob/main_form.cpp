@@ -16,6 +16,7 @@
 #include "common/component_names.h"
 #include "common/files/file_ops.h"
 #include "common/files/paths.h"
+#include "common/files/project_settle.h"
 #include "common/language/dialogs.h"
 #include "forms/ParamUI.h"
 #include "forms/busy_scope.h"
@@ -220,7 +221,7 @@ void TMainForm::InBtnClick() {
   // A write of the project that a kill cut short is settled before the
   // project is looked at; one that cannot be leaves it out of the list.
   std::string unsettled;
-  if (!qv::relayjob::settle_project(*this, input_path_, unsettled)) {
+  if (!qv::settle_project_files(input_path_, localize_, unsettled)) {
     update_controls();
     show_message(unsettled);
     return;

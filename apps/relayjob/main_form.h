@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "common/language/localize.h"
-#include "common/language/system_reasons.h"
 #include "relayjob/client_folders.h"
 #include "relayjob/client_session.h"
 
@@ -67,8 +66,7 @@ class TMainForm : public QWidget, public qv::relayjob::WireView {
   void localize_captions();
 
   // WireView.
-  std::string translate(std::string_view key) const override { return localize_.Translate(key); }
-  std::string system_reason(int error_number) const override { return qv::system_reason(error_number, localize_); }
+  const qv::Localize& localize() const override { return localize_; }
   void show_message(const std::string& text) override;
   void show_schedule(const qv::relayjob::ScheduleLines& schedule) override;
   void show_finished(const std::vector<std::string>& lines) override;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/language/localize.h"
+#include "common/language/system_reasons.h"
 #include "relayjob/end_status.h"
 #include "relayjob/wire_lines.h"
 #include "relayjob/wire_messages.h"
@@ -15,6 +17,10 @@ std::string entry_line(int32_t number, const std::string& host) {
 }
 
 }  // namespace
+
+std::string WireView::translate(std::string_view key) const { return localize().Translate(key); }
+
+std::string WireView::system_reason(int error_number) const { return qv::system_reason(error_number, localize()); }
 
 int32_t schedule_selection_after(int32_t old_count, int32_t old_index, int32_t new_count) {
   return old_count > 1 && old_index >= 0 && new_count == old_count ? old_index : -1;

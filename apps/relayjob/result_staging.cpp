@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "common/component_names.h"
+#include "common/files/project_settle.h"
 #include "platform/files/files.h"
 #include "platform/last_error.h"
 #include "project/results/bdsp_file.h"
@@ -30,7 +31,7 @@ constexpr ResultFile kResultFiles[] = {
 }  // namespace
 
 ResultStaging::ResultStaging(const WireView& view, const std::string& project_path, int32_t kind) : view_(view) {
-  if (!settle_project(view, project_path, problem_)) {
+  if (!settle_project_files(project_path, view.localize(), problem_)) {
     problem_ += "\n" + view.translate(msg::kResultsStayOnServer);
     return;
   }

@@ -35,12 +35,6 @@ inline constexpr std::string_view kReceiveRst = "情報受信に失敗しまし�
 inline constexpr std::string_view kReceiveSol = "情報受信に失敗しました(SOL)";
 inline constexpr std::string_view kReceiveShl = "情報受信に失敗しました(SHL)";
 inline constexpr std::string_view kReceiveLog = "情報受信に失敗しました(LOG)";
-// A project whose files cannot be settled before they are read or written.
-inline constexpr std::string_view kProjectBeingWritten =
-    "他のプログラムがこのプロジェクトを書き込んでいます。しばらくしてからもう一度行ってください";
-inline constexpr std::string_view kProjectWriteUnsettled =
-    "このプロジェクトへの以前の書き込みが中断され、整理できませんでした。プロジェクトのファイルを確認し"
-    "(以前のファイルが隠しファイルとして残っていることがあります)、次のファイルを削除してください";
 // A fetch that did not ask the server for the results.
 inline constexpr std::string_view kResultsStayOnServer = "解析結果はサーバーに残り、後で受け取ります";
 }  // namespace msg
@@ -72,10 +66,6 @@ inline constexpr MessagePair kWireMessagePairs[] = {
     {msg::kReceiveSol, "Failed to receive data(SOL)"},
     {msg::kReceiveShl, "Failed to receive data(SHL)"},
     {msg::kReceiveLog, "Failed to receive data(LOG)"},
-    {msg::kProjectBeingWritten, "Another program is writing this project now. Try again in a while."},
-    {msg::kProjectWriteUnsettled,
-     "An earlier write of this project was interrupted and could not be settled. Check the project's files "
-     "(earlier ones may be left beside them under hidden names), then delete the file below."},
     {msg::kResultsStayOnServer, "The results stay on the server and are fetched later."},
 };
 

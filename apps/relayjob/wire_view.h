@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace qv {
+class Localize;
+}
+
 namespace qv::relayjob {
 
 // The server's schedule as the schedule list shows it: two lines an entry
@@ -25,11 +29,13 @@ class WireView {
  public:
   virtual ~WireView() = default;
 
+  // The form's language and its message table.
+  virtual const Localize& localize() const = 0;
   // The translation of a Japanese message key in the form's language.
-  virtual std::string translate(std::string_view key) const = 0;
+  std::string translate(std::string_view key) const;
   // The system's reason for error `error_number` in the form's language
   // ("" for 0).
-  virtual std::string system_reason(int error_number) const = 0;
+  std::string system_reason(int error_number) const;
   // Shows a notice in a plain message box.
   virtual void show_message(const std::string& text) = 0;
   // Replaces the schedule list.

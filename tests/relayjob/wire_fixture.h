@@ -19,11 +19,10 @@
 namespace qv::relayjob::test {
 
 // Shows nothing: keeps every call. Texts stay in Japanese unless English
-// twins are registered with `localize`.
+// twins are registered with `language`.
 class RecordingView : public WireView {
  public:
-  std::string translate(std::string_view key) const override { return localize.Translate(key); }
-  std::string system_reason(int error_number) const override { return qv::system_reason(error_number, localize); }
+  const Localize& localize() const override { return language; }
   void show_message(const std::string& text) override { messages.push_back(text); }
   void show_schedule(const ScheduleLines& lines) override {
     schedule = lines;
@@ -43,7 +42,7 @@ class RecordingView : public WireView {
   std::vector<std::string> finished;
   int finished_shown = 0;
   std::vector<std::pair<std::string, std::optional<int32_t>>> progress;
-  Localize localize;
+  Localize language;
 };
 
 // Time-outs short enough for tests, long enough for a loaded machine; and

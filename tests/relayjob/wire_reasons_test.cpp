@@ -26,8 +26,8 @@ class DownloadReason : public WireTest, public ::testing::WithParamInterface<boo
  protected:
   DownloadReason() : WireTest(quick_receive_limits()) {
     if (english()) {
-      view_.localize.AddMessages(kWireMessagePairs);
-      add_system_reason_messages(view_.localize);
+      view_.language.AddMessages(kWireMessagePairs);
+      add_system_reason_messages(view_.language);
     }
   }
   bool english() const { return GetParam(); }

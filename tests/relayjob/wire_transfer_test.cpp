@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/files/project_settle.h"
 #include "platform/files/file_group.h"
 #include "platform/files/files.h"
 #include "platform/files/held_files.h"
@@ -554,8 +555,8 @@ TEST_F(Download, AProjectThatCannotBeSettledIsNotFetched) {
     std::string head;
   };
   const Case cases[] = {
-      {"an unreadable journal", false, std::string(msg::kProjectWriteUnsettled) + "\n" + journal},
-      {"a commit running", true, std::string(msg::kProjectBeingWritten) + "\n" + project()},
+      {"an unreadable journal", false, std::string(kProjectWriteUnsettledText) + "\n" + journal},
+      {"a commit running", true, std::string(kProjectBeingWrittenText) + "\n" + project()},
   };
   server_.add_finished(job(1, 1));
   for (const Case& c : cases) {

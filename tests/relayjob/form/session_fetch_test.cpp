@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "client_fixture.h"
+#include "common/files/project_settle.h"
 #include "platform/files/file_group.h"
 #include "platform/files/files.h"
 #include "platform/files/held_files.h"
@@ -189,8 +190,8 @@ TEST_F(SessionFetch, AProjectThatCannotBeSettledKeepsItsJobUntilItCan) {
     EXPECT_TRUE(session.poll().log_lines.empty());
     ASSERT_EQ(view_.messages.size(), 1u);
     const std::string& shown = view_.messages[0];
-    const std::string head = c.held ? std::string(msg::kProjectBeingWritten) + "\n" + waiting_project
-                                    : std::string(msg::kProjectWriteUnsettled) + "\n" + journal;
+    const std::string head = c.held ? std::string(kProjectBeingWrittenText) + "\n" + waiting_project
+                                    : std::string(kProjectWriteUnsettledText) + "\n" + journal;
     EXPECT_EQ(shown.substr(0, head.size()), head);
     EXPECT_EQ(shown.substr(shown.size() - msg::kResultsStayOnServer.size()), msg::kResultsStayOnServer);
     EXPECT_FALSE(results_asked(waiting_id));
