@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "common/component_names.h"
 #include "common/files/project_settle.h"
+#include "common/language/system_reasons.h"
 #include "importer/stack/stack_messages.h"
 #include "old_project.h"
 #include "platform/files/held_files.h"
@@ -150,7 +152,8 @@ TEST_F(ProjectCommit, AWriteThatCannotBeSettledStopsTheBuildBeforeAnyWork) {
       {"the journal cannot be read", "QVGROUP1 cut", [&] { return unsettled(journal, kUnsettledJournalText); },
        false, ""},
       {"the old file cannot be put back", readable,
-       [&] { return unsettled(journal + ": Input/output error", kUnsettledRetryText); }, false, "proj.set"},
+       [&] { return unsettled(journal + ": " + system_reason(EIO, localize), kUnsettledRetryText); }, false,
+       "proj.set"},
       {"another program writes the project", readable,
        [&] { return localize.Translate(kProjectBeingWrittenText) + "\n" + input.output.sys; }, true, ""},
   };

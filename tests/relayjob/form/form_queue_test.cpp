@@ -255,11 +255,11 @@ TEST_F(RelayFormTest, ChoosingAProjectSettlesItsFilesFirst) {
   dialogs_.calls.clear();
   dialogs_.chosen_files.push_back({ready});
   control<QAbstractButton>("InBtn")->click();
-  const std::string head =
-      "An earlier write of this project was interrupted and could not be settled. Check the project's files "
-      "(earlier ones may be left beside them under hidden names), then delete the file below.\n" + journal;
-  ASSERT_EQ(dialogs_.texts().size(), 1u);
-  EXPECT_EQ(dialogs_.texts()[0].substr(0, head.size()), head);
+  ASSERT_EQ(dialogs_.texts(), std::vector<std::string>{
+                                  "An earlier write of this project was interrupted and could not be settled.\n" +
+                                  journal +
+                                  "\nThis journal cannot be read. Check the project's files (earlier ones may be "
+                                  "left beside them under hidden names), then delete the journal."});
   EXPECT_EQ(text("InfileInfo"), "-- This project can not be added --");
   EXPECT_FALSE(button("AddBtn")->isEnabled());
 }
