@@ -1,6 +1,7 @@
 #include "relayjob/project_files.h"
 
 #include "common/files/paths.h"
+#include "common/language/system_reasons.h"
 #include "platform/files/files.h"
 #include "platform/last_error.h"
 
@@ -13,8 +14,7 @@ std::optional<std::string> component_path(const std::string& project_path, std::
 }
 
 std::string failure_text(const WireView& view, std::string_view key, const std::string& where) {
-  const std::string reason = view.system_reason(last_error_number());
-  return view.translate(key) + "\n" + where + (reason.empty() ? "" : ": " + reason);
+  return view.translate(key) + "\n" + with_system_reason(where, last_error_number(), view.localize());
 }
 
 }  // namespace qv::relayjob

@@ -15,10 +15,10 @@ bool settle_project_files(const std::string& sys_path, const Localize& localize,
       problem = localize.Translate(kProjectBeingWrittenText) + "\n" + sys_path;
       return false;
     default: {
-      const std::string reason = system_reason(last_error_number(), localize);
-      problem = localize.Translate(kProjectWriteUnsettledText) + "\n" + file_group_journal(sys_path) +
-                (reason.empty() ? "" : ": " + reason) + "\n" +
-                localize.Translate(reason.empty() ? kUnsettledJournalText : kUnsettledRetryText);
+      const int error_number = last_error_number();
+      problem = localize.Translate(kProjectWriteUnsettledText) + "\n" +
+                with_system_reason(file_group_journal(sys_path), error_number, localize) + "\n" +
+                localize.Translate(error_number == 0 ? kUnsettledJournalText : kUnsettledRetryText);
       return false;
     }
   }

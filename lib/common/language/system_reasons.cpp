@@ -65,6 +65,11 @@ std::string system_reason(int error_number, const Localize& localize) {
   return std::strerror(error_number);
 }
 
+std::string with_system_reason(const std::string& where, int error_number, const Localize& localize) {
+  const std::string reason = system_reason(error_number, localize);
+  return reason.empty() ? where : where + ": " + reason;
+}
+
 void add_system_reason_messages(Localize& localize) {
   for (const SystemReason& reason : kReasons) localize.AddMessage(reason.text.japanese, reason.text.english);
 }

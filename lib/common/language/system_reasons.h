@@ -27,6 +27,10 @@ std::span<const SystemReason> system_reasons();
 // text for a number without texts, "" for 0 (the system gave no reason).
 std::string system_reason(int error_number, const Localize& localize);
 
+// `where` (a file, folder or connection), followed by ": " and the system's
+// reason for `error_number` when there is one.
+std::string with_system_reason(const std::string& where, int error_number, const Localize& localize);
+
 // Registers the English twin of every reason (for an English form).
 void add_system_reason_messages(Localize& localize);
 

@@ -91,9 +91,8 @@ void Build::show_values_too_wide(const VolumeFailure& failure) {
 void Build::show_write_failure(int component) {
   for (const WriteFailure& failure : kWriteFailures) {
     if (failure.component != component) continue;
-    const std::string reason = system_reason(last_error_number(), localize_);
-    dialogs_.message_box(localize_.Translate(failure.text) + "\n" + in_.output.*failure.path +
-                         (reason.empty() ? "" : ": " + reason));
+    dialogs_.message_box(localize_.Translate(failure.text) + "\n" +
+                         with_system_reason(in_.output.*failure.path, last_error_number(), localize_));
   }
 }
 
