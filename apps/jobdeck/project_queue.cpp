@@ -9,6 +9,7 @@
 #include "common/files/project_settle.h"
 #include "jobdeck/messages.h"
 #include "platform/files/files.h"
+#include "project/chosen_project.h"
 #include "project/magics.h"
 #include "project/set_file.h"
 #include "project/status_patterns.h"
@@ -136,14 +137,12 @@ bool add_chosen_project(RunnerState& s, const Notifier& notifier) {
 
 void remove_queue_entry(RunnerState& s, int32_t index) {
   if (index < 0 || index >= s.queue_count) return;
-  const bool was_chosen = !s.input_path.empty() && s.queue_paths[index] == s.input_path;
+  const std::string removed = std::move(s.queue_paths[index]);
   s.queue_paths.erase(s.queue_paths.begin() + index);
   s.queue_types.erase(s.queue_types.begin() + index);
   s.queue_entries.erase(s.queue_entries.begin() + index);
   --s.queue_count;
-  // The chosen project, turned away as queued already, may be added now: its
-  // verdict is taken again, quietly, since the user asked nothing of it.
-  if (was_chosen) test_chosen_project(s, nullptr);
+  qv::judge_choice_after_removal(removed, s.input_path, [&s] { test_chosen_project(s, nullptr); });
 }
 
 bool delete_selected_entry(RunnerState& s) {

@@ -22,6 +22,7 @@
 #include "forms/busy_scope.h"
 #include "forms/elided_label.h"
 #include "forms/qt_texts.h"
+#include "project/chosen_project.h"
 #include "project/status_patterns.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/client_settings.h"
@@ -258,8 +259,21 @@ void TMainForm::AddBtnClick() {
 }
 
 void TMainForm::DelBtnClick() {
-  if (selection_ < 0 || selection_ >= session_.queue().count()) return;
-  session_.queue().remove(selection_);
+  qv::relayjob::ProjectQueue& queue = session_.queue();
+  if (selection_ < 0 || selection_ >= queue.count()) return;
+  const std::string removed = queue.entry(selection_).path;
+  queue.remove(selection_);
+  qv::judge_choice_after_removal(removed, input_path_, [this] {
+    // Settled first, as a choice is: a project whose earlier write cannot
+    // be settled, or that another program writes now, stays refused.
+    std::string unsettled;
+    can_add_ = false;
+    missing_components_.clear();
+    if (!qv::settle_project_files(input_path_, localize_, unsettled)) return;
+    const qv::relayjob::CanAddResult verdict = qv::relayjob::can_add_project(input_path_);
+    can_add_ = verdict.can_add;
+    missing_components_ = verdict.missing_components;
+  });
   update_controls();
 }
 
