@@ -36,8 +36,8 @@ def claiming(jpeg, side):
     return bytes(claim)
 
 
-def write_claims(kind, jpeg, side, count):
-    for k in range(count):
+def write_claims(kind, jpeg, side, copies):
+    for k in range(copies):
         with open(os.path.join(folder, kind, "%s%d.jpg" % (kind, k)), "wb") as out:
             out.write(claiming(jpeg, side))
 
@@ -45,9 +45,9 @@ def write_claims(kind, jpeg, side, count):
 ok, small = cv2.imencode(".jpg", (np.arange(64, dtype=np.uint8).reshape(8, 8) * 3), [cv2.IMWRITE_JPEG_QUALITY, 90])
 write_claims("huge", small.tobytes(), 30000, 2)
 colours = b"P6 16 16 255\n" + bytes((x * 16 + y * 5 + c * 80) % 256 for y in range(16) for x in range(16) for c in range(3))
-for kind, options, side, count in (("arithmetic", [], 24000, 1), ("progressive", ["-progressive"], 16000, 3)):
+for kind, options, side, copies in (("arithmetic", [], 24000, 1), ("progressive", ["-progressive"], 16000, 3)):
     coded = subprocess.run(["cjpeg", "-arithmetic", *options], input=colours, capture_output=True, check=True).stdout
-    write_claims(kind, coded, side, count)
+    write_claims(kind, coded, side, copies)
 
 rng = np.random.default_rng(7)
 y, x = np.mgrid[0:size, 0:size].astype(np.float64) / size - 0.5
