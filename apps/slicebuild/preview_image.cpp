@@ -29,8 +29,7 @@ PreviewImage load_preview_image(const std::string& path) {
       preview.failed = !qv::decode_jpeg_file(path, collector, preview.reason);
       break;
     case qv::ImageKind::kTiff:
-      preview.image = tiff_preview_image(path);
-      return preview;
+      return tiff_preview(path);
     case qv::ImageKind::kOther:
       return preview;
   }

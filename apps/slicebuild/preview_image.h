@@ -11,14 +11,15 @@ namespace slicebuild {
 
 struct PreviewImage {
   QImage image;         // null when there is nothing to show
-  bool failed = false;  // a BMP or JPEG that did not load, with its reason
+  bool failed = false;  // a BMP or JPEG that did not load, or memory ran out; with its reason
   qv::Reason reason;
 };
 
 // Loads the image at `path` by the kind its extension names: BMP and JPEG
 // through the importer's decoders, TIFF through its reader's display values
 // (blue, green, red from bits 24-31, 16-23 and 8-15). A TIFF the reader
-// refuses, or a file of no image kind, gives a null image without failure.
+// refuses, or a file of no image kind, gives a null image without failure;
+// a TIFF whose read runs out of memory fails with the memory reason.
 PreviewImage load_preview_image(const std::string& path);
 
 }  // namespace slicebuild

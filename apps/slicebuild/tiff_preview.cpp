@@ -1,17 +1,20 @@
 #include "slicebuild/tiff_preview.h"
 
 #include "importer/stack/images/pixel_limit.h"
+#include "importer/stack/images/tiff_slice.h"
 #include "importer/tiff/tiff_reader.h"
 
 namespace slicebuild {
 
-QImage tiff_preview_image(const std::string& path) {
+PreviewImage tiff_preview(const std::string& path) {
   qv::TiffData tiff{};
-  QImage image;
-  if (qv::read_tiff_file(path, tiff, qv::kMaxSlicePixels) == 1) {
-    image = QImage(tiff.width, tiff.height, QImage::Format_BGR888);
-    for (int32_t y = 0; !image.isNull() && y < tiff.height; ++y) {
-      uchar* out = image.scanLine(y);
+  PreviewImage preview;
+  const int result = qv::read_tiff_file(path, tiff, qv::kMaxSlicePixels);
+  preview.failed = qv::tiff_read_outcome(result, preview.reason) == qv::ImageRead::kFailed;
+  if (result == 1) {
+    preview.image = QImage(tiff.width, tiff.height, QImage::Format_BGR888);
+    for (int32_t y = 0; !preview.image.isNull() && y < tiff.height; ++y) {
+      uchar* out = preview.image.scanLine(y);
       const int32_t* in = tiff.display_values + int64_t{y} * tiff.width;
       for (int32_t x = 0; x < tiff.width; ++x, out += 3) {
         const auto v = static_cast<uint32_t>(in[x]);
@@ -22,7 +25,7 @@ QImage tiff_preview_image(const std::string& path) {
     }
   }
   qv::free_tiff_data(tiff);
-  return image;
+  return preview;
 }
 
 }  // namespace slicebuild

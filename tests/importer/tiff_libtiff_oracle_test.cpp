@@ -356,16 +356,16 @@ TEST(LibtiffOracleFile, SamplesTheReaderCannotTakeAsStoredAreRefused) {
 }
 
 // Every tag the reader takes values of holds whole numbers, SHORT or LONG
-// (the colour map SHORT alone): an entry of any other field type is
-// refused, with the tag and the type as the reason. Where libtiff cannot
-// read the image either, neither can the reader; where the reader reads it,
-// it gives what libtiff decodes. libtiff also takes BYTE and signed whole
+// (the colour map SHORT alone): an entry of any other field type, 0
+// included, is refused, with the tag and the type as the reason. Where
+// libtiff cannot read the image either, neither can the reader; where the
+// reader reads it, it gives what libtiff decodes. libtiff also takes BYTE and signed whole
 // numbers, which TIFF 6.0 does not give these tags, and passes over an
 // optional tag it cannot read: a predictor of the wrong type then leaves
 // its differences in the samples.
 TEST(LibtiffOracleFile, TagsOfAFieldTypeTheyCannotHaveAreRefused) {
   const uint16_t kTags[] = {256, 257, 258, 259, 262, 266, 273, 274, 279, 284, 317, 320, 339};
-  const uint16_t kTypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 99};
+  const uint16_t kTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 99};
   for (uint16_t tag : kTags) {
     TiffImage image = Variant{kKinds[tag == 320 ? 7 : 1], COMPRESSION_LZW, PREDICTOR_HORIZONTAL, false}.image();
     image.orientation = 1;

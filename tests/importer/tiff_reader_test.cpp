@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "importer/tiff_expected.h"
 #include "importer/tiff_fixture.h"
 #include "platform/last_error.h"
+#include "support/failing_allocations.h"
 #include "support/temp_folder.h"
 #include "support/truncation_sweep.h"
 
@@ -459,6 +461,46 @@ TEST(TiffReader, ColourTableComesFromAShortMapOfThreeEqualParts) {
   test::tiff_entry(layout, 320).type = kLong;
   EXPECT_EQ(ReadTiff(test::tiff_bytes(layout)).result, -1);
   EXPECT_EQ(last_error(), "TIFF colour map of field type 4");
+}
+
+// Each allocation of a read made to fail in turn, alone: the read gives -1
+// with the error number ENOMEM, which tells memory running out apart from
+// a refusal of the file, and keeps nothing, until it runs past its last
+// allocation and reads the image. An LZW palette image with its colour map
+// and strip arrays outside the directory, and 16-bit grey read straight
+// into the values, take every allocation the reader makes.
+TEST(TiffReader, EachAllocationFailingInTurnIsNoMemoryNotARefusal) {
+  const Variant lzw_palette{kKinds[7], 5, 0, false, true, 13, 7, 3}, big_endian_grey16{kKinds[3], 1, 0, true, true, 13, 7, 3};
+  for (const Variant& v : {lzw_palette, big_endian_grey16}) {
+    SCOPED_TRACE(v.name());
+    TempFolder dir;
+    const std::string path = dir.write("image.tif", test::tiff_bytes(v.image()));
+    int64_t failures = 0;
+    for (int64_t n = 1;; ++n) {
+      TiffData tiff{};
+      int result = 0, error_number = 0;
+      bool failed = false;
+      {
+        test::FailingAllocations failing(n);
+        result = read_tiff_file(path, tiff);
+        error_number = last_error_number();
+        failed = failing.failed();
+      }
+      const std::vector<int16_t> values = result == 1 ? test::values_of(tiff) : std::vector<int16_t>{};
+      const bool kept_nothing = !tiff.strip_offsets && !tiff.strip_byte_counts && !tiff.display_values && !tiff.values;
+      free_tiff_data(tiff);
+      if (!failed) {
+        ASSERT_EQ(result, 1) << "past the last allocation: " << last_error();
+        EXPECT_EQ(values, expected_pixels(v.image()).values);
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(result, -1) << "allocation " << n;
+      EXPECT_EQ(error_number, ENOMEM) << "allocation " << n << ": " << last_error();
+      EXPECT_TRUE(kept_nothing) << "allocation " << n;
+    }
+    EXPECT_GE(failures, 5) << "the strip arrays and the pixel buffers at least";
+  }
 }
 
 TEST(TiffReader, OpenFailuresAndShortPaths) {

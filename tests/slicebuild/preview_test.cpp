@@ -1,9 +1,14 @@
 // The preview of each kind of listed image: what the form's preview draws.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "common/language/localize.h"
 #include "importer/stack/image_files.h"
+#include "importer/stack/stack_messages.h"
 #include "importer/stack/tiff_files.h"
 #include "slicebuild/preview_image.h"
+#include "support/failing_allocations.h"
 #include "support/temp_folder.h"
 
 namespace slicebuild::test {
@@ -38,6 +43,26 @@ TEST(Preview, EachKindShowsItsColoursAndARefusedTiffShowsNothing) {
   EXPECT_TRUE(broken.image.isNull());
   EXPECT_TRUE(broken.failed);
   EXPECT_FALSE(broken.reason.empty());
+}
+
+// A TIFF whose read runs out of memory is no file its reader refuses: the
+// preview fails with the memory reason, which the form shows as the memory
+// message.
+TEST(Preview, ATiffReadWithoutMemoryFailsWithTheMemoryMessage) {
+  qv::test::TempFolder dir;
+  const std::string path = dir.file("a.tif");
+  ASSERT_TRUE(qv::test::write_tiff16(path, 2, 1, {40000, 512}));
+  PreviewImage preview;
+  {
+    // Every allocation fails on the thread that loads the preview.
+    qv::test::FailingAllocations failing;
+    std::thread([&] { preview = load_preview_image(path); }).join();
+    EXPECT_TRUE(failing.failed());
+  }
+  EXPECT_TRUE(preview.failed);
+  EXPECT_TRUE(preview.image.isNull());
+  EXPECT_EQ(qv::image_failure_text(qv::Localize{}, path, preview.reason), std::string(qv::kMemoryFailedText));
+  EXPECT_FALSE(load_preview_image(path).image.isNull()) << "the same preview with memory to spare";
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "importer/tiff/tiff_data.h"
 
-#include <cstdlib>
-
 namespace qv {
 
 void free_tiff_data(TiffData& tiff) {
-  // The reader allocates every array with calloc.
-  std::free(tiff.strip_offsets);
-  std::free(tiff.strip_byte_counts);
-  std::free(tiff.display_values);
-  std::free(tiff.values);
+  // The reader allocates every array with new[].
+  delete[] tiff.strip_offsets;
+  delete[] tiff.strip_byte_counts;
+  delete[] tiff.display_values;
+  delete[] tiff.values;
   tiff.strip_offsets = nullptr;
   tiff.strip_byte_counts = nullptr;
   tiff.display_values = nullptr;

@@ -25,7 +25,7 @@ enum TiffSampleFormat : int32_t {
 // kTiffSignedSamples, read from 8- and 16-bit grey images only), else
 // unsigned ones held in an int16.
 //
-// The four arrays are allocated by read_tiff_file and released by
+// The four arrays are allocated (new[]) by read_tiff_file and released by
 // free_tiff_data; the caller owns the record.
 struct TiffData {
   int32_t byte_order;         // 0 little-endian ("II"), 1 big-endian ("MM")
@@ -52,6 +52,9 @@ struct TiffData {
   int32_t fill_order;            // tag 266: 2 when the bits of each byte come lowest first; 1 until read
   int32_t planar_configuration;  // tag 284: 2 when each sample has a plane of its own; 1 until read
   int32_t sample_format;         // tag 339: its first value that is not 1 (TiffSampleFormat); 1 until read
+  // Whether the directory holds tag 320 at all: colormap_type is the type
+  // the file gives it, which may be any number, 0 included.
+  bool has_colormap;             // false until read
 };
 
 // Frees the four arrays of the record and nulls them. Safe on a record that

@@ -1,11 +1,9 @@
 #include "importer/tiff/tiff_directory.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "importer/tiff/tiff_values.h"
@@ -107,8 +105,8 @@ class DirectoryReader {
 
   // Reads the first `wanted` values of the entry (fewer when it has fewer)
   // into `out`, widened to 32 bits. Returns the values read, or -1 for a
-  // type that holds no numbers, values that do not fit, a short read or no
-  // memory (with the reason).
+  // type that holds no numbers, values that do not fit or a short read
+  // (with the reason). Throws std::bad_alloc when memory runs out.
   int64_t values(const DirectoryEntry& e, int64_t wanted, uint32_t* out) {
     if (!checked(e)) return -1;
     const int size = tiff_type_size(e.type);
@@ -118,11 +116,7 @@ class DirectoryReader {
       for (int64_t i = 0; i < n; ++i) out[i] = stored_item(e.field + i * size, size, order_);
       return n;
     }
-    const std::unique_ptr<uint8_t[]> items(new (std::nothrow) uint8_t[static_cast<std::size_t>(n * size)]);
-    if (!items) {
-      refuse("out of memory");
-      return -1;
-    }
+    const std::unique_ptr<uint8_t[]> items(new uint8_t[static_cast<std::size_t>(n * size)]);
     if (read_tiff_value(file_, items.get(), e.type, n, field_as_offset(e), order_) != 1) {
       unreadable();
       return -1;
@@ -142,12 +136,11 @@ class DirectoryReader {
   // Tag 273 or 279: a new zeroed array of the entry's count, replacing one
   // an earlier entry of the same tag made.
   bool strip_array(const DirectoryEntry& e, int32_t*& array) {
-    std::free(array);
+    delete[] array;
     array = nullptr;
     if (!checked(e)) return false;
     if (e.count == 0) return true;
-    array = static_cast<int32_t*>(std::calloc(static_cast<std::size_t>(e.count), sizeof(int32_t)));
-    if (!array) return refuse("out of memory");
+    array = new int32_t[static_cast<std::size_t>(e.count)]();
     return values(e, e.count, reinterpret_cast<uint32_t*>(array)) >= 0;
   }
 
@@ -229,6 +222,7 @@ bool read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
         if (ok) tiff.total_strip_bytes = saturated_sum(tiff.strip_byte_counts, e.count);
         break;
       case kColorMap:
+        tiff.has_colormap = true;
         tiff.colormap_type = e.type;
         tiff.colormap_count = e.count;
         tiff.colormap_offset = reader.field_as_offset(e);
@@ -260,8 +254,8 @@ void init_tiff_data(TiffData& tiff) {
 
 int read_tiff_directory(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
   if (read_entries(file, file_bytes, tiff)) return 1;
-  std::free(tiff.strip_offsets);
-  std::free(tiff.strip_byte_counts);
+  delete[] tiff.strip_offsets;
+  delete[] tiff.strip_byte_counts;
   tiff.strip_offsets = nullptr;
   tiff.strip_byte_counts = nullptr;
   return -1;

@@ -1,8 +1,8 @@
 #include "importer/tiff/tiff_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
@@ -23,10 +23,6 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
 
 inline constexpr int32_t kPredictorHorizontal = 2;
 inline constexpr int32_t kOrientationBottomLeft = 4;
@@ -95,15 +91,16 @@ void to_host_order16(uint8_t* raw, std::size_t bytes) {
 }
 
 // The palette's colour table: from a SHORT colour map whose count n is a
-// multiple of 3 (min(n/3, 256) entries, the rest 0), else the grey ramp. A
-// map of another field type is refused: its colours cannot be read, and the
-// ramp would stand in for them.
+// multiple of 3 (min(n/3, 256) entries, the rest 0), else (no map, or a
+// count that is not) the grey ramp. A map of any other field type, 0
+// included, is refused: its colours cannot be read, and the ramp would
+// stand in for them.
 int colour_table(std::FILE* file, int64_t file_bytes, const TiffData& tiff, uint32_t table[256]) {
   const int64_t n = tiff.colormap_count;
-  if (tiff.colormap_type != 0 && tiff.colormap_type != kTiffShort)
+  if (tiff.has_colormap && tiff.colormap_type != kTiffShort)
     return refuse("TIFF colour map of field type " + std::to_string(tiff.colormap_type));
-  if (tiff.colormap_type == kTiffShort && n < 0) return refuse("colour map past the end of the file");
-  if (tiff.colormap_type != kTiffShort || n % 3 != 0) {
+  if (tiff.has_colormap && n < 0) return refuse("colour map past the end of the file");
+  if (!tiff.has_colormap || n % 3 != 0) {
     for (uint32_t i = 0; i < 256; ++i) table[i] = i * 0x01010101u;
     return 1;
   }
@@ -111,8 +108,7 @@ int colour_table(std::FILE* file, int64_t file_bytes, const TiffData& tiff, uint
   if (n == 0) return 1;
   if (tiff.colormap_offset < 0 || tiff.colormap_offset + 2 * n > file_bytes)
     return refuse("colour map past the end of the file");
-  const std::unique_ptr<uint16_t[]> map(new (std::nothrow) uint16_t[static_cast<std::size_t>(n)]);
-  if (!map) return refuse("out of memory");
+  const std::unique_ptr<uint16_t[]> map(new uint16_t[static_cast<std::size_t>(n)]);
   if (read_tiff_value(file, map.get(), kTiffShort, n, tiff.colormap_offset, tiff.byte_order) != 1)
     return refuse("short colour map");
   const int64_t third = n / 3;
@@ -125,11 +121,6 @@ void reverse_rows(int32_t* pixels, int32_t width, int32_t height) {
   const std::size_t w = static_cast<std::size_t>(width);
   for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
     std::swap_ranges(pixels + top * w, pixels + (top + 1) * w, pixels + bottom * w);
-}
-
-template <typename T>
-T* zeroed(std::size_t count) {
-  return static_cast<T*>(std::calloc(count, sizeof(T)));
 }
 
 // A sample format the conversions take: unsigned (or undefined, read as
@@ -172,12 +163,11 @@ int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData
   if (static_cast<uint64_t>(raw_bytes) > tiff_expansion_bound(tiff.compression, static_cast<uint64_t>(file_bytes)))
     return refuse("TIFF image larger than its file can hold");
 
-  tiff.display_values = zeroed<int32_t>(static_cast<std::size_t>(pixels));
-  tiff.values = zeroed<int16_t>(static_cast<std::size_t>(pixels));
-  std::unique_ptr<uint8_t, FreeDeleter> own_raw;
-  if (!reads_into_values(*kind)) own_raw.reset(zeroed<uint8_t>(static_cast<std::size_t>(raw_bytes)));
+  tiff.display_values = new int32_t[static_cast<std::size_t>(pixels)]();
+  tiff.values = new int16_t[static_cast<std::size_t>(pixels)]();
+  std::unique_ptr<uint8_t[]> own_raw;
+  if (!reads_into_values(*kind)) own_raw.reset(new uint8_t[static_cast<std::size_t>(raw_bytes)]());
   uint8_t* const raw = own_raw ? own_raw.get() : reinterpret_cast<uint8_t*>(tiff.values);
-  if (!tiff.display_values || !tiff.values || (!reads_into_values(*kind) && !own_raw)) return refuse("out of memory");
   if (read_tiff_strips(file, raw, static_cast<std::size_t>(raw_bytes), tiff) != 1)
     return refuse("TIFF compression not handled");
 
@@ -194,10 +184,7 @@ int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData
   return 1;
 }
 
-}  // namespace
-
-int read_tiff_file(const std::string& path, TiffData& tiff, int64_t max_pixels) {
-  init_tiff_data(tiff);
+int open_and_read(const std::string& path, int64_t max_pixels, TiffData& tiff) {
   if (path.size() <= 1) return refuse("no TIFF path");
   const std::optional<FileStatus> status = file_status(path);
   const FilePtr file(status && status->is_regular ? std::fopen(path.c_str(), "rb") : nullptr);
@@ -205,7 +192,21 @@ int read_tiff_file(const std::string& path, TiffData& tiff, int64_t max_pixels) 
     set_last_error_from_errno("cannot open " + path);
     return 0;
   }
-  const int result = read_image(file.get(), status->size, max_pixels, tiff);
+  return read_image(file.get(), status->size, max_pixels, tiff);
+}
+
+}  // namespace
+
+int read_tiff_file(const std::string& path, TiffData& tiff, int64_t max_pixels) {
+  init_tiff_data(tiff);
+  int result = -1;
+  try {
+    result = open_and_read(path, max_pixels, tiff);
+  } catch (const std::bad_alloc&) {
+    // The one place memory running out is caught: the caller learns it
+    // apart from a refusal of the file by its error number.
+    set_last_error("out of memory", ENOMEM);
+  }
   if (result != 1) free_tiff_data(tiff);
   return result;
 }

@@ -23,8 +23,9 @@ namespace qv {
 // strip offsets or photometric, a layout or sample format it does not take,
 // a value count beyond the file, more than `max_pixels` pixels, an image
 // larger than the file's strips can give, or no memory (the record's arrays
-// are then null; last_error says why). The size is refused before any pixel
-// memory is taken.
+// are then null; last_error says why, and last_error_number() is ENOMEM
+// exactly when memory ran out). The size is refused before any pixel memory
+// is taken.
 int read_tiff_file(const std::string& path, TiffData& tiff,
                    int64_t max_pixels = std::numeric_limits<int32_t>::max());
 

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <new>
 
 #include "importer/tiff/tiff_lzw.h"
-#include "platform/last_error.h"
 
 namespace qv {
 namespace {
@@ -55,13 +53,9 @@ void read_uncompressed(std::FILE* file, uint8_t* buffer, std::size_t buffer_size
   }
 }
 
-int read_lzw(std::FILE* file, uint8_t* buffer, std::size_t buffer_size, const TiffData& tiff) {
-  if (!tiff.strip_byte_counts) return 1;
-  const std::unique_ptr<LzwState> state(new (std::nothrow) LzwState);
-  if (!state) {
-    set_last_error("out of memory");
-    return -1;
-  }
+void read_lzw(std::FILE* file, uint8_t* buffer, std::size_t buffer_size, const TiffData& tiff) {
+  if (!tiff.strip_byte_counts) return;
+  const std::unique_ptr<LzwState> state(new LzwState);
   const int64_t size = file_size(file);
   std::unique_ptr<uint8_t[]> strip;
   int64_t strip_capacity = 0;
@@ -70,16 +64,15 @@ int read_lzw(std::FILE* file, uint8_t* buffer, std::size_t buffer_size, const Ti
     const int64_t bytes = bytes_in_file(tiff.strip_offsets[i], tiff.strip_byte_counts[i], size);
     if (bytes == 0) continue;
     if (bytes > strip_capacity) {
-      strip.reset(new (std::nothrow) uint8_t[static_cast<std::size_t>(bytes)]);
-      strip_capacity = strip ? bytes : 0;
-      if (!strip) continue;
+      strip.reset();  // the smaller buffer goes before the larger is taken
+      strip.reset(new uint8_t[static_cast<std::size_t>(bytes)]);
+      strip_capacity = bytes;
     }
     const std::size_t got = read_at(file, tiff.strip_offsets[i], strip.get(), static_cast<std::size_t>(bytes));
     if (tiff.fill_order == kFillLowBitFirst) reverse_bits(strip.get(), got);
     init_lzw_table(*state);
     filled = decode_lzw(*state, strip.get(), got, buffer, filled, buffer_size);
   }
-  return 1;
 }
 
 }  // namespace
@@ -96,9 +89,12 @@ uint64_t tiff_expansion_bound(int32_t compression, uint64_t file_bytes) {
 int read_tiff_strips(std::FILE* file, uint8_t* buffer, std::size_t buffer_size, const TiffData& tiff) {
   if (!is_tiff_compression_read(tiff.compression)) return -1;
   if (!tiff.strip_offsets || tiff.strip_count <= 0) return 1;
-  if (tiff.compression == kTiffLzw) return read_lzw(file, buffer, buffer_size, tiff);
-  read_uncompressed(file, buffer, buffer_size, tiff);
-  if (tiff.fill_order == kFillLowBitFirst) reverse_bits(buffer, buffer_size);
+  if (tiff.compression == kTiffLzw) {
+    read_lzw(file, buffer, buffer_size, tiff);
+  } else {
+    read_uncompressed(file, buffer, buffer_size, tiff);
+    if (tiff.fill_order == kFillLowBitFirst) reverse_bits(buffer, buffer_size);
+  }
   return 1;
 }
 

@@ -29,9 +29,10 @@ uint64_t tiff_expansion_bound(int32_t compression, uint64_t file_bytes);
 // - LZW: each strip decoded on its own (decode_lzw).
 // With fill order 2 the bits of each stored byte are reversed before
 // anything else (the strip's bytes before LZW decoding).
-// A strip with a negative offset or byte count, or whose bytes cannot be
-// held in memory, is passed over; bytes no strip filled stay zero.
-// Result: 1; -1 a compression it does not take.
+// A strip with a negative offset or byte count is passed over; bytes no
+// strip filled stay zero.
+// Result: 1; -1 a compression it does not take. Throws std::bad_alloc when
+// memory runs out: a strip left out would read as zeros.
 int read_tiff_strips(std::FILE* file, uint8_t* buffer, std::size_t buffer_size, const TiffData& tiff);
 
 }  // namespace qv

@@ -24,6 +24,7 @@
 #include "reason_texts.h"
 #include "support/failing_allocations.h"
 #include "support/temp_folder.h"
+#include "tiff_files.h"
 
 namespace qv::test {
 namespace {
@@ -106,6 +107,8 @@ TEST(ImageReasons, EveryRefusalOfTheDecodersCarriesAReasonOfTheTable) {
   ASSERT_TRUE(write_jpeg(picture, dir.file("good.jpg")));
   const std::string jpeg = read_bytes(dir.file("good.jpg"));
   const std::string good_bmp = grey_bmp_file(2, 2, {1, 2, 3, 4});
+  const std::string good_tiff = dir.file("good.tif");
+  ASSERT_TRUE(write_tiff16(good_tiff, 2, 2, {1, 2, 3, 4}));
   std::string lossless = jpeg;  // the frame marked as the lossless process, which libjpeg does not read
   lossless[lossless.find("\xFF\xC0") + 1] = '\xC3';
   std::string no_frame = jpeg;  // the frame marker made a marker of no meaning
@@ -136,6 +139,8 @@ TEST(ImageReasons, EveryRefusalOfTheDecodersCarriesAReasonOfTheTable) {
       {"a BMP file without memory for it",
        [&] { return with_memory_failing(size_refusal(dir.write("a.bmp", good_bmp), ImageKind::kBmp)); },
        "not enough memory for the file"},
+      {"a TIFF without memory for it", [&] { return with_memory_failing(size_refusal(good_tiff, ImageKind::kTiff)); },
+       "not enough memory for the image"},
       {"a BMP image without memory for it", [&] { return with_memory_failing([&] { return refusal_of(decode_bmp_bytes, good_bmp); }); },
        "not enough memory for the image"},
       {"a JPEG image without memory for it", [&] { return with_memory_failing([&] { return refusal_of(decode_jpeg_bytes, jpeg); }); },

@@ -1,7 +1,7 @@
-// Memory that runs out during a build of a BMP or JPEG stack ends the build
-// with the memory message, wherever it runs out: nothing is written, no
-// exception leaves the build, and the same build goes through once memory
-// is back.
+// Memory that runs out during a build of a BMP, JPEG or TIFF stack ends the
+// build with the memory message, wherever it runs out: nothing is written,
+// no exception leaves the build, and the same build goes through once
+// memory is back.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -13,13 +13,15 @@
 #include "importer/stack/size_search.h"
 #include "importer/stack/stack_messages.h"
 #include "support/failing_allocations.h"
+#include "tiff_files.h"
 
 namespace qv::test {
 namespace {
 
 const std::vector<std::string> kMemoryMessage{std::string(kMemoryFailedText)};
 
-// Grey BMPs and JPEGs of 8 x 6 pixels (the first `wider` 9) in `folder`.
+// Grey BMPs, JPEGs and 16-bit LZW TIFFs of 8 x 6 pixels (the first `wider`
+// 9) in `folder`, each of one value of its own.
 std::vector<std::string> stack_of(const TempFolder& folder, const std::vector<std::string>& names, int wider = 0) {
   std::vector<std::string> paths;
   for (const std::string& name : names) {
@@ -29,6 +31,8 @@ std::vector<std::string> stack_of(const TempFolder& folder, const std::vector<st
     const std::string path = folder.file(name);
     if (name.ends_with(".jpg")) {
       EXPECT_TRUE(write_jpeg(image, path));
+    } else if (name.ends_with(".tif")) {
+      EXPECT_TRUE(write_tiff16(path, width, 6, std::vector<uint16_t>(width * 6u, 1000 + 500 * paths.size())));
     } else {
       std::vector<uint8_t> values(static_cast<std::size_t>(width) * 6, static_cast<uint8_t>(40 + paths.size()));
       folder.write(name, grey_bmp_file(width, 6, values));
@@ -86,9 +90,22 @@ TEST(OutOfMemory, TheSizeSearchGivesAShortageAsTheImagesReason) {
   EXPECT_EQ(image_failure_text(Localize{}, paths[0], size.reason), std::string(kMemoryFailedText));
 }
 
+// The voxels of the project a build wrote at `output`; none when it reads
+// not.
+std::vector<int16_t> built_volume(const ProjectPaths& output) {
+  CtmData ctm{};
+  std::vector<int16_t> voxels;
+  if (read_ctm_file(output.ctm, ctm) == 1)
+    voxels.assign(ctm.volume, ctm.volume + int64_t{ctm.nx} * ctm.ny * ctm.nz);
+  free_ctm_data(ctm);
+  return voxels;
+}
+
 // Each allocation of a build up to its volume made to fail in turn, alone:
-// the build ends either built after all (the allocation was one it could
-// do without) or with the memory message and nothing written.
+// the build ends either built after all, with the volume it builds with
+// memory to spare (the allocation was one it could do without), or with
+// the memory message and nothing written. A TIFF whose read ran short must
+// not pass for one its reader refuses, whose slice would be zero.
 TEST(OutOfMemory, AnyOneAllocationFailingEndsInTheMemoryMessageOrABuild) {
   // Fails the allocation until the volume is read: progress 50, which three
   // images give at no other step.
@@ -104,31 +121,48 @@ TEST(OutOfMemory, AnyOneAllocationFailingEndsInTheMemoryMessageOrABuild) {
     std::optional<FailingAllocations> failing;
     bool failed = false;
   };
-  TempFolder folder;
   Localize localize;
-  StackBuildInput in;
-  in.images = stack_of(folder, {"1.bmp", "2.jpg", "3.bmp"});
-  in.median = true;
-  int64_t refused = 0;
-  for (int64_t n = 1;; ++n) {
-    TempFolder out;
-    ASSERT_EQ(make_project_paths(out.file("proj.sys"), in.output), 1);
-    ScriptedDialogs shown;
-    FailingView view;
-    view.failing.emplace(n);
-    bool built = false;
-    EXPECT_NO_THROW(built = build_stack_project(in, shown, localize, view, 1)) << "allocation " << n;
-    view.stop();
-    if (!view.failed) {
-      EXPECT_TRUE(built) << "the build past its last allocation";
-      break;
+  for (const std::vector<std::string>& names :
+       {std::vector<std::string>{"1.bmp", "2.jpg", "3.bmp"}, {"1.tif", "2.tif", "3.tif"}}) {
+    SCOPED_TRACE(names[0]);
+    TempFolder folder;
+    StackBuildInput in;
+    in.images = stack_of(folder, names);
+    in.median = true;
+    std::vector<int16_t> spared;
+    {
+      TempFolder out;
+      ASSERT_EQ(make_project_paths(out.file("proj.sys"), in.output), 1);
+      ScriptedDialogs shown;
+      RecordingView view;
+      ASSERT_TRUE(build_stack_project(in, shown, localize, view, 1));
+      spared = built_volume(in.output);
+      ASSERT_FALSE(spared.empty());
     }
-    if (built) continue;
-    ++refused;
-    EXPECT_EQ(shown.texts(), kMemoryMessage) << "allocation " << n;
-    EXPECT_EQ(out.names(), std::vector<std::string>{}) << "allocation " << n;
+    int64_t refused = 0;
+    for (int64_t n = 1;; ++n) {
+      TempFolder out;
+      ASSERT_EQ(make_project_paths(out.file("proj.sys"), in.output), 1);
+      ScriptedDialogs shown;
+      FailingView view;
+      view.failing.emplace(n);
+      bool built = false;
+      EXPECT_NO_THROW(built = build_stack_project(in, shown, localize, view, 1)) << "allocation " << n;
+      view.stop();
+      if (!view.failed) {
+        EXPECT_TRUE(built) << "the build past its last allocation";
+        break;
+      }
+      if (built) {
+        EXPECT_EQ(built_volume(in.output), spared) << "allocation " << n;
+        continue;
+      }
+      ++refused;
+      EXPECT_EQ(shown.texts(), kMemoryMessage) << "allocation " << n;
+      EXPECT_EQ(out.names(), std::vector<std::string>{}) << "allocation " << n;
+    }
+    EXPECT_GT(refused, 0);
   }
-  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

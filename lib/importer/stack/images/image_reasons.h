@@ -1,6 +1,7 @@
-// Why a BMP or JPEG slice image was not read: the reasons the importer's
-// decoders give (reason.h), each the Japanese key of its English twin. "%1"
-// and "%2" stand for the reason's numbers.
+// Why a slice image was not read: the reasons the importer's BMP and JPEG
+// decoders give (reason.h), and the memory one that a TIFF read gives too,
+// each the Japanese key of its English twin. "%1" and "%2" stand for the
+// reason's numbers.
 #pragma once
 
 #include <span>

@@ -27,8 +27,8 @@ class SizeOnly : public RowSink {
 ImageRead outcome(bool loaded) { return loaded ? ImageRead::kRead : ImageRead::kFailed; }
 
 // Runs `read`. Memory that runs out where no decoder looks for it (in the
-// text of a file's error, in the TIFF reader) fails the image as the
-// decoders' own shortage does, and never leaves a read as an exception.
+// text of a file's error) fails the image as the decoders' own shortage
+// does, and never leaves a read as an exception.
 template <typename Read>
 ImageRead guarded(Reason& reason, Read&& read) {
   try {
@@ -55,7 +55,7 @@ ImageRead read_image_size(const std::string& path, ImageKind kind, int32_t& widt
       case ImageKind::kJpeg:
         return outcome(probe_jpeg_size(path, width, height, reason));
       case ImageKind::kTiff:
-        return read_tiff_size(path, width, height) ? ImageRead::kRead : ImageRead::kSkipped;
+        return read_tiff_size(path, width, height, reason);
       case ImageKind::kOther:
         break;
     }
@@ -99,7 +99,7 @@ ImageRead read_sized_image_slice(const std::string& path, ImageKind kind, const 
         loaded = decode_jpeg_file(path, grey, reason);
         break;
       case ImageKind::kTiff:
-        return read_tiff_slice(path, layout, slice, width, height, is_signed) ? ImageRead::kRead : ImageRead::kSkipped;
+        return read_tiff_slice(path, layout, slice, width, height, is_signed, reason);
       case ImageKind::kOther:
         return ImageRead::kSkipped;
     }

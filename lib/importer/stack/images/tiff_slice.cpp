@@ -1,9 +1,12 @@
 #include "importer/stack/images/tiff_slice.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "importer/stack/images/image_reasons.h"
 #include "importer/stack/images/pixel_limit.h"
 #include "importer/tiff/tiff_reader.h"
+#include "platform/last_error.h"
 
 namespace qv {
 namespace {
@@ -20,18 +23,28 @@ struct ReadTiff {
 
 }  // namespace
 
-bool read_tiff_size(const std::string& path, int32_t& width, int32_t& height) {
-  ReadTiff tiff(path);
-  if (tiff.result != 1) return false;
-  width = tiff.data.width;
-  height = tiff.data.height;
-  return true;
+ImageRead tiff_read_outcome(int result, Reason& reason) {
+  if (result == 1) return ImageRead::kRead;
+  // A refused file is a zero slice; memory that ran out is no refusal.
+  if (last_error_number() != ENOMEM) return ImageRead::kSkipped;
+  reason = {kImageMemoryReason};
+  return ImageRead::kFailed;
 }
 
-bool read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice, int32_t& width,
-                     int32_t& height, int32_t& is_signed) {
+ImageRead read_tiff_size(const std::string& path, int32_t& width, int32_t& height, Reason& reason) {
   ReadTiff tiff(path);
-  if (tiff.result != 1) return false;
+  const ImageRead outcome = tiff_read_outcome(tiff.result, reason);
+  if (outcome != ImageRead::kRead) return outcome;
+  width = tiff.data.width;
+  height = tiff.data.height;
+  return outcome;
+}
+
+ImageRead read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice, int32_t& width,
+                          int32_t& height, int32_t& is_signed, Reason& reason) {
+  ReadTiff tiff(path);
+  const ImageRead outcome = tiff_read_outcome(tiff.result, reason);
+  if (outcome != ImageRead::kRead) return outcome;
   width = tiff.data.width;
   height = tiff.data.height;
   is_signed = tiff.data.sample_format == kTiffSignedSamples ? 1 : 0;
@@ -47,7 +60,7 @@ bool read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_
     }
     std::fill(out + copied, out + layout.width, uint16_t{0});
   }
-  return true;
+  return outcome;
 }
 
 }  // namespace qv

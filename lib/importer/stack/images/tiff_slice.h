@@ -5,20 +5,29 @@
 #include <cstdint>
 #include <string>
 
+#include "common/language/reason.h"
 #include "importer/stack/images/slice_images.h"
 
 namespace qv {
 
-// The width and height of the TIFF image at `path`; false when the reader
-// refuses the file, as it does one of more than kMaxSlicePixels pixels.
-bool read_tiff_size(const std::string& path, int32_t& width, int32_t& height);
+// What a result of read_tiff_file, given on this thread just before, means
+// for a slice image: kRead for 1; kFailed with kImageMemoryReason when the
+// read ran out of memory (its error number); kSkipped for any other refusal
+// of the file (its slice stays zero).
+ImageRead tiff_read_outcome(int result, Reason& reason);
+
+// The width and height of the TIFF image at `path`, read whole: kRead,
+// kSkipped when the reader refuses the file (as it does one of more than
+// kMaxSlicePixels pixels), or kFailed when memory runs out
+// (tiff_read_outcome).
+ImageRead read_tiff_size(const std::string& path, int32_t& width, int32_t& height, Reason& reason);
 
 // The TIFF's 16-bit values in a layout.width x layout.height slice, cut,
 // turned and zero beyond the image as read_image_slice says, the image's
 // own width and height, and how its values read (1 signed, for signed
-// samples; else 0); false (the slice then untouched) when the reader
-// refuses the file, as read_tiff_size.
-bool read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice, int32_t& width,
-                     int32_t& height, int32_t& is_signed);
+// samples; else 0); the outcome as read_tiff_size's (the slice untouched
+// unless kRead).
+ImageRead read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice, int32_t& width,
+                          int32_t& height, int32_t& is_signed, Reason& reason);
 
 }  // namespace qv
