@@ -65,6 +65,7 @@ TMainForm::TMainForm(const std::string& program_folder, qv::Dialogs* dialogs, QW
       dialogs_(dialogs ? *dialogs : *own_dialogs_),
       sound_player_(std::make_unique<QtSoundPlayer>()) {
   set_up_runner_paths(*this, program_folder);
+  project_wait.pause = qv::BusyScope::pause;
   read_icem_settings();
   delete_old_child_logs();
 
@@ -245,6 +246,7 @@ void TMainForm::InBtnClick() {
   if (chosen.empty()) return;
   InfileInfo->clear();
   const Notifier notifier{dialogs_, localize};
+  const qv::BusyScope busy;  // while another program's write of the project is waited for
   const ProjectChoice choice = choose_project(*this, chosen, notifier);
   InfileName->set_path(q(choice.shown_path), q(localize.Translate(kInputNameText)));
   if (choice.refused) {
@@ -255,6 +257,7 @@ void TMainForm::InBtnClick() {
 }
 
 void TMainForm::AddBtnClick() {
+  const qv::BusyScope busy;  // while another program's write of the project is waited for
   add_chosen_project(*this, Notifier{dialogs_, localize});
   update_controls();
 }
@@ -320,6 +323,10 @@ bool TMainForm::write_result_flag(const std::string& set_path, int32_t value) {
 }
 
 void TMainForm::show_message(std::string_view key) { Notifier{dialogs_, localize}.show(key); }
+
+void TMainForm::show_message(std::string_view key, const std::string& detail) {
+  Notifier{dialogs_, localize}.show(key, "\n" + detail);
+}
 
 void TMainForm::append_log(const std::string& line) { LogStr->appendPlainText(q(line)); }
 

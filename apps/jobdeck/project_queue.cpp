@@ -62,10 +62,11 @@ void test_chosen_project(RunnerState& s, const Notifier* notifier) {
     s.can_add = false;
 }
 
-// Settles the project's file group; shows why when it cannot be settled.
-bool settle_chosen_project(const std::string& sys_path, const Notifier& notifier) {
+// Settles the project's file group, waiting for another program's write of
+// it as `wait` says; shows why when it cannot be settled.
+bool settle_chosen_project(const std::string& sys_path, const qv::GroupWait& wait, const Notifier& notifier) {
   std::string problem;
-  if (qv::settle_project_files(sys_path, notifier.localize, problem)) return true;
+  if (qv::settle_project_files(sys_path, notifier.localize, problem, wait)) return true;
   notifier.dialogs.message_box(problem);
   return false;
 }
@@ -97,7 +98,7 @@ ProjectChoice choose_project(RunnerState& s, const std::string& chosen, const No
   }
   // A write of the project that a kill cut short is settled before the
   // project is looked at: it may have left the project without its header.
-  if (!settle_chosen_project(sys_path, notifier)) return {true, sys_path};
+  if (!settle_chosen_project(sys_path, s.project_wait, notifier)) return {true, sys_path};
   if (!qv::is_regular_file(qv::resolve_path(sys_path))) {
     notifier.show(kNoSysFileText);
     return {true, sys_path};
@@ -117,7 +118,7 @@ bool add_chosen_project(RunnerState& s, const Notifier& notifier) {
   };
   if (std::find(s.queue_paths.begin(), s.queue_paths.end(), s.input_path) != s.queue_paths.end())
     return refuse(kAlreadyQueuedText);
-  if (!settle_chosen_project(s.input_path, notifier)) {
+  if (!settle_chosen_project(s.input_path, s.project_wait, notifier)) {
     s.can_add = false;
     return false;
   }

@@ -44,22 +44,26 @@ bool stage(const Result& result, const std::string& staged) {
 
 }  // namespace
 
-bool collect_result_files(const RunnerState& s, const std::string& sys_path) {
+ResultsMove collect_result_files(const RunnerState& s, const std::string& sys_path) {
   // An earlier write of the project that a kill cut short is settled first;
   // until it is, no commit of the group could begin.
-  if (qv::tidy_file_group(sys_path) != 1) return false;
+  switch (qv::tidy_file_group(sys_path, s.project_wait)) {
+    case 1: break;
+    case 0: return ResultsMove::project_busy;
+    default: return ResultsMove::failed;
+  }
   const std::vector<Result> results = results_of(s);
-  qv::FileGroup group(sys_path);
-  if (!group.is_open()) return false;
+  qv::FileGroup group(sys_path, s.project_wait);
+  if (!group.is_open()) return ResultsMove::failed;
   for (const Result& result : results) {
     std::string target;
     if (qv::replace_extension(sys_path, result.ext, target) != 1 || !stage(result, group.stage(target, result.ext)))
-      return false;
+      return ResultsMove::failed;
   }
-  if (group.commit() >= 0) return false;
+  if (group.commit() >= 0) return group.met_another_committer() ? ResultsMove::project_busy : ResultsMove::failed;
   for (const Result& result : results)
     if (result.moved) qv::delete_file(*result.source);
-  return true;
+  return ResultsMove::placed;
 }
 
 }  // namespace jobdeck

@@ -8,6 +8,7 @@
 #include "common/component_names.h"
 #include "common/files/file_ops.h"
 #include "common/files/paths.h"
+#include "common/files/project_settle.h"
 #include "common/programs/end_codes.h"
 #include "jobdeck/child_watch.h"
 #include "jobdeck/messages.h"
@@ -154,9 +155,16 @@ void collect_results(RunnerState& s, RunHost& host, const qv::ProgressOutcome& o
     return;
   }
   const std::string& project = s.queue_paths[0];
-  if (!collect_result_files(s, project)) {
-    halt(host, kAfterRunFailedText);
-    return;
+  switch (collect_result_files(s, project)) {
+    case ResultsMove::placed:
+      break;
+    case ResultsMove::failed:
+      halt(host, kAfterRunFailedText);
+      return;
+    case ResultsMove::project_busy:
+      host.show_message(kAfterRunFailedText, qv::project_being_written_text(project, s.localize));
+      host.update_controls();
+      return;
   }
   if (qv::mark_project_solved(project) != 1) {
     halt(host, kRebuildFailedText);

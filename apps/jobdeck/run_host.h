@@ -30,8 +30,10 @@ class RunHost {
   virtual bool import_fidap_mesh() = 0;
   virtual void delete_icem_work_files() = 0;
 
-  // Shows the translation of the Japanese `key` in a message box.
+  // Shows the translation of the Japanese `key` in a message box; with
+  // `detail` (already in the form's language) on the lines below it.
   virtual void show_message(std::string_view key) = 0;
+  virtual void show_message(std::string_view key, const std::string& detail) = 0;
   // Appends a finished line (already translated) to the result log.
   virtual void append_log(const std::string& line) = 0;
   // Shows the translation of `key` as the state line, in black.

@@ -13,6 +13,7 @@
 #include "common/programs/progress_line.h"
 #include "common/programs/progress_line_assembler.h"
 #include "platform/child_process.h"
+#include "platform/files/file_group.h"
 #include "project/solver/analysis_records.h"
 
 namespace jobdeck {
@@ -94,6 +95,9 @@ struct RunnerState {
   qv::ProgressOutcome awaited_outcome;
   bool stop_requested = false;
   qv::Localize localize;
+  // How the choice, the add and the results' move wait for another
+  // program's write of a project; the form's pause keeps it painted.
+  qv::GroupWait project_wait;
 };
 
 }  // namespace jobdeck

@@ -28,8 +28,11 @@ std::vector<FinishedJob> parse_finished_lines(const std::vector<std::string>& li
   return jobs;
 }
 
-ClientSession::ClientSession(WireView& display, WireLimits limits, SleepFunction sleep)
-    : display_(display), connection_(*this, limits), sleep_(std::move(sleep)) {}
+ClientSession::ClientSession(WireView& display, WireLimits limits, SleepFunction sleep, int project_wait_ms)
+    : display_(display),
+      connection_(*this, limits),
+      sleep_(std::move(sleep)),
+      project_wait_{project_wait_ms, sleep_} {}
 
 void ClientSession::show_schedule(const ScheduleLines& schedule) {
   schedule_ = schedule;
@@ -121,7 +124,7 @@ PollResult ClientSession::poll() {
 ClientSession::FetchOutcome ClientSession::fetch(const FinishedJob& job, std::vector<std::string>& log_lines) {
   if (job.end_code >= 0 && job.result_kind < 1) return FetchOutcome::ended;
   const bool usable_results = job.end_code > kEndCodeFirstStepA && job.result_kind >= 1;
-  ResultStaging results(*this, job.path, job.result_kind);
+  ResultStaging results(*this, job.path, job.result_kind, project_wait_);
   if (!results.ready()) {
     // The job stays on the server until its project can take the results;
     // the reason is shown once, not at every poll.

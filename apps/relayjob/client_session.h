@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/file_group.h"
 #include "relayjob/project_queue.h"
 #include "relayjob/relay_connection.h"
 #include "relayjob/wire_lines.h"
@@ -62,7 +63,9 @@ struct PollResult {
 
 class ClientSession : public WireView {
  public:
-  ClientSession(WireView& display, WireLimits limits, SleepFunction sleep);
+  // `sleep` passes the pauses between retries and the time spent waiting,
+  // up to `project_wait_ms`, for another program's write of a project.
+  ClientSession(WireView& display, WireLimits limits, SleepFunction sleep, int project_wait_ms = kGroupWaitMs);
 
   RelayConnection& connection() { return connection_; }
   ProjectQueue& queue() { return queue_; }
@@ -70,6 +73,8 @@ class ClientSession : public WireView {
   const std::vector<std::string>& schedule_lines() const { return schedule_.lines; }
   // Project paths submitted since the session began.
   const std::set<std::string>& submitted() const { return submitted_; }
+  // How a step waits for another program's write of a project.
+  const GroupWait& project_wait() const { return project_wait_; }
 
   // After a connect: the schedule, then the finished jobs. Empty on success;
   // else the failed command's text key, and the connection is closed.
@@ -134,6 +139,7 @@ class ClientSession : public WireView {
   WireView& display_;
   RelayConnection connection_;
   SleepFunction sleep_;
+  GroupWait project_wait_;
   ProjectQueue queue_;
   ScheduleLines schedule_;
   std::vector<FinishedJob> finished_;

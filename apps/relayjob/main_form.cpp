@@ -44,7 +44,8 @@ TMainForm::TMainForm(FormOptions options, QWidget* parent)
       options_(std::move(options)),
       dialogs_(*options_.dialogs),
       folders_(qv::relayjob::make_client_folders(options_.program_folder)),
-      session_(*this, options_.limits, options_.sleep ? options_.sleep : qv::BusyScope::pause) {
+      session_(*this, options_.limits, options_.sleep ? options_.sleep : qv::BusyScope::pause,
+               options_.project_wait_ms) {
   build_controls();
   session_.connection().set_wait_hook(qv::BusyScope::keep_painting);
   param_form_ = new qv::TParameterUI(dialogs_, this);
@@ -220,9 +221,14 @@ void TMainForm::InBtnClick() {
   input_path_ = sys_path;
   InfileName->set_path(q(input_path_), q(translate(msg::kInputName)));
   // A write of the project that a kill cut short is settled before the
-  // project is looked at; one that cannot be leaves it out of the list.
+  // project is looked at, one another program is making is waited for; one
+  // that cannot be settled leaves it out of the list.
   std::string unsettled;
-  if (!qv::settle_project_files(input_path_, localize_, unsettled)) {
+  const bool settled = [&] {
+    const qv::BusyScope busy;
+    return qv::settle_project_files(input_path_, localize_, unsettled, session_.project_wait());
+  }();
+  if (!settled) {
     update_controls();
     show_message(unsettled);
     return;
@@ -265,11 +271,12 @@ void TMainForm::DelBtnClick() {
   queue.remove(selection_);
   qv::judge_choice_after_removal(removed, input_path_, [this] {
     // Settled first, as a choice is: a project whose earlier write cannot
-    // be settled, or that another program writes now, stays refused.
+    // be settled, or that another program writes now, stays refused. The
+    // user asked nothing of it, so nothing is waited for.
     std::string unsettled;
     can_add_ = false;
     missing_components_.clear();
-    if (!qv::settle_project_files(input_path_, localize_, unsettled)) return;
+    if (!qv::settle_project_files(input_path_, localize_, unsettled, {.limit_ms = 0})) return;
     const qv::relayjob::CanAddResult verdict = qv::relayjob::can_add_project(input_path_);
     can_add_ = verdict.can_add;
     missing_components_ = verdict.missing_components;

@@ -35,12 +35,14 @@ class TParameterUI;
 namespace relayjob {
 
 // What the form needs from its program: where the program file lies, the
-// dialogs, the connection's limits and the pause used between retries.
+// dialogs, the connection's limits, the pause used between retries and how
+// long a step waits for another program's write of a project.
 struct FormOptions {
   std::string program_folder;
   qv::Dialogs* dialogs = nullptr;
   qv::relayjob::WireLimits limits;
   qv::relayjob::SleepFunction sleep;
+  int project_wait_ms = qv::kGroupWaitMs;
 };
 
 class TMainForm : public QWidget, public qv::relayjob::WireView {

@@ -30,15 +30,17 @@ constexpr ResultFile kResultFiles[] = {
 
 }  // namespace
 
-ResultStaging::ResultStaging(const WireView& view, const std::string& project_path, int32_t kind) : view_(view) {
-  if (!settle_project_files(project_path, view.localize(), problem_)) {
+ResultStaging::ResultStaging(const WireView& view, const std::string& project_path, int32_t kind,
+                             const GroupWait& wait)
+    : view_(view), project_path_(project_path) {
+  if (!settle_project_files(project_path, view.localize(), problem_, wait)) {
     problem_ += "\n" + view.translate(msg::kResultsStayOnServer);
     return;
   }
   std::vector<const ResultFile*> files;
   for (const ResultFile& file : kResultFiles)
     if (kind >= file.min_kind) files.push_back(&file);
-  group_.emplace(project_path);
+  group_.emplace(project_path, wait);
   if (!group_->is_open()) {
     fail_to_prepare(files.front()->receive_failed, split_path(project_path).first);
     return;
@@ -95,6 +97,10 @@ StagingEnd ResultStaging::finish() {
   }
   const int failed = group_->commit();
   if (failed < 0) return StagingEnd::placed;
+  if (group_->met_another_committer()) {
+    problem_ = project_being_written_text(project_path_, view_.localize());
+    return StagingEnd::not_written;
+  }
   const Staged& staged = staged_[std::min(static_cast<std::size_t>(failed), staged_.size() - 1)];
   problem_ = failure_text(view_, staged.file->receive_failed, staged.target);
   return StagingEnd::not_written;

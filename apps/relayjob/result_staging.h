@@ -6,7 +6,8 @@
 // each one whose format has a mark must begin with one of its kind's magics
 // (the result readers' own check; a stray server message read as a result
 // never passes), and then all of them replace the old results as one group,
-// every other spelling of a result going with the old one.
+// every other spelling of a result going with the old one. Another
+// program's write of the project, met at either step, is waited for.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +44,9 @@ class ResultStaging {
  public:
   // Settles the file group of `project_path` (the project's ".sys" path)
   // and stages a file for each result that a job of result kind `kind`
-  // brings. ready() tells whether that worked.
-  ResultStaging(const WireView& view, const std::string& project_path, int32_t kind);
+  // brings; another program's write of the project is waited for as `wait`
+  // says, here and in finish(). ready() tells whether that worked.
+  ResultStaging(const WireView& view, const std::string& project_path, int32_t kind, const GroupWait& wait = {});
 
   // Every result file is staged and open for writing. When not, problem()
   // is the text to show, ending with the note that the results stay on the
@@ -63,7 +65,8 @@ class ResultStaging {
 
   // Closes the staged files, checks their marks and puts them in place as
   // one group. Any end but `placed` sets problem() and leaves every old
-  // result as it was.
+  // result as it was; when another program was writing the project all the
+  // time the commit waited, problem() says so and names the project.
   StagingEnd finish();
 
  private:
@@ -78,6 +81,7 @@ class ResultStaging {
   void fail_to_prepare(std::string_view key, const std::string& where);
 
   const WireView& view_;
+  std::string project_path_;
   // Made only once the group is settled; the staged files (closed first,
   // being declared after it) are removed with it unless committed.
   std::optional<FileGroup> group_;

@@ -97,7 +97,8 @@ void TMainForm::OkBtnClick() {
   // comes through them or through a dialog is passed over.
   const qv::BusyScope busy;
   building_ = true;
-  const bool built = qv::build_stack_project(input, dialogs_, localize, *this, threads_);
+  const bool built =
+      qv::build_stack_project(input, dialogs_, localize, *this, threads_, {.pause = qv::BusyScope::pause});
   building_ = false;
   // The bar shows a build's progress; a run that built nothing leaves none.
   if (!built) show_progress(0);

@@ -25,6 +25,7 @@
 #include "runner_fixture.h"
 #include "platform/files/held_files.h"
 #include "support/group_journal.h"
+#include "support/other_commit.h"
 #include "support/qt_app.h"
 #include "support/scripted_dialogs.h"
 
@@ -318,8 +319,8 @@ TEST_F(Form, ADeleteTakesTheVerdictOnTheChosenProjectAgain) {
 
 // An earlier write of a project that a kill cut short is settled when the
 // project is chosen and again when it is added; one that cannot be
-// settled, or that another program is making now, keeps the project out of
-// the queue with its message.
+// settled, or that another program makes for longer than the add waits,
+// keeps the project out of the queue with its message.
 TEST_F(Form, AProjectsEarlierWriteIsSettledBeforeItIsAdded) {
   open("C");
   const std::string p = project("p", kMeshStatus);
@@ -353,13 +354,14 @@ TEST_F(Form, AProjectsEarlierWriteIsSettledBeforeItIsAdded) {
   std::filesystem::remove(journal);
 
   // Another program starts writing the project between the choice and the
-  // add.
+  // add, and goes on past the add's wait.
   dialogs.calls.clear();
   choose(p);
   ASSERT_TRUE(form->AddBtn->isEnabled());
-  RunnerFixture::write(journal, qv::test::group_journal_bytes({{"p.set", ".p.sys.Zz99Yy.set", ""}}));
   {
-    const qv::HeldFile writer = qv::HeldFile::take(journal);
+    qv::test::OtherCommit writer(p);
+    ASSERT_TRUE(writer.begin());
+    form->project_wait.limit_ms = 50;
     form->AddBtn->click();
   }
   EXPECT_EQ(dialogs.texts(), std::vector<std::string>{
@@ -369,6 +371,21 @@ TEST_F(Form, AProjectsEarlierWriteIsSettledBeforeItIsAdded) {
   // Once it is settled, the project is added.
   EXPECT_TRUE(add(p));
   EXPECT_FALSE(std::filesystem::exists(journal));
+
+  // A write that ends while the add waits is waited out.
+  select(0);
+  form->DelBtn->click();
+  dialogs.calls.clear();
+  choose(p);
+  {
+    qv::test::OtherCommit writer(p);
+    ASSERT_TRUE(writer.begin());
+    form->project_wait = writer.wait(10000, 3);
+    form->AddBtn->click();
+    EXPECT_EQ(writer.pauses(), 3);
+  }
+  EXPECT_TRUE(dialogs.texts().empty());
+  EXPECT_EQ(form->queue_paths, std::vector<std::string>{p});
 }
 
 TEST_F(Form, QueueEditsAndTheirGuards) {

@@ -15,6 +15,7 @@
 
 #include "runner_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/other_commit.h"
 #include "support/rename_fault.h"
 
 namespace jobdeck::test {
@@ -72,7 +73,7 @@ TEST(ResultMoves, EveryFileOfTheRunGoesInAndTheResultsLeaveTheWorkFolder) {
   RunnerFixture f;
   const RunnerState s = f.state();
   Results r(f, s);
-  ASSERT_TRUE(collect_result_files(s, r.sys));
+  ASSERT_EQ(collect_result_files(s, r.sys), ResultsMove::placed);
   EXPECT_EQ(files_in(r.folder), r.new_project);
   EXPECT_EQ(files_in(s.work_folder), (Files{{"solver.log", "new log"}}));
 }
@@ -90,7 +91,7 @@ TEST(ResultMoves, ARenameFailingAtAnyStepKeepsTheEarlierResultsAndTheWorkFolderT
   {
     const auto r = lay_out();
     const RenameFault counter(0, RenameFault::Effect::fail);
-    ASSERT_TRUE(collect_result_files(s, r->sys));
+    ASSERT_EQ(collect_result_files(s, r->sys), ResultsMove::placed);
     renames = counter.renames();
   }
   // The log's copy, the journal, six old files aside and six new ones in.
@@ -100,10 +101,52 @@ TEST(ResultMoves, ARenameFailingAtAnyStepKeepsTheEarlierResultsAndTheWorkFolderT
     const auto r = lay_out();
     {
       const RenameFault fault(n, RenameFault::Effect::fail);
-      EXPECT_FALSE(collect_result_files(s, r->sys));
+      EXPECT_EQ(collect_result_files(s, r->sys), ResultsMove::failed);
     }
     EXPECT_EQ(files_in(r->folder), r->old_project);
     EXPECT_EQ(files_in(s.work_folder), r->new_work);
+  }
+}
+
+// Another program writing the project when the results are to go in is
+// waited for, whether the move's settle or its commit meets it; one that
+// outlasts the wait keeps the earlier results in the project and the new
+// ones in the work folder, and is told apart from a failure.
+TEST(ResultMoves, AnotherProgramsWriteOfTheProjectIsWaitedFor) {
+  struct Case {
+    const char* what;
+    bool before_settle;  // the other write begins before the move settles the project
+    int ends_at;         // the pause of the move's wait that ends it; 0 none
+    ResultsMove end;
+  };
+  const Case cases[] = {
+      {"met by the settle, ends meanwhile", true, 3, ResultsMove::placed},
+      {"met by the commit, ends meanwhile", false, 3, ResultsMove::placed},
+      {"met by the settle, outlasts the wait", true, 0, ResultsMove::project_busy},
+      {"met by the commit, outlasts the wait", false, 0, ResultsMove::project_busy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunnerFixture f;
+    RunnerState s = f.state();
+    const Results r(f, s);
+    qv::test::OtherCommit other(r.sys);
+    s.project_wait = other.wait(c.ends_at > 0 ? 10000 : 100, c.ends_at);
+    if (c.before_settle) {
+      ASSERT_TRUE(other.begin());
+    }
+    {
+      // The log's copy is the first rename, the journal's the second.
+      const RenameFault meanwhile(2, [&] {
+        if (!c.before_settle) other.begin();
+      });
+      EXPECT_EQ(collect_result_files(s, r.sys), c.end);
+    }
+    EXPECT_GT(other.pauses(), 0);
+    other.end();
+    const bool placed = c.end == ResultsMove::placed;
+    EXPECT_EQ(files_in(r.folder), placed ? r.new_project : r.old_project);
+    EXPECT_EQ(files_in(s.work_folder), placed ? (Files{{"solver.log", "new log"}}) : r.new_work);
   }
 }
 
@@ -142,11 +185,11 @@ TEST(ResultMoves, AWorkFolderOnAnotherFileSystemIsCopiedAndACopyFailingHalfWayCh
     Results r(f, s, 1 << 20);
     if (copy_fails) {
       const qv::test::FileSizeLimit limit(200 << 10);
-      EXPECT_FALSE(collect_result_files(s, r.sys));
+      EXPECT_EQ(collect_result_files(s, r.sys), ResultsMove::failed);
       EXPECT_EQ(files_in(r.folder), r.old_project);
       EXPECT_EQ(files_in(s.work_folder), r.new_work);
     } else {
-      EXPECT_TRUE(collect_result_files(s, r.sys));
+      EXPECT_EQ(collect_result_files(s, r.sys), ResultsMove::placed);
       EXPECT_EQ(files_in(r.folder), r.new_project);
       EXPECT_EQ(files_in(s.work_folder), (Files{{"solver.log", "new log"}}));
     }

@@ -1,7 +1,8 @@
 // Groups of files replaced all or nothing: through a failure and through a
 // kill at every rename of a commit, with one committer at a time whatever
-// the spelling, and the tidy that settles what a killed commit or writer
-// left, never deleting an old file unless every new one is in place.
+// the spelling, waited for while it runs, and the tidy that settles what a
+// killed commit or writer left, never deleting an old file unless every new
+// one is in place, nor touching any file but the group's hidden ones.
 #include "platform/files/file_group.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "support/child_run.h"
 #include "support/failing_allocations.h"
 #include "support/group_journal.h"
+#include "support/other_commit.h"
 #include "support/rename_fault.h"
 #include "support/sync_fault.h"
 #include "support/temp_folder.h"
@@ -30,6 +32,7 @@
 namespace qv {
 namespace {
 
+using test::OtherCommit;
 using test::read_bytes;
 using test::RenameFault;
 using test::SyncFault;
@@ -102,6 +105,10 @@ class FileGroupTest : public ::testing::Test {
   }
 
   static std::string split(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+  // A wait that gives another committer little time, for tests that keep
+  // one running throughout.
+  static GroupWait brief_wait() { return {50, sleep_ms}; }
 
   TempFolder dir;
 };
@@ -312,7 +319,7 @@ TEST_F(FileGroupTest, TidyLeavesACommitInProgressAndAJournalItCannotRead) {
     // Its committer still runs.
     const HeldFile committer = HeldFile::take(journal);
     ASSERT_TRUE(committer.is_open());
-    EXPECT_EQ(tidy_file_group(anchor()), 0);
+    EXPECT_EQ(tidy_file_group(anchor(), brief_wait()), 0);
     EXPECT_EQ(files(), before);
   }
 }
@@ -386,17 +393,122 @@ TEST_F(FileGroupTest, ASecondCommitterOfAnySpellingLeavesTheFirstOnesJournalAlon
     for (const char* spelling : {"a.sys", "A.SYS"}) {
       SCOPED_TRACE(spelling);
       {
-        FileGroup second(dir.file(spelling));
+        FileGroup second(dir.file(spelling), brief_wait());
         EXPECT_EQ(stage_and_commit(second), 0);
         EXPECT_EQ(last_error_number(), EBUSY);
+        EXPECT_TRUE(second.met_another_committer());
       }
-      EXPECT_EQ(tidy_file_group(dir.file(spelling)), 0);
+      EXPECT_EQ(tidy_file_group(dir.file(spelling), brief_wait()), 0);
       EXPECT_EQ(read_bytes(journal), journal_before);
       EXPECT_EQ(files(), killed);
     }
   }
   EXPECT_EQ(tidy_file_group(dir.file("A.SYS")), 1);
   EXPECT_EQ(files(), old_files());
+}
+
+// A commit takes moments: a step that meets another one running, whether
+// before it looks at the group (the tidy) or when it would begin its own
+// commit, waits for it to end and then goes on; one still running when the
+// wait is up is left alone and the step fails, saying so.
+TEST_F(FileGroupTest, AStepThatMeetsAnotherCommitRunningWaitsForItsEnd) {
+  struct Case {
+    const char* what;
+    int ends_at;  // the pause of the step's wait that ends the other commit; 0 none
+  };
+  for (const Case& c : {Case{"it ends meanwhile", 3}, Case{"it outlasts the wait", 0}}) {
+    SCOPED_TRACE(c.what);
+    const bool ends = c.ends_at > 0;
+    const int limit_ms = ends ? 10000 : 100;
+    {
+      SCOPED_TRACE("the tidy");
+      put_old_files();
+      OtherCommit other(anchor());
+      ASSERT_TRUE(other.begin());
+      EXPECT_EQ(tidy_file_group(anchor(), other.wait(limit_ms, c.ends_at)), ends ? 1 : 0);
+      EXPECT_EQ(std::filesystem::exists(other.journal()), !ends);
+      if (ends) {
+        EXPECT_EQ(other.pauses(), c.ends_at);
+      }
+      other.end();
+      EXPECT_EQ(files(), old_files());
+    }
+    {
+      SCOPED_TRACE("the commit");
+      put_old_files();
+      OtherCommit other(anchor());
+      ASSERT_TRUE(other.begin());
+      {
+        FileGroup group(anchor(), other.wait(limit_ms, c.ends_at));
+        EXPECT_EQ(stage_and_commit(group), ends ? -1 : 0);
+        EXPECT_EQ(group.met_another_committer(), !ends);
+        if (!ends) {
+          EXPECT_EQ(last_error_number(), EBUSY);
+        }
+      }
+      EXPECT_GT(other.pauses(), 0);
+      other.end();
+      EXPECT_EQ(files(), ends ? new_files() : old_files());
+    }
+  }
+}
+
+// A journal in place that nobody holds was left by a commit that was
+// killed: the commit that meets it settles it at once, as the tidy would,
+// and then makes its own.
+TEST_F(FileGroupTest, ACommitSettlesAKilledCommitsJournalWithoutWaiting) {
+  kill_commit_after(5);
+  int pauses = 0;
+  {
+    FileGroup group(anchor(), {10000, [&](int) { ++pauses; }});
+    EXPECT_EQ(stage_and_commit(group), -1);
+  }
+  EXPECT_EQ(pauses, 0);
+  EXPECT_EQ(files(), new_files());
+}
+
+// A commit writes only staged names and kept-aside names under the group's
+// reserved prefix. A journal naming any other file there, as a damaged or
+// hand-made one can, is refused as unreadable and nothing is touched: a
+// tidy would delete the file, or move it over a target.
+TEST_F(FileGroupTest, AJournalNamingAFileOutsideTheGroupsHiddenOnesIsRefused) {
+  struct Case {
+    const char* what;
+    std::array<std::string, 3> entry;  // target, staged, kept aside
+  };
+  const Case cases[] = {
+      // The staged name gone: the commit counts as done, "a.set" would be
+      // deleted as the old header.
+      {"a project file as the old one kept aside", {"a.sys", ".a.sys.k3J9aQ.sys", "a.set"}},
+      // The staged name there: undone, "a.set" would go over the header.
+      {"a project file staged", {"a.sys", "a.set", ".a.sys.k3J9aQ.old0"}},
+      {"a project file as the old one, undone", {"a.sys", ".a.sys.k3J9aQ.set", "a.set"}},
+      {"another group's hidden file", {"a.sys", ".b.sys.k3J9aQ.sys", ".a.sys.k3J9aQ.old0"}},
+      {"the bare prefix", {"a.sys", ".a.sys.", ".a.sys.k3J9aQ.old0"}},
+      {"the journal itself", {"a.sys", ".a.sys.k3J9aQ.set", ".A.sys.JOURNAL"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_old_files();
+    dir.write(".a.sys.k3J9aQ.set", "staged");
+    dir.write(".a.sys.k3J9aQ.old0", "kept aside");
+    dir.write(".a.sys.journal", test::group_journal_bytes({c.entry}));
+    const Files before = files();
+    EXPECT_EQ(tidy_file_group(anchor()), -1);
+    EXPECT_EQ(last_error_number(), 0);
+    EXPECT_EQ(files(), before);
+  }
+  // The same names under the prefix in another spelling, as journals of
+  // earlier versions have them, are the group's own.
+  // Here a commit killed once its new ".set" was in place is finished.
+  put_old_files();
+  dir.write("a.set", "new set");
+  dir.write(".A.SYS.k3J9aQ.old1", "old set");
+  dir.write(".A.SYS.journal", test::group_journal_bytes({{"a.set", ".A.SYS.k3J9aQ.set", ".A.SYS.k3J9aQ.old1"}}));
+  EXPECT_EQ(tidy_file_group(anchor()), 1);
+  Files expected = old_files();
+  expected["a.set"] = "new set";
+  EXPECT_EQ(files(), expected);
 }
 
 // Targets are found again once the journal keeps others off: a file that

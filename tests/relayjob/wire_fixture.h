@@ -65,8 +65,8 @@ inline WireLimits fast_limits() {
 // poll does: staged beside the project, then fetched. False when either
 // fails; a staging that is not ready shows its reason and sends nothing.
 inline bool fetch_results(RelayConnection& connection, WireView& view, int32_t id, const std::string& project,
-                          int32_t kind) {
-  ResultStaging results(view, project, kind);
+                          int32_t kind, const GroupWait& wait = {}) {
+  ResultStaging results(view, project, kind, wait);
   if (!results.ready()) {
     view.show_message(results.problem());
     return false;
@@ -101,8 +101,8 @@ class WireTest : public ::testing::Test {
     server_.script({std::move(command), std::move(bytes), piece, pause_ms, then});
   }
 
-  bool fetch(int32_t id, const std::string& project, int32_t kind) {
-    return fetch_results(connection_, view_, id, project, kind);
+  bool fetch(int32_t id, const std::string& project, int32_t kind, const GroupWait& wait = {}) {
+    return fetch_results(connection_, view_, id, project, kind, wait);
   }
 
   // The framed server messages of a list reply, end-of-list included.

@@ -14,6 +14,7 @@
 #include "relayjob/wire_messages.h"
 #include "support/child_run.h"
 #include "support/file_size_limit.h"
+#include "support/other_commit.h"
 #include "support/rename_fault.h"
 #include "wire_fixture.h"
 
@@ -566,7 +567,7 @@ TEST_F(Download, AProjectThatCannotBeSettledIsNotFetched) {
     std::optional<HeldFile> committer;
     if (c.held) committer.emplace(HeldFile::take(journal));
     view_.messages.clear();
-    EXPECT_FALSE(fetch(1, project(), 1));
+    EXPECT_FALSE(fetch(1, project(), 1, {50, sleep_ms}));
     ASSERT_EQ(view_.messages.size(), 1u);
     const std::string& shown = view_.messages[0];
     EXPECT_EQ(shown.substr(0, c.head.size()), c.head);
@@ -576,6 +577,44 @@ TEST_F(Download, AProjectThatCannotBeSettledIsNotFetched) {
     EXPECT_TRUE(connection_.connected());
     std::filesystem::remove(journal);
     expect_old_results();
+  }
+}
+
+// Another program writing the project when the fetch settles it is waited
+// for before the server is asked; one that begins after the settle and holds
+// the project while the results come in, before they are put in place. Once
+// its write ends, the results go in. One that outlasts the wait at the end
+// leaves the earlier results whole and is named as the reason, never the
+// system's "busy".
+TEST_F(Download, AnotherProgramsWriteMetByTheFetchIsWaitedFor) {
+  int32_t id = 0;
+  for (const qv::test::OtherCommitCase& c : qv::test::kOtherCommitCases) {
+    SCOPED_TRACE(c.what);
+    const bool ends = c.ends();
+    put_old_results();
+    view_.messages.clear();
+    server_.add_finished(job(++id, 1));
+    qv::test::OtherCommit other(project());
+    const auto begin_other = [&] { ASSERT_TRUE(other.begin()); };
+    if (c.before_settle) begin_other();
+    {
+      ResultStaging results(view_, project(), 1, other.wait(c.limit_ms(), c.ends_at));
+      ASSERT_TRUE(results.ready());
+      if (!c.before_settle) begin_other();
+      EXPECT_EQ(connection_.command_send_getstk(id, results), ends);
+    }
+    EXPECT_GT(other.pauses(), 0);
+    EXPECT_TRUE(connection_.connected());
+    if (ends) {
+      EXPECT_TRUE(view_.messages.empty());
+      EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), bdsp("D"));
+      EXPECT_EQ(read_bytes(folder_.file("p.log")), "log text");
+    } else {
+      EXPECT_EQ(view_.messages, Names{std::string(kProjectBeingWrittenText) + "\n" + project()});
+      EXPECT_TRUE(other.running());
+      other.end();
+      expect_old_results();
+    }
   }
 }
 

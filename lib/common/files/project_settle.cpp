@@ -7,12 +7,13 @@
 
 namespace qv {
 
-bool settle_project_files(const std::string& sys_path, const Localize& localize, std::string& problem) {
-  switch (tidy_file_group(sys_path)) {
+bool settle_project_files(const std::string& sys_path, const Localize& localize, std::string& problem,
+                          const GroupWait& wait) {
+  switch (tidy_file_group(sys_path, wait)) {
     case 1:
       return true;
     case 0:
-      problem = localize.Translate(kProjectBeingWrittenText) + "\n" + sys_path;
+      problem = project_being_written_text(sys_path, localize);
       return false;
     default: {
       const int error_number = last_error_number();
@@ -22,6 +23,10 @@ bool settle_project_files(const std::string& sys_path, const Localize& localize,
       return false;
     }
   }
+}
+
+std::string project_being_written_text(const std::string& sys_path, const Localize& localize) {
+  return localize.Translate(kProjectBeingWrittenText) + "\n" + sys_path;
 }
 
 }  // namespace qv

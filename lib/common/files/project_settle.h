@@ -1,13 +1,15 @@
 // A project's files settled before a program looks at them or writes them:
 // a write of the project's file group (platform/files/file_group.h) that a
-// kill or a crash cut short is finished or undone first. When that cannot
-// be done, the user is told why and what to do.
+// kill or a crash cut short is finished or undone first, and one that
+// another program is making now is waited for. When that cannot be done,
+// the user is told why and what to do.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "common/language/message_pair.h"
+#include "platform/files/file_group.h"
 
 namespace qv {
 
@@ -36,13 +38,20 @@ inline constexpr MessagePair kProjectSettleMessages[] = {
      "hidden names), then delete the journal."},
 };
 
-// Settles the file group of the project whose ".sys" path is `sys_path`.
-// True when settled, also when nothing was left over. Otherwise false with
-// `problem` the text to show, translated by `localize`: another program is
-// writing the project now (the project named on a second line), or an
+// Settles the file group of the project whose ".sys" path is `sys_path`,
+// waiting for another program's write of it as `wait` says. True when
+// settled, also when nothing was left over. Otherwise false with `problem`
+// the text to show, translated by `localize`: another program was writing
+// the project all the time it waited (project_being_written_text), or an
 // interrupted write could not be settled (its journal named on a second
 // line with the system's reason, when it gave one, and what the user can do
 // on a third).
-bool settle_project_files(const std::string& sys_path, const Localize& localize, std::string& problem);
+bool settle_project_files(const std::string& sys_path, const Localize& localize, std::string& problem,
+                          const GroupWait& wait = {});
+
+// The text shown when another program writes the project whose ".sys" path
+// is `sys_path` for longer than a step waits: the notice, and the project
+// on a second line.
+std::string project_being_written_text(const std::string& sys_path, const Localize& localize);
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "importer/stack/project_staging.h"
 
+#include <utility>
+
 #include "common/component_names.h"
 #include "common/files/paths.h"
 #include "project/sys_file.h"
@@ -34,7 +36,7 @@ int make_project_paths(const std::string& sys_path, ProjectPaths& paths) {
   return 1;
 }
 
-ProjectStaging::ProjectStaging(const ProjectPaths& target) : group_(target.sys) {
+ProjectStaging::ProjectStaging(const ProjectPaths& target, GroupWait wait) : group_(target.sys, std::move(wait)) {
   for (const Component& c : kCommitOrder) staged_.*c.path = group_.stage(target.*c.path, c.ext);
 }
 

@@ -25,8 +25,9 @@ int make_project_paths(const std::string& sys_path, ProjectPaths& paths);
 class ProjectStaging {
  public:
   // Reserves the temporary names beside `target.sys`; is_open() tells
-  // whether that worked.
-  explicit ProjectStaging(const ProjectPaths& target);
+  // whether that worked. The commit waits for another program's write of
+  // the project as `wait` says.
+  explicit ProjectStaging(const ProjectPaths& target, GroupWait wait = {});
 
   bool is_open() const { return group_.is_open(); }
 
@@ -44,6 +45,10 @@ class ProjectStaging {
   // COMP_CTM) of the file that could not be put in place, with every old
   // file as it was and a reason in last_error.
   int commit();
+
+  // The last commit failed because another program was writing the project
+  // all the time it waited.
+  bool met_another_committer() const { return group_.met_another_committer(); }
 
  private:
   FileGroup group_;

@@ -52,8 +52,9 @@ constexpr WriteFailure kWriteFailures[] = {
 
 class Build {
  public:
-  Build(const StackBuildInput& input, Dialogs& dialogs, const Localize& localize, StackBuildView& view, int threads)
-      : in_(input), dialogs_(dialogs), localize_(localize), view_(view), threads_(threads) {}
+  Build(const StackBuildInput& input, Dialogs& dialogs, const Localize& localize, StackBuildView& view, int threads,
+        const GroupWait& wait)
+      : in_(input), dialogs_(dialogs), localize_(localize), view_(view), threads_(threads), wait_(wait) {}
 
   bool run();
 
@@ -73,6 +74,7 @@ class Build {
   const Localize& localize_;
   StackBuildView& view_;
   int threads_;
+  const GroupWait& wait_;
   int32_t width_ = 0, height_ = 0;
 };
 
@@ -119,9 +121,10 @@ bool Build::run() {
   }
   // A write of this project that a kill cut short is settled before the
   // project is looked at; one that cannot be stops the build before any
-  // work, as does another program writing the project now.
+  // work, as does another program writing the project for longer than the
+  // build waits.
   std::string unsettled;
-  if (!settle_project_files(in_.output.sys, localize_, unsettled)) {
+  if (!settle_project_files(in_.output.sys, localize_, unsettled, wait_)) {
     dialogs_.message_box(unsettled);
     return false;
   }
@@ -173,12 +176,15 @@ bool Build::run() {
   }
   view_.show_progress(50);
 
-  ProjectStaging staging(in_.output);
+  ProjectStaging staging(in_.output, wait_);
   if (!write_files(volume, staging)) return false;
   if (old_header) delete_old_components(*old_header, staging);
   const int failed = staging.commit();
   if (failed >= 0) {
-    show_write_failure(failed);
+    if (staging.met_another_committer())
+      dialogs_.message_box(project_being_written_text(in_.output.sys, localize_));
+    else
+      show_write_failure(failed);
     return false;
   }
   view_.show_progress(100);
@@ -241,9 +247,9 @@ void Build::delete_old_components(const SysData& old_header, ProjectStaging& sta
 }  // namespace
 
 bool build_stack_project(const StackBuildInput& input, Dialogs& dialogs, const Localize& localize,
-                         StackBuildView& view, int threads) {
+                         StackBuildView& view, int threads, const GroupWait& wait) {
   try {
-    return Build(input, dialogs, localize, view, threads).run();
+    return Build(input, dialogs, localize, view, threads, wait).run();
   } catch (const std::bad_alloc&) {
     // Memory ran out where the build keeps no watch (a name, a record): it
     // ends as when the volume cannot be had.

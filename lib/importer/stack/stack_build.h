@@ -47,9 +47,10 @@ class StackBuildView {
 // in a plain box of `dialogs`; the overwrite question is asked through
 // Localize::ShowMessageDialog. Image work runs on up to `threads` threads;
 // everything the user sees happens on the calling thread, in the order of a
-// build that reads one image after another. True when the project was
-// written.
+// build that reads one image after another. Another program's write of the
+// project met on the way is waited for as `wait` says. True when the
+// project was written.
 bool build_stack_project(const StackBuildInput& input, Dialogs& dialogs, const Localize& localize,
-                         StackBuildView& view, int threads);
+                         StackBuildView& view, int threads, const GroupWait& wait = {});
 
 }  // namespace qv

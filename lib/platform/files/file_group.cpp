@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "platform/files/binary_io.h"
 #include "platform/files/files.h"
@@ -29,12 +31,39 @@ namespace {
 using Entry = FileGroupEntry;
 
 constexpr char kJournalMagic[] = "QVGROUP1";
+constexpr std::string_view kJournalSuffix = "journal";
 constexpr std::size_t kMagicBytes = 8;
 constexpr int32_t kMostEntries = 64;
 // Plans made before the journal is in place may be overtaken by another
 // process's commit of the group; each is checked once the journal excludes
 // others, and made anew this many times at most.
 constexpr int kPlanAttempts = 3;
+// How often a step waiting for another commit looks at its journal again.
+constexpr int kWaitStepMs = 20;
+
+// The time a step may spend waiting for other processes' commits.
+class WaitBudget {
+ public:
+  explicit WaitBudget(const GroupWait& wait)
+      : wait_(wait), until_(std::chrono::steady_clock::now() + std::chrono::milliseconds(wait.limit_ms)) {}
+
+  // Runs `settle` (1 settled, 0 another process is committing, -1 failed)
+  // until it answers other than 0 or the time is spent; its last answer.
+  template <typename Settle>
+  int settle(Settle&& settle) const {
+    for (;;) {
+      const int result = settle();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until_ - std::chrono::steady_clock::now()).count();
+      if (result != 0 || left <= 0) return result;
+      wait_.pause(static_cast<int>(std::min<int64_t>(left, kWaitStepMs)));
+    }
+  }
+
+ private:
+  const GroupWait& wait_;
+  std::chrono::steady_clock::time_point until_;
+};
 
 std::string name_of(const std::string& path) { return split_path(path).second; }
 
@@ -65,7 +94,7 @@ bool plain_name(const std::string& name) {
 
 // The name of the journal of every spelling of `anchor`'s name.
 std::string journal_name(const std::string& anchor) {
-  std::string name = reserved_prefix(anchor) + "journal";
+  std::string name = reserved_prefix(anchor) + std::string(kJournalSuffix);
   for (char& c : name)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return name;
@@ -94,6 +123,20 @@ bool write_journal(const HeldFile& file, const std::vector<Entry>& entries) {
   return written;
 }
 
+// A name a commit gives one of the group's own hidden files, a staged file
+// or an old file kept aside: the group's reserved prefix (in any spelling,
+// as journals of earlier versions spelled it after the anchor) and more,
+// other than the journal's own name. No other file is ever deleted or moved
+// over a target by a tidy.
+bool group_file_name(const std::string& name, std::string_view prefix) {
+  const std::string_view rest = std::string_view(name).substr(std::min(name.size(), prefix.size()));
+  return plain_name(name) && !rest.empty() && equals_ignoring_ascii_case(name.substr(0, prefix.size()), prefix) &&
+         !equals_ignoring_ascii_case(rest, kJournalSuffix);
+}
+
+// The entries of the journal at `path`, whose name is the group's reserved
+// prefix and "journal"; none when it is damaged or names files that are not
+// the group's.
 std::optional<std::vector<Entry>> read_journal(const std::string& path) {
   BinaryReader in(path);
   if (!in.is_open() || !in.magic(kJournalMagic, kMagicBytes, kMagicBytes)) return std::nullopt;
@@ -108,9 +151,11 @@ std::optional<std::vector<Entry>> read_journal(const std::string& path) {
       in.bytes(name->data(), name->size());
     }
   if (!in.ok() || in.remaining() != 0) return std::nullopt;
+  const std::string name = name_of(path);
+  const std::string_view prefix = std::string_view(name).substr(0, name.size() - kJournalSuffix.size());
   for (const Entry& entry : entries)
-    if (!plain_name(entry.target) || (!entry.staged.empty() && !plain_name(entry.staged)) ||
-        (!entry.backup.empty() && !plain_name(entry.backup)))
+    if (!plain_name(entry.target) || (!entry.staged.empty() && !group_file_name(entry.staged, prefix)) ||
+        (!entry.backup.empty() && !group_file_name(entry.backup, prefix)))
       return std::nullopt;
   return entries;
 }
@@ -192,10 +237,38 @@ int recover(const std::string& journal) {
   return 1;
 }
 
+// Settles every journal of the group beside `anchor` as recover does: 1
+// also when none is there, 0 when one's committer still runs. Once all are
+// settled, the group's temporary files that nobody holds go too.
+int tidy_once(const std::string& anchor) {
+  // Every journal of the anchor's name, whatever its case: earlier
+  // versions named it after the anchor's own spelling.
+  const std::string folder = split_path(anchor).first;
+  const std::string name = journal_name(anchor);
+  std::vector<std::string> journals;
+  if (const auto entries = list_folder(folder.empty() ? "." : folder)) {
+    for (const FolderEntry& entry : *entries)
+      if (equals_ignoring_ascii_case(entry.name, name)) journals.push_back(entry.name);
+  } else {
+    journals.push_back(name);
+  }
+  int result = 1;
+  for (const std::string& journal : journals) {
+    const int recovered = recover(join_path(folder, journal));
+    if (recovered < 0) return recovered;
+    result = std::min(result, recovered);
+  }
+  if (result == 1) remove_abandoned_files(anchor);
+  return result;
+}
+
 }  // namespace
 
-FileGroup::FileGroup(const std::string& anchor)
-    : anchor_(anchor), folder_(split_path(anchor).first), reserved_(folder_, reserved_prefix(anchor)) {}
+FileGroup::FileGroup(const std::string& anchor, GroupWait wait)
+    : anchor_(anchor),
+      folder_(split_path(anchor).first),
+      reserved_(folder_, reserved_prefix(anchor)),
+      wait_(std::move(wait)) {}
 
 FileGroup::~FileGroup() {
   if (!is_open() || left_to_tidy_) return;
@@ -230,15 +303,22 @@ int FileGroup::plan(std::vector<Entry>& entries) const {
 }
 
 int FileGroup::commit() {
+  met_another_committer_ = false;
   if (!is_open()) return 0;
   if (moves_.empty()) return -1;
   for (std::size_t i = 0; i < moves_.size(); ++i)
     if (!moves_[i].staged.empty() && !sync_file(moves_[i].staged)) return static_cast<int>(i);
 
   const std::string journal = join_path(folder_, journal_name(anchor_));
+  const auto another_committer = [&](const std::string& reason) {
+    met_another_committer_ = true;
+    set_last_error(reason, EBUSY);
+    return 0;
+  };
+  const WaitBudget budget(wait_);
   std::optional<HeldFile> journal_file;
   std::vector<Entry> entries;
-  for (int attempt = 1;; ++attempt) {
+  for (int plans = 1;;) {
     const int refused = plan(entries);
     if (refused >= 0) return refused;
     journal_file.emplace(folder_, reserved_prefix(anchor_));
@@ -247,20 +327,21 @@ int FileGroup::commit() {
       ::unlink(journal_file->path().c_str());
       return 0;
     }
-    // Never over another committer's journal: the group is theirs now.
+    // Never over another committer's journal: the group is theirs until
+    // their commit ends (or, when they died, until it is settled).
     if (!rename_no_replace(journal_file->path(), journal)) {
-      if (last_error_number() == EEXIST)
-        set_last_error(journal + ": another process is committing these files", EBUSY);
+      const bool taken = last_error_number() == EEXIST;
       ::unlink(journal_file->path().c_str());
-      return 0;
+      if (!taken) return 0;
+      const int settled = budget.settle([&] { return tidy_once(anchor_); });
+      if (settled == 0) return another_committer(journal + ": another process is committing these files");
+      if (settled < 0) return 0;
+      continue;
     }
     std::vector<Entry> now;
     if (plan(now) < 0 && now == entries) break;
     ::unlink(journal.c_str());
-    if (attempt == kPlanAttempts) {
-      set_last_error(anchor_ + ": another process kept changing these files", EBUSY);
-      return 0;
-    }
+    if (++plans > kPlanAttempts) return another_committer(anchor_ + ": another process kept changing these files");
   }
   // From here on the journal tells a later tidy what to undo.
   const auto fail = [&](std::size_t index) {
@@ -294,26 +375,8 @@ std::string file_group_journal(const std::string& anchor) {
   return resolve_path(join_path(split_path(anchor).first, journal_name(anchor)));
 }
 
-int tidy_file_group(const std::string& anchor) {
-  // Every journal of the anchor's name, whatever its case: earlier
-  // versions named it after the anchor's own spelling.
-  const std::string folder = split_path(anchor).first;
-  const std::string name = journal_name(anchor);
-  std::vector<std::string> journals;
-  if (const auto entries = list_folder(folder.empty() ? "." : folder)) {
-    for (const FolderEntry& entry : *entries)
-      if (equals_ignoring_ascii_case(entry.name, name)) journals.push_back(entry.name);
-  } else {
-    journals.push_back(name);
-  }
-  int result = 1;
-  for (const std::string& journal : journals) {
-    const int recovered = recover(join_path(folder, journal));
-    if (recovered < 0) return recovered;
-    result = std::min(result, recovered);
-  }
-  if (result == 1) remove_abandoned_files(anchor);
-  return result;
+int tidy_file_group(const std::string& anchor, const GroupWait& wait) {
+  return WaitBudget(wait).settle([&] { return tidy_once(anchor); });
 }
 
 }  // namespace qv

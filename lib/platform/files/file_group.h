@@ -13,23 +13,45 @@
 // failure on the way puts every old file back; a commit that a kill or a
 // crash interrupted is finished or undone by the next tidy_file_group of
 // that anchor, from the journal it left.
+//
+// A step that meets another process's live commit of the group (its
+// journal held) waits for it to end, then goes on; a journal that nobody
+// holds is settled at once.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files/held_files.h"
+#include "platform/system.h"
 
 namespace qv {
+
+// A commit holds its journal only while it renames a handful of files and
+// syncs the folder: milliseconds, a second at worst on a busy disk. A
+// journal still held after this long belongs to a committer that is stuck
+// (stopped, or on a file system that no longer answers): a step waiting for
+// it then gives up and says so rather than leave its program hanging.
+inline constexpr int kGroupWaitMs = 10000;
+
+// How a step waits for another process's commit of the same group.
+struct GroupWait {
+  int limit_ms = kGroupWaitMs;
+  // Passes the time between two looks at the journal; on a window's thread,
+  // one that keeps the window painting.
+  std::function<void(int milliseconds)> pause = sleep_ms;
+};
 
 struct FileGroupEntry;  // one file of a commit's journal
 
 class FileGroup {
  public:
   // Reserves the staging name beside `anchor` (a path in the group's
-  // folder); is_open() tells whether that worked.
-  explicit FileGroup(const std::string& anchor);
+  // folder); is_open() tells whether that worked. A commit that meets
+  // another process's commit waits for it as `wait` says.
+  explicit FileGroup(const std::string& anchor, GroupWait wait = {});
   // Removes every staged file still there and the reserved name.
   ~FileGroup();
   FileGroup(const FileGroup&) = delete;
@@ -56,10 +78,17 @@ class FileGroup {
   // every new file is in place; otherwise the index (in the order of stage)
   // of the file that could not be put in place (the first file's when the
   // folder failed the group as a whole: the journal, a sync, another
-  // process committing the group, EBUSY), with a reason in last_error;
-  // every old file is then as it was (or, when even putting it back failed,
-  // the journal stays for the next tidy_file_group).
+  // process committing the group past the wait, EBUSY), with a reason in
+  // last_error; every old file is then as it was (or, when even putting it
+  // back failed, the journal stays for the next tidy_file_group). A journal
+  // of another commit found in place is waited for while its committer
+  // runs, settled as tidy_file_group does when nobody holds it, and the
+  // commit then plans anew.
   int commit();
+
+  // The last commit failed because another process was committing the
+  // group all the time it waited.
+  bool met_another_committer() const { return met_another_committer_; }
 
  private:
   struct Move {
@@ -75,6 +104,8 @@ class FileGroup {
   std::string folder_;
   HeldFile reserved_;
   std::vector<Move> moves_;
+  GroupWait wait_;
+  bool met_another_committer_ = false;
   // A commit whose undo failed leaves its journal and staged files to the
   // next tidy_file_group.
   bool left_to_tidy_ = false;
@@ -88,11 +119,14 @@ std::string file_group_journal(const std::string& anchor);
 // journal was removed (when every new file is shown in place: its staged
 // name gone, its target there and the old file it replaced still kept
 // aside) or undoes it (every old file back), then removes the group's
-// temporary files that no running process holds. Result: 1 done, also when
-// nothing was left over; 0 another process is committing the group; -1 the
-// journal cannot be acted on (a reason with the system's error in
-// last_error) or read (a reason without one); everything is then left as
-// it is, for a later attempt.
-int tidy_file_group(const std::string& anchor);
+// temporary files that no running process holds. A commit another process
+// is running is waited for as `wait` says. Result: 1 done, also when
+// nothing was left over; 0 another process was committing the group all
+// the time it waited; -1 the journal cannot be acted on (a reason with the
+// system's error in last_error) or read (a reason without one: also a
+// journal naming as staged or kept aside a file that is not one of the
+// group's hidden files); everything is then left as it is, for a later
+// attempt.
+int tidy_file_group(const std::string& anchor, const GroupWait& wait = {});
 
 }  // namespace qv

@@ -62,7 +62,7 @@ class BuildFixture : public ::testing::Test {
   // Adds an image file to the list.
   void add(const std::string& name, const std::string& bytes) { input.images.push_back(dir.write(name, bytes)); }
 
-  bool build(int threads = 3) { return build_stack_project(input, dialogs, localize, view, threads); }
+  bool build(int threads = 3) { return build_stack_project(input, dialogs, localize, view, threads, wait); }
 
   // Reads the written ".ctm" and ".pai" into `project`; false when either fails.
   bool read_back(WrittenProject& project) {
@@ -74,6 +74,7 @@ class BuildFixture : public ::testing::Test {
   ScriptedDialogs dialogs;
   Localize localize;
   RecordingView view;
+  GroupWait wait;  // for another program's write of the project
 };
 
 }  // namespace qv::test

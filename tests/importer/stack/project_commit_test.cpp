@@ -21,6 +21,7 @@
 #include "platform/system.h"
 #include "support/child_run.h"
 #include "support/group_journal.h"
+#include "support/other_commit.h"
 #include "support/rename_fault.h"
 
 namespace qv::test {
@@ -168,6 +169,7 @@ TEST_F(ProjectCommit, AWriteThatCannotBeSettledStopsTheBuildBeforeAnyWork) {
       const auto before = files();
       std::optional<HeldFile> committer;
       if (c.held) committer.emplace(HeldFile::take(journal));
+      wait = {50, sleep_ms};
       {
         const RenameFault fault(c.failing_rename.empty() ? "no such name" : c.failing_rename);
         dialogs.calls.clear();
@@ -188,6 +190,44 @@ TEST_F(ProjectCommit, AWriteThatCannotBeSettledStopsTheBuildBeforeAnyWork) {
   EXPECT_EQ(dialogs.texts(), std::vector<std::string>{localize.Translate(kOverwriteQuestion)});
   EXPECT_FALSE(std::filesystem::exists(journal));
   EXPECT_EQ(read_bytes(dir.file("proj.set")), "kept aside");
+}
+
+// Another program writing the project is waited for, whether the build
+// meets it when it settles the project or when it puts its files in place;
+// one that outlasts the build's wait stops the build with a message that
+// says so (never the system's "busy"), the old project whole.
+TEST_F(ProjectCommit, AnotherProgramsWriteMetByTheBuildIsWaitedFor) {
+  const auto [new_state, renames] = good_build();
+  for (const bool english : {false, true}) {
+    if (english) add_slicebuild_messages(localize);
+    for (const OtherCommitCase& c : kOtherCommitCases) {
+      SCOPED_TRACE(testing::Message() << c.what << (english ? ", English" : ", Japanese"));
+      const bool ends = c.ends();
+      restore_old_project();
+      dialogs.calls.clear();
+      OtherCommit other(input.output.sys);
+      wait = other.wait(c.limit_ms(), c.ends_at);
+      if (c.before_settle) {
+        ASSERT_TRUE(other.begin());
+      }
+      bool built = false;
+      {
+        // The four staged files come out of temporary files of their own;
+        // the journal's rename is the fifth.
+        const RenameFault meanwhile(5, [&] {
+          if (!c.before_settle) other.begin();
+        });
+        built = build_over();
+      }
+      EXPECT_EQ(built, ends);
+      EXPECT_GT(other.pauses(), 0);
+      other.end();
+      std::vector<std::string> shown = {localize.Translate(kOverwriteQuestion)};
+      if (!ends) shown.push_back(localize.Translate(kProjectBeingWrittenText) + "\n" + input.output.sys);
+      EXPECT_EQ(dialogs.texts(), shown);
+      EXPECT_EQ(files(), ends ? new_state : old_state);
+    }
+  }
 }
 
 TEST_F(ProjectCommit, APaiTargetThatIsAFolderFailsWithThePaiMessageAndEveryOldFileKeepsItsBytes) {

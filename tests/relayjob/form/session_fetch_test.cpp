@@ -61,8 +61,10 @@ class SessionFetch : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server_.is_listening()); }
 
+  // A session whose pauses return at once and which waits 50 ms for
+  // another program's write of a project.
   ClientSession& connect() {
-    session_.emplace(view_, fast_limits(), [](int) {});
+    session_.emplace(view_, fast_limits(), [](int) {}, 50);
     session_->connection().set_server("127.0.0.1", server_.port());
     session_->connection().connect_server();
     EXPECT_TRUE(session_->connection().connected());

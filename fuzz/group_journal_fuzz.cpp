@@ -1,0 +1,66 @@
+// Any bytes as the journal of a project's file group, as a damaged disk or a
+// hand-made file may leave it beside a project with an interrupted write's
+// hidden files: the tidy never touches a file outside the group's folder,
+// one it refuses as unreadable leaves every file as it was, and whatever it
+// does, every file still holds the bytes of one of the files laid out.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/files/file_group.h"
+#include "platform/last_error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Files files_in(const fs::path& folder) {
+  Files all;
+  for (const auto& entry : fs::directory_iterator(folder))
+    all[entry.path().filename().string()] = entry.is_regular_file() ? read_bytes(entry.path()) : "(not a file)";
+  return all;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fs::path root = fs::temp_directory_path() / ("qv_fuzz_journal_" + std::to_string(::getpid()));
+  const fs::path group = root / "p";
+  fs::remove_all(root);
+  fs::create_directories(group);
+  std::ofstream(root / "victim") << "victim";
+  const Files laid_out = {{"a.sys", "header"},
+                          {"a.set", "settings"},
+                          {".a.sys.k3J9aQ", ""},
+                          {".a.sys.k3J9aQ.set", "staged settings"},
+                          {".a.sys.k3J9aQ.old0", "kept header"}};
+  for (const auto& [name, bytes] : laid_out) std::ofstream(group / name) << bytes;
+  std::ofstream(group / ".a.sys.journal", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  Files before = laid_out;
+  before[".a.sys.journal"] = read_bytes(group / ".a.sys.journal");
+
+  const int result = qv::tidy_file_group((group / "a.sys").string());
+  if (result == 0 || read_bytes(root / "victim") != "victim" || files_in(root).size() != 2) std::abort();
+  const Files after = files_in(group);
+  if (result < 0 && qv::last_error_number() == 0 && after != before) std::abort();
+  std::set<std::string> contents;
+  for (const auto& [name, bytes] : before) contents.insert(bytes);
+  for (const auto& [name, bytes] : after)
+    if (!contents.count(bytes)) std::abort();
+  fs::remove_all(root);
+  return 0;
+}
