@@ -526,6 +526,45 @@ TEST(FileGroup, ATargetAnotherCommitterMadeMeanwhileIsTheOneReplaced) {
   EXPECT_EQ(read_bytes(dir.file("P.CTM")), "ours");
 }
 
+// A committer whose plan is overtaken by another program (here one that
+// spells the target anew before each of its journal's renames) plans again,
+// three plans at most: one that holds by then commits, else the commit
+// gives up as when another program is writing the group.
+TEST(FileGroup, APlanOvertakenThreeTimesRunningGivesUp) {
+  for (const int overtaken : {2, 3}) {
+    SCOPED_TRACE(overtaken);
+    TempFolder dir;
+    dir.write("a.set", "old");
+    {
+      FileGroup group(dir.file("a.sys"), {50, sleep_ms});
+      dir.write(std::filesystem::path(group.stage(dir.file("a.set"), ".set")).filename(), "new");
+      const RenameFault theirs([&](int nth) {
+        if (nth > overtaken) return;
+        const bool lower = std::filesystem::exists(dir.file("a.set"));
+        std::filesystem::remove(dir.file(lower ? "a.set" : "A.SET"));
+        dir.write(lower ? "A.SET" : "a.set", "theirs");
+      });
+      const bool gives_up = overtaken == 3;
+      EXPECT_EQ(group.commit(), gives_up ? 0 : -1);
+      EXPECT_EQ(group.met_another_committer(), gives_up);
+      EXPECT_EQ(theirs.renames(), gives_up ? 3 : 5);  // the journal's each time; then aside and in
+    }
+    const std::vector<std::string> names = dir.names();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(read_bytes(dir.file(names[0])), overtaken == 3 ? "theirs" : "new");
+  }
+}
+
+// The most entries a journal may name are read: the commit it tells of is
+// settled.
+TEST_F(FileGroupTest, AJournalOfTheMostEntriesIsRead) {
+  dir.write(".a.sys.k3J9aQ.set", "staged");
+  dir.write(".a.sys.journal", test::group_journal_bytes(std::vector<std::array<std::string, 3>>(
+                                  64, {"a.set", ".a.sys.k3J9aQ.set", ""})));
+  EXPECT_EQ(tidy_file_group(anchor()), 1);
+  EXPECT_EQ(files(), old_files());
+}
+
 TEST_F(FileGroupTest, AFolderToDeleteStaysWithoutFailingTheCommit) {
   std::filesystem::remove(dir.file("a.geom"));
   std::filesystem::create_directory(dir.file("a.geom"));

@@ -13,11 +13,13 @@ int g_renames = 0;
 int g_nth = 0;
 qv::test::RenameFault::Effect g_effect = qv::test::RenameFault::Effect::fail;
 std::function<void()> g_action;
+std::function<void(int)> g_before_each;
 
 // Counts a rename onto `to`: true when it is to fail; the end of the
 // process when it is to be killed in its place.
 bool rename_fails(const char* to) {
   ++g_renames;
+  if (g_before_each) g_before_each(g_renames);
   if (!g_failing_suffix.empty() && std::string_view(to).ends_with(g_failing_suffix)) return true;
   if (g_renames != g_nth) return false;
   if (g_action) {
@@ -51,10 +53,15 @@ qv::test::RenameFault::RenameFault(int nth, std::function<void()> action) {
   g_action = std::move(action);
   g_renames = 0;
 }
+qv::test::RenameFault::RenameFault(std::function<void(int)> before_each) {
+  g_before_each = std::move(before_each);
+  g_renames = 0;
+}
 qv::test::RenameFault::~RenameFault() {
   g_failing_suffix.clear();
   g_nth = 0;
   g_action = nullptr;
+  g_before_each = nullptr;
 }
 int qv::test::RenameFault::renames() const { return g_renames; }
 

@@ -27,6 +27,9 @@ class RenameFault {
   // While one lives, `action` runs just before the `nth` rename from now,
   // which is then made: another process's work at that moment.
   RenameFault(int nth, std::function<void()> action);
+  // While one lives, `before_each` runs just before every rename with its
+  // count from now (1: the next one), which is then made.
+  explicit RenameFault(std::function<void(int nth)> before_each);
   ~RenameFault();
   RenameFault(const RenameFault&) = delete;
   RenameFault& operator=(const RenameFault&) = delete;
