@@ -24,12 +24,11 @@ inline uint32_t packed(uint32_t red, uint32_t green, uint32_t blue, uint32_t fou
 
 inline uint32_t byte_of(uint32_t display, int k) { return display >> (8 * k) & 0xFF; }
 
-// The colour of palette index i: from a SHORT colour map of n = 3m values
-// (index i < min(m, 256)); otherwise 0, or the grey ramp without a map.
+// The colour of palette index i: from a colour map of three equal parts
+// (red, green, blue), each value's high byte; the grey ramp without a map.
 inline uint32_t palette_colour(const std::vector<uint16_t>& map, uint32_t i) {
   if (map.empty()) return i * 0x01010101u;
   const std::size_t m = map.size() / 3;
-  if (i >= m || i >= 256) return 0;
   return packed(map[i] / 256, map[m + i] / 256, map[2 * m + i] / 256);
 }
 

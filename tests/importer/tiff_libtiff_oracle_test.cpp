@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -408,6 +410,136 @@ TEST(LibtiffOracleFile, OneSampleInSeparatePlanesIsRead) {
   free_tiff_data(tiff);
 }
 
+// What libtiff makes of a palette file: whether it opens it, whether it
+// takes its colour map, and the colours TIFFReadRGBAImage gives, packed as
+// the reader's display values without their fourth byte (none when it
+// cannot render them).
+struct LibtiffPalette {
+  bool opens = false;
+  bool takes_map = false;
+  std::vector<uint32_t> colours;
+};
+
+LibtiffPalette libtiff_palette(const std::string& path, const TiffImage& shape) {
+  LibtiffPalette seen;
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  if (!tif) return seen;
+  seen.opens = true;
+  uint16_t *red, *green, *blue;
+  seen.takes_map = TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) == 1;
+  std::vector<uint32_t> rgba(static_cast<std::size_t>(shape.width) * shape.height);
+  if (TIFFReadRGBAImageOriented(tif, static_cast<uint32_t>(shape.width), static_cast<uint32_t>(shape.height),
+                                rgba.data(), ORIENTATION_TOPLEFT, 0) == 1)
+    for (uint32_t p : rgba) seen.colours.push_back(test::packed(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p)));
+  TIFFClose(tif);
+  return seen;
+}
+
+std::vector<uint32_t> without_fourth_byte(std::vector<uint32_t> display) {
+  for (uint32_t& d : display) d &= 0xFFFFFF00u;
+  return display;
+}
+
+// A palette image colours its pixels from a colour map of 3 x 2^bits
+// values, and from nothing else. libtiff drops a map of any other count: an
+// 8-bit image is then read as grey, a 4-bit one not at all. The reader
+// reads the grey ramp where the count cannot be three colours (or there is
+// no map) and refuses every other count, whose colours would be split at
+// the wrong places; 16-bit samples are 5-5-5 colours of their own, whatever
+// map the file holds.
+TEST(LibtiffOracleFile, APaletteIsReadOnlyFromAColourMapOfThreeTimesTwoToTheBits) {
+  enum class Reader { kMapColours, kGreyRamp, kFiveFiveFive, kRefused };
+  enum class Libtiff { kTakesMap, kReadsGrey, kRefuses };
+  struct Row {
+    int bits;
+    std::optional<uint32_t> count;  // none: no tag 320
+    Reader reader;
+    Libtiff libtiff;
+    const char* reason = "";
+    uint16_t map_type = test::kShort;
+  };
+  const Row rows[] = {
+      {8, std::nullopt, Reader::kGreyRamp, Libtiff::kReadsGrey},
+      {8, 0, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of 0 values where 8-bit samples need 768"},
+      {8, 3, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of 3 values where 8-bit samples need 768"},
+      {8, 765, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of 765 values where 8-bit samples need 768"},
+      {8, 766, Reader::kGreyRamp, Libtiff::kReadsGrey},
+      {8, 767, Reader::kGreyRamp, Libtiff::kReadsGrey},
+      {8, 768, Reader::kMapColours, Libtiff::kTakesMap},
+      {8, 771, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of 771 values where 8-bit samples need 768"},
+      {8, 1536, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of 1536 values where 8-bit samples need 768"},
+      // Counts of 2^31 and more, which a signed count would take for negative.
+      {8, 0xFFFFFFFFu, Reader::kRefused, Libtiff::kReadsGrey,
+       "TIFF colour map of 4294967295 values where 8-bit samples need 768"},
+      {8, 0xFFFFFFFEu, Reader::kGreyRamp, Libtiff::kReadsGrey},
+      {4, std::nullopt, Reader::kRefused, Libtiff::kRefuses,
+       "TIFF palette image of 4-bit samples without a colour map"},
+      {4, 0, Reader::kRefused, Libtiff::kRefuses, "TIFF colour map of 0 values where 4-bit samples need 48"},
+      {4, 47, Reader::kRefused, Libtiff::kRefuses, "TIFF colour map of 47 values where 4-bit samples need 48"},
+      {4, 48, Reader::kMapColours, Libtiff::kTakesMap},
+      {4, 51, Reader::kRefused, Libtiff::kRefuses, "TIFF colour map of 51 values where 4-bit samples need 48"},
+      {4, 96, Reader::kRefused, Libtiff::kRefuses, "TIFF colour map of 96 values where 4-bit samples need 48"},
+      {4, 768, Reader::kRefused, Libtiff::kRefuses, "TIFF colour map of 768 values where 4-bit samples need 48"},
+      {16, std::nullopt, Reader::kFiveFiveFive, Libtiff::kReadsGrey},
+      {16, 0, Reader::kFiveFiveFive, Libtiff::kReadsGrey},
+      {16, 768, Reader::kFiveFiveFive, Libtiff::kReadsGrey},
+      {16, 768, Reader::kFiveFiveFive, Libtiff::kReadsGrey, "", test::kLong},
+      {16, 3u << 16, Reader::kFiveFiveFive, Libtiff::kTakesMap},
+  };
+  // A lambda per row, so that a row's failed assertion ends that row alone.
+  auto check = [](const Row& row) {
+    const std::string what = std::to_string(row.bits) + " bits, " +
+                             (row.count ? std::to_string(*row.count) + " values" : std::string("no map")) +
+                             (row.map_type == test::kShort ? "" : " of type " + std::to_string(row.map_type));
+    SCOPED_TRACE(what);
+    // Every index of the samples, in strips of 5 rows.
+    TiffImage image;
+    image.width = 20;
+    image.height = 13;
+    image.photometric = PHOTOMETRIC_PALETTE;
+    image.bits = {static_cast<uint16_t>(row.bits)};
+    for (uint32_t i = 0; i < 260; ++i) image.samples.push_back(i * 7919 % (1u << row.bits));
+    image.rows_per_strip = 5;
+    test::TiffLayout layout = test::tiff_layout(image);
+    if (row.count) {
+      // A count beyond any 16-bit map is written alone.
+      const uint32_t written = *row.count <= 3u << 16 ? *row.count : 0;
+      std::mt19937 random(*row.count);
+      std::vector<uint32_t> map(written);
+      for (uint32_t& v : map) v = random() & 0xFFFF;
+      layout.entries.push_back({320, row.map_type, map, *row.count});
+      if (row.reader == Reader::kMapColours) image.colour_map.assign(map.begin(), map.end());
+    }
+    TempFolder dir;
+    const std::string path = dir.write("palette.tif", test::tiff_bytes(layout));
+
+    const LibtiffPalette seen = libtiff_palette(path, image);
+    EXPECT_EQ(seen.opens, row.libtiff != Libtiff::kRefuses);
+    EXPECT_EQ(seen.takes_map, row.libtiff == Libtiff::kTakesMap);
+    if (seen.opens) {
+      EXPECT_EQ(libtiff_decode(path, image), image.samples);
+    }
+
+    TiffData tiff;
+    const int result = read_tiff_file(path, tiff);
+    if (row.reader == Reader::kRefused) {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(last_error(), row.reason);
+      EXPECT_EQ(tiff.display_values, nullptr);
+    } else {
+      ASSERT_EQ(result, 1) << last_error();
+      const test::ExpectedPixels expected = test::expected_pixels(image);
+      EXPECT_EQ(test::display_of(tiff), expected.display);
+      EXPECT_EQ(test::values_of(tiff), expected.values);
+      // Where libtiff colours the pixels too, its colours are the reader's.
+      if (row.reader != Reader::kFiveFiveFive) {
+        EXPECT_EQ(without_fourth_byte(test::display_of(tiff)), seen.colours);
+      }
+    }
+    free_tiff_data(tiff);
+  };
+  for (const Row& row : rows) check(row);
+}
+
 }  // namespace
 }  // namespace qv
-

@@ -408,59 +408,45 @@ TEST(TiffReader, AnImageLargerThanItsFileIsRefusedBeforeAllocating) {
   EXPECT_EQ(ReadTiff(test::tiff_bytes(layout)).result, -1);
 }
 
-TEST(TiffReader, ColourTableComesFromAShortMapOfThreeEqualParts) {
-  const std::vector<uint16_t> map300 = test::test_colour_map(8, 3);  // 3 x 256, cut to 3 x 100 below
-  struct Case {
-    const char* what;
-    std::vector<uint16_t> map;
-    uint16_t type;
-    std::vector<uint32_t> (*colours)(const std::vector<uint16_t>&);
+// The little-endian file of `layout` with its colour map (3 x 2^bits
+// values) as the file's last bytes.
+std::string with_colour_map_last(TiffLayout layout, const std::vector<uint16_t>& map) {
+  auto le = [](const std::string& b, std::size_t at, int size) {
+    uint32_t v = 0;
+    for (int k = 0; k < size; ++k) v |= uint32_t{static_cast<uint8_t>(b[at + k])} << (8 * k);
+    return v;
   };
-  auto with_map = [](const std::vector<uint16_t>& map) {
-    std::vector<uint32_t> c;
-    for (uint32_t i : {0u, 5u, 99u, 100u, 255u}) c.push_back(test::palette_colour(map, i));
-    return c;
-  };
-  auto ramp = [](const std::vector<uint16_t>&) {
-    std::vector<uint32_t> c;
-    for (uint32_t i : {0u, 5u, 99u, 100u, 255u}) c.push_back(i * 0x01010101u);
-    return c;
-  };
-  std::vector<uint16_t> map_of_100(map300.begin(), map300.begin() + 300);
-  std::vector<uint16_t> map_of_400(1200);
-  for (std::size_t i = 0; i < map_of_400.size(); ++i) map_of_400[i] = static_cast<uint16_t>(i * 53);
-  const Case cases[] = {
-      {"100 entries, the rest 0", map_of_100, kShort, +with_map},
-      {"400 entries, 256 kept", map_of_400, kShort, +with_map},
-      {"a count not divisible by 3", std::vector<uint16_t>(map_of_100.begin(), map_of_100.end() - 1), kShort, +ramp},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  layout.entries.push_back({320, kShort, {0}, static_cast<uint32_t>(map.size())});
+  std::string bytes = test::tiff_bytes(layout);
+  const std::size_t directory = le(bytes, 4, 4);
+  std::size_t entry = directory + 2;
+  while (le(bytes, entry, 2) != 320) entry += 12;
+  const uint32_t offset = static_cast<uint32_t>(bytes.size());
+  for (int k = 0; k < 4; ++k) bytes[entry + 8 + k] = static_cast<char>(offset >> (8 * k));
+  for (uint16_t v : map) bytes += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  return bytes;
+}
+
+// A colour map of the right count is read to the file's last byte, and
+// refused a byte short of it.
+TEST(TiffReader, AColourMapIsReadOnlyWhereTheFileHoldsIt) {
+  for (uint16_t bits : {4, 8}) {
+    SCOPED_TRACE(bits);
     TiffImage image;
-    image.width = 5;
-    image.height = 1;
+    image.width = 16;
+    image.height = 2;
     image.photometric = 3;
-    image.samples = {0, 5, 99, 100, 255};
-    TiffLayout layout = test::tiff_layout(image);
-    layout.entries.push_back({320, c.type, std::vector<uint32_t>(c.map.begin(), c.map.end()), {}});
-    ReadTiff read(test::tiff_bytes(layout));
-    ASSERT_EQ(read.result, 1) << last_error();
-    EXPECT_EQ(test::display_of(read.tiff), c.colours(c.map));
+    image.bits = {bits};
+    for (uint32_t i = 0; i < 32; ++i) image.samples.push_back(i % (1u << bits));
+    const std::vector<uint16_t> map = test::test_colour_map(bits, 21);
+    const std::string bytes = with_colour_map_last(test::tiff_layout(image), map);
+    image.colour_map = map;
+    ReadTiff whole(bytes);
+    ASSERT_EQ(whole.result, 1) << last_error();
+    EXPECT_EQ(test::display_of(whole.tiff), expected_pixels(image).display);
+    EXPECT_EQ(ReadTiff(bytes.substr(0, bytes.size() - 1)).result, -1);
+    EXPECT_EQ(last_error(), "colour map past the end of the file");
   }
-  // A map that reaches past the end of the file, and one of LONG values,
-  // whose colours are not read: the ramp would stand in for them.
-  TiffImage image;
-  image.width = image.height = 1;
-  image.photometric = 3;
-  image.samples = {0};
-  image.colour_map = map_of_100;
-  TiffLayout layout = test::tiff_layout(image);
-  test::tiff_entry(layout, 320).count = 3000;
-  EXPECT_EQ(ReadTiff(test::tiff_bytes(layout)).result, -1);
-  layout = test::tiff_layout(image);
-  test::tiff_entry(layout, 320).type = kLong;
-  EXPECT_EQ(ReadTiff(test::tiff_bytes(layout)).result, -1);
-  EXPECT_EQ(last_error(), "TIFF colour map of field type 4");
 }
 
 // Each allocation of a read made to fail in turn, alone: the read gives -1

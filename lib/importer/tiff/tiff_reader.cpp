@@ -90,30 +90,39 @@ void to_host_order16(uint8_t* raw, std::size_t bytes) {
   for (std::size_t i = 0; i + 1 < bytes; i += 2) std::swap(raw[i], raw[i + 1]);
 }
 
-// The palette's colour table: from a SHORT colour map whose count n is a
-// multiple of 3 (min(n/3, 256) entries, the rest 0), else (no map, or a
-// count that is not) the grey ramp. A map of any other field type, 0
-// included, is refused: its colours cannot be read, and the ramp would
-// stand in for them.
-int colour_table(std::FILE* file, int64_t file_bytes, const TiffData& tiff, uint32_t table[256]) {
-  const int64_t n = tiff.colormap_count;
+// The colour table of a 4- or 8-bit palette image: its colour map holds
+// 3 x 2^bits SHORT values, red, green, then blue, and each entry takes their
+// high bytes. An 8-bit image without a map, or with one whose count is no
+// multiple of 3 and so cannot be three colours, shows the grey ramp (libtiff
+// reads it as grey). Any other map is refused: one of another field type, 0
+// included, cannot be read, and three parts of another length would split
+// the colours at the wrong places. A 4-bit image has no grey reading:
+// without its map it is refused too.
+int colour_table(std::FILE* file, int64_t file_bytes, const TiffData& tiff, int bits, uint32_t table[256]) {
   if (tiff.has_colormap && tiff.colormap_type != kTiffShort)
     return refuse("TIFF colour map of field type " + std::to_string(tiff.colormap_type));
-  if (tiff.has_colormap && n < 0) return refuse("colour map past the end of the file");
-  if (!tiff.has_colormap || n % 3 != 0) {
+  // The count as the file gives it: one of 2^31 or more is held negative.
+  const uint32_t count = static_cast<uint32_t>(tiff.colormap_count);
+  if (bits == 8 && (!tiff.has_colormap || count % 3 != 0)) {
     for (uint32_t i = 0; i < 256; ++i) table[i] = i * 0x01010101u;
     return 1;
   }
-  std::fill(table, table + 256, 0u);
-  if (n == 0) return 1;
-  if (tiff.colormap_offset < 0 || tiff.colormap_offset + 2 * n > file_bytes)
+  if (!tiff.has_colormap) return refuse("TIFF palette image of 4-bit samples without a colour map");
+  const uint32_t entries = 1u << bits;
+  if (count != 3 * entries) {
+    return refuse("TIFF colour map of " + std::to_string(count) + " values where " + std::to_string(bits) +
+                  "-bit samples need " + std::to_string(3 * entries));
+  }
+  if (tiff.colormap_offset < 0 || tiff.colormap_offset + int64_t{2} * count > file_bytes)
     return refuse("colour map past the end of the file");
-  const std::unique_ptr<uint16_t[]> map(new uint16_t[static_cast<std::size_t>(n)]);
-  if (read_tiff_value(file, map.get(), kTiffShort, n, tiff.colormap_offset, tiff.byte_order) != 1)
+  uint16_t map[3 * 256];
+  if (read_tiff_value(file, map, kTiffShort, count, tiff.colormap_offset, tiff.byte_order) != 1)
     return refuse("short colour map");
-  const int64_t third = n / 3;
-  for (int64_t i = 0; i < std::min<int64_t>(third, 256); ++i)
-    table[i] = uint32_t{map[i]} >> 8 << 8 | uint32_t{map[third + i]} >> 8 << 16 | uint32_t{map[2 * third + i]} >> 8 << 24;
+  const uint16_t* red = map;
+  const uint16_t* green = map + entries;
+  const uint16_t* blue = map + 2 * entries;
+  for (uint32_t i = 0; i < entries; ++i)
+    table[i] = uint32_t{red[i]} >> 8 << 8 | uint32_t{green[i]} >> 8 << 16 | uint32_t{blue[i]} >> 8 << 24;
   return 1;
 }
 
@@ -162,6 +171,11 @@ int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData
   const int64_t raw_bytes = tiff_row_bytes(*kind, tiff.width) * tiff.height;
   if (static_cast<uint64_t>(raw_bytes) > tiff_expansion_bound(tiff.compression, static_cast<uint64_t>(file_bytes)))
     return refuse("TIFF image larger than its file can hold");
+  // 16-bit palette samples are colours of their own: their map goes unread.
+  uint32_t table[256] = {};
+  if ((*kind == TiffPixelKind::kPalette4 || *kind == TiffPixelKind::kPalette8) &&
+      colour_table(file, file_bytes, tiff, sample_bits(*kind), table) != 1)
+    return -1;
 
   tiff.display_values = new int32_t[static_cast<std::size_t>(pixels)]();
   tiff.values = new int16_t[static_cast<std::size_t>(pixels)]();
@@ -177,8 +191,6 @@ int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData
     const int32_t samples = tiff.photometric == kRgb ? tiff.samples_per_pixel : 1;
     undo_tiff_predictor(raw, tiff.width, tiff.height, samples, bits);
   }
-  uint32_t table[256] = {};
-  if (tiff.photometric == kPalette && colour_table(file, file_bytes, tiff, table) != 1) return -1;
   convert_tiff_pixels(*kind, raw, table, tiff.width, tiff.height, tiff.display_values, tiff.values);
   if (tiff.orientation == kOrientationBottomLeft) reverse_rows(tiff.display_values, tiff.width, tiff.height);
   return 1;

@@ -21,11 +21,13 @@ namespace qv {
 // character, no "II" or "MM", a short directory, a tag it takes of another
 // field type than SHORT or LONG, a width or height below 1 or missing, no
 // strip offsets or photometric, a layout or sample format it does not take,
-// a value count beyond the file, more than `max_pixels` pixels, an image
-// larger than the file's strips can give, or no memory (the record's arrays
-// are then null; last_error says why, and last_error_number() is ENOMEM
-// exactly when memory ran out). The size is refused before any pixel memory
-// is taken.
+// a 4- or 8-bit palette without a colour map of 3 x 2^bits SHORT values
+// (an 8-bit one without a map, or with a count that is no multiple of 3,
+// reads as the grey ramp), a value count beyond the file, more than
+// `max_pixels` pixels, an image larger than the file's strips can give, or
+// no memory (the record's arrays are then null; last_error says why, and
+// last_error_number() is ENOMEM exactly when memory ran out). The size is
+// refused before any pixel memory is taken.
 int read_tiff_file(const std::string& path, TiffData& tiff,
                    int64_t max_pixels = std::numeric_limits<int32_t>::max());
 
