@@ -446,7 +446,8 @@ std::vector<uint32_t> without_fourth_byte(std::vector<uint32_t> display) {
 // reads the grey ramp where the count cannot be three colours (or there is
 // no map) and refuses every other count, whose colours would be split at
 // the wrong places; 16-bit samples are 5-5-5 colours of their own, whatever
-// map the file holds.
+// count their SHORT map holds. A map of another field type is refused at
+// every depth.
 TEST(LibtiffOracleFile, APaletteIsReadOnlyFromAColourMapOfThreeTimesTwoToTheBits) {
   enum class Reader { kMapColours, kGreyRamp, kFiveFiveFive, kRefused };
   enum class Libtiff { kTakesMap, kReadsGrey, kRefuses };
@@ -483,7 +484,7 @@ TEST(LibtiffOracleFile, APaletteIsReadOnlyFromAColourMapOfThreeTimesTwoToTheBits
       {16, std::nullopt, Reader::kFiveFiveFive, Libtiff::kReadsGrey},
       {16, 0, Reader::kFiveFiveFive, Libtiff::kReadsGrey},
       {16, 768, Reader::kFiveFiveFive, Libtiff::kReadsGrey},
-      {16, 768, Reader::kFiveFiveFive, Libtiff::kReadsGrey, "", test::kLong},
+      {16, 768, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of field type 4", test::kLong},
       {16, 3u << 16, Reader::kFiveFiveFive, Libtiff::kTakesMap},
   };
   // A lambda per row, so that a row's failed assertion ends that row alone.

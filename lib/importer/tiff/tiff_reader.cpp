@@ -90,17 +90,19 @@ void to_host_order16(uint8_t* raw, std::size_t bytes) {
   for (std::size_t i = 0; i + 1 < bytes; i += 2) std::swap(raw[i], raw[i + 1]);
 }
 
-// The colour table of a 4- or 8-bit palette image: its colour map holds
-// 3 x 2^bits SHORT values, red, green, then blue, and each entry takes their
-// high bytes. An 8-bit image without a map, or with one whose count is no
-// multiple of 3 and so cannot be three colours, shows the grey ramp (libtiff
-// reads it as grey). Any other map is refused: one of another field type, 0
-// included, cannot be read, and three parts of another length would split
-// the colours at the wrong places. A 4-bit image has no grey reading:
-// without its map it is refused too.
+// The colour table of a palette image: its colour map holds 3 x 2^bits
+// SHORT values, red, green, then blue, and each entry takes their high
+// bytes. A map of another field type, 0 included, cannot be read and is
+// refused whatever the samples. 16-bit samples are 5-5-5 colours of their
+// own: their map goes unread. An 8-bit image without a map, or with one
+// whose count is no multiple of 3 and so cannot be three colours, shows the
+// grey ramp (libtiff reads it as grey). Any other count is refused: three
+// parts of another length would split the colours at the wrong places. A
+// 4-bit image has no grey reading: without its map it is refused too.
 int colour_table(std::FILE* file, int64_t file_bytes, const TiffData& tiff, int bits, uint32_t table[256]) {
   if (tiff.has_colormap && tiff.colormap_type != kTiffShort)
     return refuse("TIFF colour map of field type " + std::to_string(tiff.colormap_type));
+  if (bits == 16) return 1;
   // The count as the file gives it: one of 2^31 or more is held negative.
   const uint32_t count = static_cast<uint32_t>(tiff.colormap_count);
   if (bits == 8 && (!tiff.has_colormap || count % 3 != 0)) {
@@ -171,10 +173,8 @@ int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData
   const int64_t raw_bytes = tiff_row_bytes(*kind, tiff.width) * tiff.height;
   if (static_cast<uint64_t>(raw_bytes) > tiff_expansion_bound(tiff.compression, static_cast<uint64_t>(file_bytes)))
     return refuse("TIFF image larger than its file can hold");
-  // 16-bit palette samples are colours of their own: their map goes unread.
   uint32_t table[256] = {};
-  if ((*kind == TiffPixelKind::kPalette4 || *kind == TiffPixelKind::kPalette8) &&
-      colour_table(file, file_bytes, tiff, sample_bits(*kind), table) != 1)
+  if (tiff.photometric == kPalette && colour_table(file, file_bytes, tiff, sample_bits(*kind), table) != 1)
     return -1;
 
   tiff.display_values = new int32_t[static_cast<std::size_t>(pixels)]();
