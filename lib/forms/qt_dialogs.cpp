@@ -1,15 +1,12 @@
 #include "forms/qt_dialogs.h"
 
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
-#include <algorithm>
 #include <utility>
+
+#include "forms/fitted_message_box.h"
 
 namespace qv {
 namespace {
@@ -54,39 +51,10 @@ class UsualPointer {
   bool pushed_;
 };
 
-// Sizes the box's text to itself. Left alone, a box wraps its text at a
-// fixed width, and a Japanese sentence a little longer than that leaves a
-// lone character on a line of its own. A text whose longest line fits
-// three quarters of the screen (and a hundred average characters) keeps
-// each line whole; a longer one wraps into lines of even length.
-void fit_text_width(QMessageBox& box) {
-  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-  if (!label) return;
-  const QFontMetrics metrics(label->font());
-  int widest = 0;
-  for (const QString& line : box.text().split(u'\n'))
-    widest = std::max(widest, metrics.horizontalAdvance(line));
-  const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
-  int limit = 100 * metrics.averageCharWidth();
-  if (screen) limit = std::min(limit, screen->availableGeometry().width() * 3 / 4);
-  if (widest <= limit) {
-    label->setMinimumWidth(widest + 1);
-    return;
-  }
-  const int lines = (widest + limit - 1) / limit;
-  // Lines break between words or characters, so each takes a little more
-  // than its share.
-  label->setMinimumWidth(std::min(limit, widest / lines + 4 * metrics.averageCharWidth()));
-}
-
-// A box of the given kind and title ("" for the program's name). Texts are
-// shown as written, never as markup.
-void set_up_box(QMessageBox& box, DialogKind kind, const std::string& title, const std::string& text) {
+// Gives a box its kind and title ("" for the program's name).
+void set_up_box(FittedMessageBox& box, DialogKind kind, const std::string& title) {
   box.setIcon(icon_of(kind));
   box.setWindowTitle(title.empty() ? QGuiApplication::applicationDisplayName() : to_qt(title));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(to_qt(text));
-  fit_text_width(box);
 }
 
 // Runs a chooser; the chosen paths, none when cancelled.
@@ -144,8 +112,8 @@ std::string qt_file_filter(const std::string& filter, bool either_case) {
 }
 
 int QtDialogs::message_dialog(const MessageDialogRequest& request) {
-  QMessageBox box(parent_);
-  set_up_box(box, request.kind, request.title, request.text);
+  FittedMessageBox box(to_qt(request.text), parent_);
+  set_up_box(box, request.kind, request.title);
   std::vector<std::pair<QAbstractButton*, DialogButton>> shown;
   for (const DialogButtonCaption& b : request.buttons) {
     QPushButton* button = box.addButton(standard_button(b.button));
@@ -161,8 +129,8 @@ int QtDialogs::message_dialog(const MessageDialogRequest& request) {
 }
 
 void QtDialogs::message_box(const std::string& text, DialogKind kind) {
-  QMessageBox box(parent_);
-  set_up_box(box, kind, "", text);
+  FittedMessageBox box(to_qt(text), parent_);
+  set_up_box(box, kind, "");
   box.setStandardButtons(QMessageBox::Ok);
   const UsualPointer pointer;
   box.exec();

@@ -1,0 +1,132 @@
+#include "forms/fitted_message_box.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+namespace {
+
+constexpr QChar kBreakMark(0x200B);  // zero-width space
+
+// The width of `text` in whole pixels, rounded up.
+int width_of(const QFontMetricsF& metrics, const QString& text) {
+  return static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
+}
+
+// `run`, with a break mark wherever the next character would take it past
+// `width` since the last break.
+QString with_breaks_inside(const QString& run, const QFontMetricsF& metrics, int width) {
+  QString result;
+  QString line;
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, run);
+  qsizetype start = 0;
+  for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+    const QString character = run.mid(start, end - start);
+    start = end;
+    if (!line.isEmpty() && width_of(metrics, line + character) > width) {
+      result += kBreakMark;
+      line.clear();
+    }
+    line += character;
+    result += character;
+  }
+  return result;
+}
+
+// One line of text with the break marks it needs so that no piece between
+// two places where it may break is wider than `width`: one after each '/'
+// (a path breaks after a folder separator), then more inside any piece that
+// is still too wide (a folder name longer than the line).
+QString with_break_marks(const QString& line, const QFontMetricsF& metrics, int width) {
+  QString marked;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    marked += line[i];
+    if (line[i] == u'/' && i + 1 < line.size() && line[i + 1] != u'/' && !line[i + 1].isSpace()) marked += kBreakMark;
+  }
+  QString result;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, marked);
+  qsizetype start = 0;
+  for (qsizetype end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary()) {
+    const QString piece = marked.mid(start, end - start);
+    start = end;
+    // Blanks at a line's end take no room.
+    qsizetype kept = piece.size();
+    while (kept > 0 && piece[kept - 1].isSpace()) --kept;
+    if (width_of(metrics, piece.left(kept)) > width)
+      result += with_breaks_inside(piece.left(kept), metrics, width) + piece.mid(kept);
+    else
+      result += piece;
+  }
+  return result;
+}
+
+}  // namespace
+
+FittedMessageBox::FittedMessageBox(const QString& text, QWidget* parent)
+    : QMessageBox(parent), text_(text), label_(findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+  setTextFormat(Qt::PlainText);
+  setText(text);
+  // The label's width is set once the box is shown; Qt's own sizing, which
+  // runs first, must not see the width of an unbroken line.
+  if (label_) {
+    QSizePolicy policy = label_->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    label_->setSizePolicy(policy);
+  }
+}
+
+bool FittedMessageBox::event(QEvent* event) {
+  if (event->type() != QEvent::LayoutRequest) return QMessageBox::event(event);
+  const bool handled = QDialog::event(event);
+  fit_to_text();
+  return handled;
+}
+
+void FittedMessageBox::showEvent(QShowEvent* event) {
+  if (label_) label_->setMinimumWidth(0);
+  QMessageBox::showEvent(event);
+  fit_to_text();
+}
+
+// The label gets the width of the widest line when that fits most of the
+// screen. A wider text wraps into lines of even length, each a little wider
+// than its share since lines break between words: wrapped at the widest the
+// box can be, a sentence just longer than that would leave its last few
+// characters alone on a line. The box then takes the size its layout needs
+// around that label.
+void FittedMessageBox::fit_to_text() {
+  if (!label_ || !layout() || !isVisible()) return;
+  const QFontMetricsF metrics(label_->font());
+  const QStringList lines = text_.split(u'\n');
+  int widest = 0;
+  for (const QString& line : lines) widest = std::max(widest, width_of(metrics, line));
+  // What the box needs beside its text: its margins, icon and spacing (more
+  // while the buttons are wider than the text).
+  const int beside = layout()->totalMinimumSize().width() - label_->minimumWidth();
+  const int average = static_cast<int>(std::ceil(metrics.averageCharWidth()));
+  const int limit = std::max(screen()->availableGeometry().width() * 4 / 5 - beside, 10 * average);
+  int width = widest + 1;
+  if (width > limit) {
+    const int rows = (widest + limit - 1) / limit;
+    width = std::min(limit, widest / rows + 4 * average);
+  }
+  QStringList marked;
+  for (const QString& line : lines)
+    marked << (width_of(metrics, line) < width ? line : with_break_marks(line, metrics, width));
+  const QString shown = marked.join(u'\n');
+  label_->setWordWrap(true);
+  if (label_->text() != shown) label_->setText(shown);
+  label_->setMinimumWidth(width);
+  const int box_width = layout()->totalMinimumSize().width();
+  setFixedSize(box_width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(box_width)
+                                                        : layout()->totalMinimumSize().height());
+}
+
+}  // namespace qv

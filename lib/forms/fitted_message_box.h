@@ -1,0 +1,35 @@
+// A message box that shows the whole of its text. It grows with its widest
+// line up to most of the screen's width and wraps what is wider into lines of
+// even length. A line breaks where its words allow and, where they do not,
+// after a path's folder separators and inside a run of characters too long
+// for the box, so no line runs past the box's edge. The break marks (zero-
+// width spaces) go into the text shown only; the text given is kept as it is.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QLabel;
+
+namespace qv {
+
+class FittedMessageBox : public QMessageBox {
+ public:
+  // A box showing `text` as written, never as markup.
+  explicit FittedMessageBox(const QString& text, QWidget* parent = nullptr);
+
+ protected:
+  // Qt sizes a box itself, to a narrower limit than ours and with lines it
+  // cuts where no word ends; this box sizes itself instead, once shown and
+  // whenever its layout asks again.
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void fit_to_text();
+
+  const QString text_;
+  QLabel* label_;
+};
+
+}  // namespace qv
