@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   app.setApplicationName(QString::fromUtf8(jobdeck::kJapaneseTitle));
-  return qv::run_main_form(app.applicationName(), [] {
+  return qv::run_main_form([] {
     jobdeck::TMainForm form(qv::running_program_folder());
     form.show();
     QApplication::exec();

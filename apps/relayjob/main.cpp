@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qv::SingleInstanceLock> lock = qv::SingleInstanceLock::acquire(kInstanceName);
   if (!lock) return 1;
   QApplication app(argc, argv);
-  return qv::run_main_form(QString(), [] {
+  return qv::run_main_form([] {
     qv::QtDialogs dialogs;
     relayjob::FormOptions options;
     options.program_folder = qv::running_program_folder();

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   qv::ignore_file_size_signal();
   QApplication app(argc, argv);
   app.setApplicationName(QString::fromUtf8(slicebuild::kEnglishTitle));
-  return qv::run_main_form(app.applicationName(), [] {
+  return qv::run_main_form([] {
     slicebuild::TMainForm form(qv::running_program_folder());
     form.show();
     QApplication::exec();

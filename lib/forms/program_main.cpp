@@ -1,18 +1,18 @@
 #include "forms/program_main.h"
 
-#include <QMessageBox>
-
 #include <exception>
+
+#include "forms/qt_dialogs.h"
 
 namespace qv {
 
-int run_main_form(const QString& title, const std::function<void()>& run) {
+int run_main_form(const std::function<void()>& run) {
   try {
     run();
   } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, title, QString::fromUtf8(error.what()));
+    QtDialogs().message_box(error.what(), DialogKind::Error);
   } catch (...) {
-    QMessageBox::critical(nullptr, title, QString());
+    QtDialogs().message_box("", DialogKind::Error);
   }
   return 0;
 }
