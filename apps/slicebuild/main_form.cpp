@@ -1,6 +1,7 @@
 #include "slicebuild/main_form.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,8 @@ void TMainForm::FormShow() {
   }
   qv::use_qt_texts_of(localize);
   localize_captions();
+  // Message boxes carry the program's name in the chosen language.
+  QGuiApplication::setApplicationDisplayName(windowTitle());
   update_controls();
 }
 

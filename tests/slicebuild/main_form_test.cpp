@@ -2,6 +2,7 @@
 // captions and chooser filters in both languages, and a language file that
 // stops the program.
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,23 @@ TEST_F(Start, CaptionsAndFiltersInBothLanguages) {
                                                  "remove either from the list."
                                                : "TIF画像はBMP,JPEG画像と混在できません。どちらかをリストから削除"
                                                  "してください"});
+  }
+}
+
+// The program's message boxes carry the form's own title, in the form's
+// language: one for an image that cannot be loaded, for one.
+TEST_F(Start, MessageBoxesCarryTheFormsTitleInItsLanguage) {
+  for (const char* language : {"japanese", "C"}) {
+    TMainForm& f = open(language, true);
+    f.image_paths = {temp.file("missing.bmp")};
+    QString box_title;
+    qv::test::on_next_modal([&](QWidget* modal) {
+      box_title = modal->windowTitle();
+      static_cast<QDialog*>(modal)->accept();
+    });
+    EXPECT_FALSE(f.show_preview(0));
+    EXPECT_EQ(box_title.toStdString(),
+              std::string(language) == "C" ? "QUORVEL Slice Builder Ver 1.0" : kJapaneseTitle);
   }
 }
 
