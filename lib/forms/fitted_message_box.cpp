@@ -20,16 +20,25 @@ int width_of(const QFontMetricsF& metrics, const QString& text) {
   return static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
 }
 
+// `text` cut where `kind` finds boundaries: its characters, or the pieces
+// between places where a line may break.
+QStringList pieces_of(const QString& text, QTextBoundaryFinder::BoundaryType kind) {
+  QStringList pieces;
+  QTextBoundaryFinder boundaries(kind, text);
+  qsizetype start = 0;
+  for (qsizetype end = boundaries.toNextBoundary(); end > 0; end = boundaries.toNextBoundary()) {
+    pieces << text.mid(start, end - start);
+    start = end;
+  }
+  return pieces;
+}
+
 // `run`, with a break mark wherever the next character would take it past
 // `width` since the last break.
 QString with_breaks_inside(const QString& run, const QFontMetricsF& metrics, int width) {
   QString result;
   QString line;
-  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, run);
-  qsizetype start = 0;
-  for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
-    const QString character = run.mid(start, end - start);
-    start = end;
+  for (const QString& character : pieces_of(run, QTextBoundaryFinder::Grapheme)) {
     if (!line.isEmpty() && width_of(metrics, line + character) > width) {
       result += kBreakMark;
       line.clear();
@@ -42,8 +51,9 @@ QString with_breaks_inside(const QString& run, const QFontMetricsF& metrics, int
 
 // One line of text with the break marks it needs so that no piece between
 // two places where it may break is wider than `width`: one after each '/'
-// (a path breaks after a folder separator), then more inside any piece that
-// is still too wide (a folder name longer than the line).
+// (a path breaks after a folder separator, also one between digits, which a
+// line otherwise keeps together), then more inside any piece that is still
+// too wide (a folder name longer than the line).
 QString with_break_marks(const QString& line, const QFontMetricsF& metrics, int width) {
   QString marked;
   for (qsizetype i = 0; i < line.size(); ++i) {
@@ -51,11 +61,7 @@ QString with_break_marks(const QString& line, const QFontMetricsF& metrics, int 
     if (line[i] == u'/' && i + 1 < line.size() && line[i + 1] != u'/' && !line[i + 1].isSpace()) marked += kBreakMark;
   }
   QString result;
-  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, marked);
-  qsizetype start = 0;
-  for (qsizetype end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary()) {
-    const QString piece = marked.mid(start, end - start);
-    start = end;
+  for (const QString& piece : pieces_of(marked, QTextBoundaryFinder::Line)) {
     // Blanks at a line's end take no room.
     qsizetype kept = piece.size();
     while (kept > 0 && piece[kept - 1].isSpace()) --kept;
