@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
@@ -15,10 +16,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "common/files/project_settle.h"
 #include "common/language/localize.h"
+#include "forms/program_main.h"
 #include "forms/qt_dialogs.h"
 #include "platform/child_process.h"
 #include "platform/files/file_group.h"
@@ -137,6 +140,26 @@ TEST_F(LongMessages, AreShownWholeInsideTheBox) {
       EXPECT_LE(shown.box.width(), shown.screen_width);
     }
   }
+}
+
+// A failure that ends a program is shown whole too, in an error box with
+// the program's name.
+TEST_F(LongMessages, AFailureThatEndsTheProgramIsShownWhole) {
+  const std::string failure = "cannot open /scans/" + std::string(250, 'n') + "/p.sys";
+  ShownText shown;
+  QString title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  on_next_modal([&](QWidget* modal) {
+    shown = read_shown_text(modal);
+    title = modal->windowTitle();
+    icon = qobject_cast<QMessageBox*>(modal)->icon();
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  EXPECT_EQ(run_main_form([&] { throw std::runtime_error(failure); }), 0);
+  EXPECT_EQ(shown.text.toStdString(), failure);
+  EXPECT_TRUE(shown.lines_outside.isEmpty()) << shown.lines_outside.join(u'\n').toStdString();
+  EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
+  EXPECT_EQ(icon, QMessageBox::Critical);
 }
 
 // The same, in a child process of this binary that has a 1366 x 768 screen.
