@@ -23,7 +23,9 @@
 #include "platform/last_error.h"
 #include "support/child_run.h"
 #include "support/failing_allocations.h"
+#include "support/folder_listings.h"
 #include "support/group_journal.h"
+#include "support/nested_project_write.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
 #include "support/sync_fault.h"
@@ -265,17 +267,69 @@ TEST_F(FileGroupTest, TidyRemovesOnlyTheTemporaryFilesNobodyHolds) {
   // Left by a writer whose reserved name was deleted by hand.
   for (const char* name : {".a.sys.Zx81pL.set", "..a.sys.Zx81pL.set.Qw12Er", ".a.sys.Zx81pL.old2"})
     dir.write(name, "left");
-  // In use by a running writer (this one).
+  // In use by a running writer (this one), and by one whose reserved name
+  // was deleted by hand: the file itself is held.
   const HeldFile in_use(dir.path(), ".a.sys.");
   ASSERT_TRUE(in_use.is_open());
   dir.write(split(in_use.path()) + ".set", "staged");
+  dir.write(".a.sys.Hh55Jj.ctm", "being written");
+  const HeldFile writing = HeldFile::take(dir.file(".a.sys.Hh55Jj.ctm"));
+  ASSERT_TRUE(writing.is_open());
+  // Named after ".a.sys.backup" too, but another group's, that of a
+  // project named "a.sys.backup.sys": the journal and an old file kept
+  // aside of its commit, killed, with its reserved name then deleted by
+  // hand; and a file staged by its running writer.
+  Files others = {{".a.sys.backup.sys.journal", "journal"}, {".a.sys.backup.sys.Ab12Cd.old0", "kept"}};
+  const HeldFile nested(dir.path(), ".a.sys.backup.sys.");
+  ASSERT_TRUE(nested.is_open());
+  others[split(nested.path())] = "";
+  others[split(nested.path()) + ".ctm"] = "staged by it";
+  for (const auto& [name, bytes] : others) dir.write(name, bytes);
 
   EXPECT_EQ(tidy_file_group(anchor()), 1);
   Files expected = old_files();
   expected.insert(lookalikes.begin(), lookalikes.end());
+  expected.insert(others.begin(), others.end());
   expected[split(in_use.path())] = "";
   expected[split(in_use.path()) + ".set"] = "staged";
+  expected[".a.sys.Hh55Jj.ctm"] = "being written";
   EXPECT_EQ(files(), expected);
+}
+
+// A project named after this one's header, "." and six letters
+// ("a.sys.backup.sys") is being written when this group is settled and
+// committed: its write, killed or paused once its old files are all aside,
+// leaves its journal, reserved name, old files and staged files beside
+// this group, all named after ".a.sys.backup" as well. This group's steps
+// leave them alone and never wait for that write; the other project's
+// tidy then undoes the killed write, and the paused one completes.
+TEST_F(FileGroupTest, ANestedProjectsWriteIsLeftToItAndNeverWaitedFor) {
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed" : "paused");
+    put_old_files();
+    test::NestedProjectWrite other(anchor());
+    ASSERT_TRUE(killed ? other.kill_midway() : other.pause_midway());
+    int pauses = 0;
+    const GroupWait counted{10000, [&](int milliseconds) {
+                              ++pauses;
+                              sleep_ms(milliseconds);
+                            }};
+    EXPECT_EQ(tidy_file_group(anchor(), counted), 1);
+    {
+      FileGroup group(anchor(), counted);
+      EXPECT_EQ(stage_and_commit(group), -1);
+    }
+    EXPECT_EQ(pauses, 0);
+    if (killed) {
+      EXPECT_EQ(tidy_file_group(other.header()), 1);
+    } else {
+      EXPECT_TRUE(other.resume());
+    }
+    const Files theirs = killed ? other.old_files() : other.new_files();
+    Files expected = new_files();
+    expected.insert(theirs.begin(), theirs.end());
+    EXPECT_EQ(files(), expected);
+  }
 }
 
 TEST_F(FileGroupTest, TidyLeavesACommitInProgressAndAJournalItCannotRead) {
@@ -467,32 +521,57 @@ TEST_F(FileGroupTest, ACommitSettlesAKilledCommitsJournalWithoutWaiting) {
   EXPECT_EQ(files(), new_files());
 }
 
-// A commit writes only staged names and kept-aside names under the group's
-// reserved prefix. A journal naming any other file there, as a damaged or
-// hand-made one can, is refused as unreadable and nothing is touched: a
-// tidy would delete the file, or move it over a target.
-TEST_F(FileGroupTest, AJournalNamingAFileOutsideTheGroupsHiddenOnesIsRefused) {
+// A commit names as targets only the anchor's own files, and as staged and
+// kept-aside names only the group's own hidden files. A journal naming any
+// other file, as a damaged or hand-made one can, is refused as unreadable
+// and nothing is touched: a tidy would delete the file, or move another
+// one over it, or move it over a target. Beside the group lie a user's
+// notes, another project's header, and a project named after this one's
+// header, "." and six letters, with its journal, its reserved name and an
+// old file its commit kept aside (all three named after ".a.sys.backup"
+// too).
+TEST_F(FileGroupTest, AJournalNamingAFileThatIsNotTheGroupsIsRefused) {
+  using Entries = std::vector<std::array<std::string, 3>>;  // target, staged, kept aside
   struct Case {
     const char* what;
-    std::array<std::string, 3> entry;  // target, staged, kept aside
+    Entries entries;
   };
   const Case cases[] = {
       // The staged name gone: the commit counts as done, "a.set" would be
       // deleted as the old header.
-      {"a project file as the old one kept aside", {"a.sys", ".a.sys.k3J9aQ.sys", "a.set"}},
+      {"a project file as the old one kept aside", {{"a.sys", ".a.sys.k3J9aQ.sys", "a.set"}}},
       // The staged name there: undone, "a.set" would go over the header.
-      {"a project file staged", {"a.sys", "a.set", ".a.sys.k3J9aQ.old0"}},
-      {"a project file as the old one, undone", {"a.sys", ".a.sys.k3J9aQ.set", "a.set"}},
-      {"another group's hidden file", {"a.sys", ".b.sys.k3J9aQ.sys", ".a.sys.k3J9aQ.old0"}},
-      {"the bare prefix", {"a.sys", ".a.sys.", ".a.sys.k3J9aQ.old0"}},
-      {"the journal itself", {"a.sys", ".a.sys.k3J9aQ.set", ".A.sys.JOURNAL"}},
+      {"a project file staged", {{"a.sys", "a.set", ".a.sys.k3J9aQ.old0"}}},
+      {"a project file as the old one, undone", {{"a.sys", ".a.sys.k3J9aQ.set", "a.set"}}},
+      {"another group's hidden file", {{"a.sys", ".b.sys.k3J9aQ.sys", ".a.sys.k3J9aQ.old0"}}},
+      {"the bare prefix", {{"a.sys", ".a.sys.", ".a.sys.k3J9aQ.old0"}}},
+      {"the journal itself", {{"a.sys", ".a.sys.k3J9aQ.set", ".A.sys.JOURNAL"}}},
+      // Undone, the other entry never in place: the notes would be deleted
+      // as a new file that had no old one.
+      {"a user's file as a target",
+       {{"notes.txt", ".a.sys.k3J9aQ.none", ""}, {"a.set", ".a.sys.k3J9aQ.set", ""}}},
+      // Undone: the kept-aside file would go over the other header.
+      {"another project's header as a target", {{"other.sys", ".a.sys.k3J9aQ.set", ".a.sys.k3J9aQ.old0"}}},
+      {"the nested project's header as a target",
+       {{"a.sys.backup.sys", ".a.sys.k3J9aQ.set", ".a.sys.k3J9aQ.old0"}}},
+      // Done: the nested project's file would be deleted as the old header.
+      {"the nested project's journal kept aside", {{"a.sys", ".a.sys.k3J9aQ.sys", ".a.sys.backup.sys.journal"}}},
+      {"the nested project's old file kept aside",
+       {{"a.sys", ".a.sys.k3J9aQ.sys", ".a.sys.backup.sys.Ab12Cd.old0"}}},
   };
+  const Files not_its_own = {{"notes.txt", "notes"},
+                             {"other.sys", "other header"},
+                             {"a.sys.backup.sys", "nested header"},
+                             {".a.sys.backup.sys.journal", "nested journal"},
+                             {".a.sys.backup.sys.Ab12Cd", ""},
+                             {".a.sys.backup.sys.Ab12Cd.old0", "nested old header"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     put_old_files();
+    for (const auto& [name, bytes] : not_its_own) dir.write(name, bytes);
     dir.write(".a.sys.k3J9aQ.set", "staged");
     dir.write(".a.sys.k3J9aQ.old0", "kept aside");
-    dir.write(".a.sys.journal", test::group_journal_bytes({c.entry}));
+    dir.write(".a.sys.journal", test::group_journal_bytes(c.entries));
     const Files before = files();
     EXPECT_EQ(tidy_file_group(anchor()), -1);
     EXPECT_EQ(last_error_number(), 0);
@@ -565,6 +644,43 @@ TEST_F(FileGroupTest, AJournalOfTheMostEntriesIsRead) {
   EXPECT_EQ(files(), old_files());
 }
 
+// A commit never writes a journal its tidy would refuse: a target that is
+// not one of the anchor's own files, or a staged name that is not one of
+// the group's hidden files, fails it before anything moves.
+TEST_F(FileGroupTest, ACommitNamingAFileThatIsNotTheGroupsFailsBeforeAnythingMoves) {
+  struct Case {
+    const char* what;
+    std::string target;
+    std::string suffix;
+    bool removal;
+  };
+  const Case cases[] = {
+      {"a user's file", "notes.txt", ".txt", false},
+      {"a nested project's header", "a.sys.backup.sys", ".sys", false},
+      {"a user's file to delete", "notes.txt", "", true},
+      {"a suffix without its dot", "a.set", "set", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_old_files();
+    dir.write("notes.txt", "notes");
+    dir.write("a.sys.backup.sys", "nested header");
+    const Files before = files();
+    {
+      FileGroup group(anchor());
+      dir.write(split(group.stage(dir.file("a.ctm"), ".ctm")), "new");
+      if (c.removal) {
+        group.stage_removal(dir.file(c.target));
+      } else {
+        dir.write(split(group.stage(dir.file(c.target), c.suffix)), "new");
+      }
+      EXPECT_EQ(group.commit(), 1);
+      EXPECT_EQ(last_error_number(), EINVAL);
+    }
+    EXPECT_EQ(files(), before);
+  }
+}
+
 TEST_F(FileGroupTest, AFolderToDeleteStaysWithoutFailingTheCommit) {
   std::filesystem::remove(dir.file("a.geom"));
   std::filesystem::create_directory(dir.file("a.geom"));
@@ -598,6 +714,52 @@ TEST_F(FileGroupTest, EveryStagedFileIsSyncedBeforeAnythingIsRenamed) {
   for (const std::string& path : staged)
     EXPECT_NE(std::find(syncs.synced().begin(), syncs.synced().end(), path), syncs.synced().end()) << path;
   EXPECT_EQ(files(), old_files());
+}
+
+// A step that waits for another program's commit looks at the journal
+// alone: the folder, with thousands of files beside the group (more than
+// one read of its entries returns), is listed once a step, however long the
+// wait. The tidy still finds the group's leftovers among them and leaves
+// the rest.
+TEST(FileGroup, AWaitListsTheFolderOnceAStepHoweverLongItLasts) {
+  TempFolder dir;
+  constexpr int kOtherFiles = 3000;
+  for (int i = 0; i < kOtherFiles; ++i) dir.write("slice" + std::to_string(10000 + i) + ".bmp", "");
+  const std::string anchor = dir.file("a.sys");
+  dir.write("a.set", "old");
+  for (const int looks : {2, 200}) {
+    SCOPED_TRACE(looks);
+    OtherCommit other(anchor);
+    int pauses = 0;
+    // The other commit ends at the last of `looks` pauses of the step.
+    const GroupWait wait{10000, [&](int) {
+                           if (++pauses == looks) other.end();
+                         }};
+    {
+      SCOPED_TRACE("the tidy");
+      dir.write(".a.sys.k3J9aQ", "");
+      dir.write(".a.sys.k3J9aQ.set", "left");
+      ASSERT_TRUE(other.begin());
+      const test::FolderListings listings;
+      EXPECT_EQ(tidy_file_group(anchor, wait), 1);
+      EXPECT_EQ(listings.count(), 1);
+      EXPECT_EQ(pauses, looks);
+    }
+    EXPECT_EQ(dir.names().size(), kOtherFiles + 1u);
+    {
+      SCOPED_TRACE("the commit");
+      pauses = 0;
+      ASSERT_TRUE(other.begin());
+      FileGroup group(anchor, wait);
+      dir.write(std::filesystem::path(group.stage(dir.file("a.set"), ".set")).filename(), "new");
+      const test::FolderListings listings;
+      EXPECT_EQ(group.commit(), -1);
+      EXPECT_EQ(listings.count(), 1);
+      EXPECT_EQ(pauses, looks);
+    }
+    EXPECT_EQ(read_bytes(dir.file("a.set")), "new");
+    EXPECT_EQ(dir.names().size(), kOtherFiles + 1u);
+  }
 }
 
 }  // namespace

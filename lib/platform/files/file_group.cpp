@@ -13,6 +13,7 @@
 
 #include "platform/files/binary_io.h"
 #include "platform/files/files.h"
+#include "platform/files/group_names.h"
 #include "platform/last_error.h"
 
 namespace qv {
@@ -31,7 +32,6 @@ namespace {
 using Entry = FileGroupEntry;
 
 constexpr char kJournalMagic[] = "QVGROUP1";
-constexpr std::string_view kJournalSuffix = "journal";
 constexpr std::size_t kMagicBytes = 8;
 constexpr int32_t kMostEntries = 64;
 // Plans made before the journal is in place may be overtaken by another
@@ -86,20 +86,6 @@ bool sync_file(const std::string& path) {
   return synced;
 }
 
-// A name of the journal: a plain name in the group's folder.
-bool plain_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos;
-}
-
-// The name of the journal of every spelling of `anchor`'s name.
-std::string journal_name(const std::string& anchor) {
-  std::string name = reserved_prefix(anchor) + std::string(kJournalSuffix);
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return name;
-}
-
 // Writes the journal into the new file open at `fd` and syncs it.
 bool write_journal(const HeldFile& file, const std::vector<Entry>& entries) {
   const int copy = ::dup(file.fd());
@@ -124,20 +110,20 @@ bool write_journal(const HeldFile& file, const std::vector<Entry>& entries) {
 }
 
 // A name a commit gives one of the group's own hidden files, a staged file
-// or an old file kept aside: the group's reserved prefix (in any spelling,
-// as journals of earlier versions spelled it after the anchor) and more,
-// other than the journal's own name. No other file is ever deleted or moved
-// over a target by a tidy.
-bool group_file_name(const std::string& name, std::string_view prefix) {
-  const std::string_view rest = std::string_view(name).substr(std::min(name.size(), prefix.size()));
-  return plain_name(name) && !rest.empty() && equals_ignoring_ascii_case(name.substr(0, prefix.size()), prefix) &&
-         !equals_ignoring_ascii_case(rest, kJournalSuffix);
+// or an old file kept aside (in any spelling of the anchor's name, as
+// journals of earlier versions spelled it after the anchor), that no other
+// group in the folder may own. No other file is ever deleted or moved over
+// a target by a tidy.
+bool own_hidden_file(const std::string& name, std::string_view anchor_name, const FolderNames& present) {
+  return is_group_file_name(name, anchor_name) &&
+         !another_group_may_own(name, anchor_name, group_owner(name, anchor_name), present);
 }
 
-// The entries of the journal at `path`, whose name is the group's reserved
-// prefix and "journal"; none when it is damaged or names files that are not
-// the group's.
-std::optional<std::vector<Entry>> read_journal(const std::string& path) {
+// The entries of the journal at `path` of the group of `anchor_name`; none
+// when it is damaged or names files that are not the group's: a target
+// must be one of the anchor's own files.
+std::optional<std::vector<Entry>> read_journal(const std::string& path, std::string_view anchor_name,
+                                               const FolderNames& present) {
   BinaryReader in(path);
   if (!in.is_open() || !in.magic(kJournalMagic, kMagicBytes, kMagicBytes)) return std::nullopt;
   const int32_t count = in.i32();
@@ -151,11 +137,10 @@ std::optional<std::vector<Entry>> read_journal(const std::string& path) {
       in.bytes(name->data(), name->size());
     }
   if (!in.ok() || in.remaining() != 0) return std::nullopt;
-  const std::string name = name_of(path);
-  const std::string_view prefix = std::string_view(name).substr(0, name.size() - kJournalSuffix.size());
   for (const Entry& entry : entries)
-    if (!plain_name(entry.target) || (!entry.staged.empty() && !group_file_name(entry.staged, prefix)) ||
-        (!entry.backup.empty() && !group_file_name(entry.backup, prefix)))
+    if (!is_anchor_file_name(entry.target, anchor_name) ||
+        (!entry.staged.empty() && !own_hidden_file(entry.staged, anchor_name, present)) ||
+        (!entry.backup.empty() && !own_hidden_file(entry.backup, anchor_name, present)))
       return std::nullopt;
   return entries;
 }
@@ -209,9 +194,11 @@ bool drop_journal(const std::string& folder, const std::string& journal) {
   return true;
 }
 
-// Finishes or undoes the commit whose journal is at `journal`: 1 done or
-// none there, 0 its committer still runs, -1 failed.
-int recover(const std::string& journal) {
+// Finishes or undoes the commit whose journal is at `journal`, of the
+// group of `anchor_name` in the folder `present` lists: 1 done or none
+// there, 0 its committer still runs, -1 failed. Looks at nothing but the
+// journal until it holds it.
+int recover(const std::string& journal, std::string_view anchor_name, const FolderNames& present) {
   struct stat st;
   if (::lstat(journal.c_str(), &st) != 0) return 1;
   if (!S_ISREG(st.st_mode)) {
@@ -223,7 +210,7 @@ int recover(const std::string& journal) {
     if (!name_taken(journal)) return 1;  // its committer has just finished
     return last_error_number() == EWOULDBLOCK ? 0 : -1;
   }
-  const std::optional<std::vector<Entry>> entries = read_journal(journal);
+  const std::optional<std::vector<Entry>> entries = read_journal(journal, anchor_name, present);
   if (!entries) {
     set_last_error("cannot read the journal " + journal);
     return -1;
@@ -237,29 +224,33 @@ int recover(const std::string& journal) {
   return 1;
 }
 
-// Settles every journal of the group beside `anchor` as recover does: 1
-// also when none is there, 0 when one's committer still runs. Once all are
-// settled, the group's temporary files that nobody holds go too.
-int tidy_once(const std::string& anchor) {
-  // Every journal of the anchor's name, whatever its case: earlier
-  // versions named it after the anchor's own spelling.
+// Settles every journal of the group beside `anchor` as recover does, each
+// waited for while its committer runs, as far as `budget` allows: 1 also
+// when none is there, 0 when one's committer still runs. Once all are
+// settled, the group's temporary files that nobody holds go too. The folder
+// is listed once, to find the journals in every spelling and the temporary
+// files; a wait looks at nothing but the journal, however many files lie
+// beside it and however long it lasts.
+int settle(const std::string& anchor, const WaitBudget& budget) {
   const std::string folder = split_path(anchor).first;
-  const std::string name = journal_name(anchor);
+  const std::string anchor_name = name_of(anchor);
+  const FolderNames present(folder);
+  // Every journal of the anchor's name, whatever its case: earlier versions
+  // named it after the anchor's own spelling.
+  const std::string name = journal_name(anchor_name);
   std::vector<std::string> journals;
-  if (const auto entries = list_folder(folder.empty() ? "." : folder)) {
-    for (const FolderEntry& entry : *entries)
+  if (present.entries()) {
+    for (const FolderEntry& entry : *present.entries())
       if (equals_ignoring_ascii_case(entry.name, name)) journals.push_back(entry.name);
   } else {
     journals.push_back(name);
   }
-  int result = 1;
   for (const std::string& journal : journals) {
-    const int recovered = recover(join_path(folder, journal));
-    if (recovered < 0) return recovered;
-    result = std::min(result, recovered);
+    const int settled = budget.settle([&] { return recover(join_path(folder, journal), anchor_name, present); });
+    if (settled != 1) return settled;
   }
-  if (result == 1) remove_abandoned_files(anchor);
-  return result;
+  remove_abandoned_files(anchor, present);
+  return 1;
 }
 
 }  // namespace
@@ -290,6 +281,12 @@ int FileGroup::plan(std::vector<Entry>& entries) const {
   for (std::size_t i = 0; i < moves_.size(); ++i) {
     const bool removal = moves_[i].staged.empty();
     const std::string target = resolve_path(moves_[i].target);
+    // What the journal names is what a tidy would read back.
+    if (!is_anchor_file_name(name_of(target), name_of(anchor_)) ||
+        (!removal && !is_group_file_name(name_of(moves_[i].staged), name_of(anchor_)))) {
+      set_last_error(target + " is not one of the files of " + anchor_, EINVAL);
+      return static_cast<int>(i);
+    }
     const std::optional<FileStatus> status = file_status(target);
     if (status && !status->is_regular && !removal) {
       set_last_error(target + " is not a regular file", status->is_folder ? EISDIR : EEXIST);
@@ -309,7 +306,7 @@ int FileGroup::commit() {
   for (std::size_t i = 0; i < moves_.size(); ++i)
     if (!moves_[i].staged.empty() && !sync_file(moves_[i].staged)) return static_cast<int>(i);
 
-  const std::string journal = join_path(folder_, journal_name(anchor_));
+  const std::string journal = join_path(folder_, journal_name(name_of(anchor_)));
   const auto another_committer = [&](const std::string& reason) {
     met_another_committer_ = true;
     set_last_error(reason, EBUSY);
@@ -333,7 +330,7 @@ int FileGroup::commit() {
       const bool taken = last_error_number() == EEXIST;
       ::unlink(journal_file->path().c_str());
       if (!taken) return 0;
-      const int settled = budget.settle([&] { return tidy_once(anchor_); });
+      const int settled = settle(anchor_, budget);
       if (settled == 0) return another_committer(journal + ": another process is committing these files");
       if (settled < 0) return 0;
       continue;
@@ -372,11 +369,9 @@ int FileGroup::commit() {
 }
 
 std::string file_group_journal(const std::string& anchor) {
-  return resolve_path(join_path(split_path(anchor).first, journal_name(anchor)));
+  return resolve_path(join_path(split_path(anchor).first, journal_name(name_of(anchor))));
 }
 
-int tidy_file_group(const std::string& anchor, const GroupWait& wait) {
-  return WaitBudget(wait).settle([&] { return tidy_once(anchor); });
-}
+int tidy_file_group(const std::string& anchor, const GroupWait& wait) { return settle(anchor, WaitBudget(wait)); }
 
 }  // namespace qv

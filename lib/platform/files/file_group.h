@@ -16,7 +16,14 @@
 //
 // A step that meets another process's live commit of the group (its
 // journal held) waits for it to end, then goes on; a journal that nobody
-// holds is settled at once.
+// holds is settled at once. A wait looks at the journal alone: the folder
+// is listed once a step, to settle the group.
+//
+// A group touches only its own files: its targets, the anchor's own files
+// (the anchor's stem, "." and an extension), and the hidden files named
+// after its reserved names that no other group in the folder may own
+// (group_names.h), such as those of a project named after this one's
+// header, "." and six letters or digits.
 #pragma once
 
 #include <functional>
@@ -59,13 +66,14 @@ class FileGroup {
 
   bool is_open() const { return reserved_.is_open(); }
 
-  // Adds the file `target` (a path in the anchor's folder) to the group and
-  // returns where its new content is to be written: the reserved name
-  // followed by `suffix`, a text that differs for each file of the group.
+  // Adds the file `target` (a path in the anchor's folder, one of the
+  // anchor's own files) to the group and returns where its new content is
+  // to be written: the reserved name followed by `suffix`, "." and a text
+  // that differs for each file of the group (its extension, say).
   std::string stage(const std::string& target, std::string_view suffix);
 
-  // Adds the file `target` (a path in the anchor's folder) to the group as
-  // one to delete: the commit moves it aside with the old files, and it is
+  // Adds the file `target` (a path in the anchor's folder, one of the
+  // anchor's own files) to the group as one to delete: the commit moves it aside with the old files, and it is
   // gone once the new files are in place, or back with the old ones. One
   // that is not there, or cannot be moved aside, stays as it is without
   // failing the commit.
@@ -74,13 +82,15 @@ class FileGroup {
   // Syncs every staged file and moves it over its target, and deletes the
   // files to delete (each found without regard to case, as another program
   // may have spelled it), all or nothing. Before anything moves, a target
-  // that exists but is not a regular file fails the commit. Result: -1
-  // every new file is in place; otherwise the index (in the order of stage)
-  // of the file that could not be put in place (the first file's when the
-  // folder failed the group as a whole: the journal, a sync, another
-  // process committing the group past the wait, EBUSY), with a reason in
-  // last_error; every old file is then as it was (or, when even putting it
-  // back failed, the journal stays for the next tidy_file_group). A journal
+  // that exists but is not a regular file fails the commit, and so does one
+  // that is not the anchor's own file or is staged under a suffix that does
+  // not begin with "." (EINVAL). Result: -1 every new file is in place;
+  // otherwise the index (in the order of stage) of the file that could not
+  // be put in place (the first file's when the folder failed the group as a
+  // whole: the journal, a sync, another process committing the group past
+  // the wait, EBUSY), with a reason in last_error; every old file is then
+  // as it was (or, when even putting it back failed, the journal stays for
+  // the next tidy_file_group). A journal
   // of another commit found in place is waited for while its committer
   // runs, settled as tidy_file_group does when nobody holds it, and the
   // commit then plans anew.
@@ -124,9 +134,10 @@ std::string file_group_journal(const std::string& anchor);
 // nothing was left over; 0 another process was committing the group all
 // the time it waited; -1 the journal cannot be acted on (a reason with the
 // system's error in last_error) or read (a reason without one: also a
-// journal naming as staged or kept aside a file that is not one of the
-// group's hidden files); everything is then left as it is, for a later
-// attempt.
+// journal naming a target that is not one of the anchor's own files, or as
+// staged or kept aside a file that is not one of the group's hidden files);
+// everything is then left as it is, for a later attempt. The folder is
+// listed once, however long the wait.
 int tidy_file_group(const std::string& anchor, const GroupWait& wait = {});
 
 }  // namespace qv

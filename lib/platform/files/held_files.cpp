@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <set>
+#include <map>
+#include <vector>
 
 #include "platform/files/files.h"
+#include "platform/files/group_names.h"
 #include "platform/last_error.h"
 
 namespace qv {
@@ -17,8 +19,6 @@ namespace {
 
 // Attempts at a new name when a tidier takes the fresh file for abandoned.
 constexpr int kCreateAttempts = 100;
-// The characters mkstemp puts in place of "XXXXXX".
-constexpr std::size_t kUniqueChars = 6;
 
 // Holds the file open at `fd` when no other process holds it and `path`
 // still names it; the hold then lasts while `fd` is open.
@@ -29,38 +29,10 @@ bool hold_if_still_named(int fd, const std::string& path) {
          by_fd.st_ino == by_path.st_ino;
 }
 
-bool is_letter_or_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// True for `prefix` (the case aside) followed by six letters or digits.
-bool is_reserved_name(const std::string& name, const std::string& prefix) {
-  if (name.size() != prefix.size() + kUniqueChars) return false;
-  if (!equals_ignoring_ascii_case(std::string_view(name).substr(0, prefix.size()), prefix)) return false;
-  for (std::size_t i = prefix.size(); i < name.size(); ++i)
-    if (!is_letter_or_digit(name[i])) return false;
-  return true;
-}
-
-// True when `name` belongs to the reserved file `owner`: the owner's name
-// followed by ".", or "." and the owner's name and "." (a temporary file of
-// a file named after the owner).
-bool is_named_after(const std::string& name, const std::string& owner) {
-  return name.starts_with(owner + ".") || name.starts_with("." + owner + ".");
-}
-
-// The reserved name (of `prefix`) that `name` is or is named after; "" for
-// none.
-std::string owner_of(const std::string& name, const std::string& prefix) {
-  if (is_reserved_name(name, prefix)) return name;
-  const std::size_t owner_size = prefix.size() + kUniqueChars;
-  for (const std::size_t start : {std::size_t{0}, std::size_t{1}}) {
-    if (start == 1 && !name.starts_with(".")) break;
-    const std::string owner = name.substr(start, owner_size);
-    if (name.size() > start + owner_size && name[start + owner_size] == '.' && is_reserved_name(owner, prefix))
-      return owner;
-  }
-  return std::string();
+// Removes the regular file `path` unless another process holds it.
+void remove_unless_held(const std::string& path) {
+  const HeldFile unused = HeldFile::take(path);
+  if (unused.is_open()) remove_file(path);
 }
 
 }  // namespace
@@ -151,24 +123,33 @@ void HeldFile::release() {
 std::string reserved_prefix(const std::string& target) { return "." + split_path(target).second + "."; }
 
 void remove_abandoned_files(const std::string& target) {
-  const std::string folder = split_path(target).first;
-  const std::string where = folder.empty() ? "." : folder;
-  const std::string prefix = reserved_prefix(target);
-  const auto entries = list_folder(where);
-  if (!entries) return;
-  std::set<std::string> owners;
-  for (const FolderEntry& entry : *entries)
-    if (std::string owner = owner_of(entry.name, prefix); !owner.empty()) owners.insert(std::move(owner));
-  for (const std::string& owner : owners) {
-    const std::string path = join_path(where, owner);
+  remove_abandoned_files(target, FolderNames(split_path(target).first));
+}
+
+void remove_abandoned_files(const std::string& target, const FolderNames& folder) {
+  if (!folder.entries()) return;
+  const std::string anchor_name = split_path(target).second;
+  // The files to remove, by the reserved name each is or is named after.
+  std::map<std::string, std::vector<std::string>> abandoned;
+  for (const FolderEntry& entry : *folder.entries()) {
+    const std::string_view owner = group_owner(entry.name, anchor_name);
+    if (!owner.empty() && !another_group_may_own(entry.name, anchor_name, owner, folder))
+      abandoned[std::string(owner)].push_back(entry.name);
+  }
+  for (const auto& [owner, names] : abandoned) {
+    const std::string path = join_path(folder.folder(), owner);
     // An owner deleted by hand leaves its files to nobody: the name is
     // taken here, so that no new writer can make it while they go.
-    HeldFile abandoned = HeldFile::take(path);
-    if (!abandoned.is_open() && last_error_number() == ENOENT) abandoned = HeldFile::claim(path);
-    if (!abandoned.is_open()) continue;
-    for (const FolderEntry& other : *entries)
-      if (is_named_after(other.name, owner)) remove_file(join_path(where, other.name));
-    ::unlink(path.c_str());
+    HeldFile held = HeldFile::take(path);
+    bool made = false;
+    if (!held.is_open() && last_error_number() == ENOENT) {
+      held = HeldFile::claim(path);
+      made = held.is_open();
+    }
+    if (!held.is_open()) continue;
+    for (const std::string& name : names)
+      if (name != owner) remove_unless_held(join_path(folder.folder(), name));
+    if (made || std::find(names.begin(), names.end(), owner) != names.end()) ::unlink(path.c_str());
   }
 }
 

@@ -11,6 +11,8 @@
 
 namespace qv {
 
+class FolderNames;
+
 class HeldFile {
  public:
   // Makes a new empty file `prefix` + six characters in `folder` and holds
@@ -52,10 +54,16 @@ class HeldFile {
 std::string reserved_prefix(const std::string& target);
 
 // Removes the temporary files of `target` that no running process holds:
-// each regular file beside it named reserved_prefix(target) and six letters
-// or digits (the name's case aside), with every file named after it (its
-// name followed by ".", or "." and its name and "."), also when the reserved
-// file itself is gone. Files in use are left.
+// each regular file beside it that is reserved_prefix(target) and six
+// letters or digits (the name's case aside) or is named after such a name
+// (group_names.h), also when the reserved file itself is gone. A file that
+// another group in the folder may own is left (group_names.h:
+// another_group_may_own), and so is every file in use: one that another
+// process holds or that is named after a reserved name another process
+// holds.
 void remove_abandoned_files(const std::string& target);
+// The same with the folder as `folder` lists it, for a step that lists its
+// group's folder once.
+void remove_abandoned_files(const std::string& target, const FolderNames& folder);
 
 }  // namespace qv

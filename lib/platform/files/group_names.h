@@ -1,0 +1,77 @@
+// The names of the hidden files kept beside a file, the anchor of their
+// group: the reserved names of held files (held_files.h), the files named
+// after them, and a file group's journal (file_group.h).
+//
+//   reserved name    "." + the anchor's name + "." + six letters or digits
+//   named after one  reserved + "." + suffix, or "." + reserved + "." + suffix
+//                    (the temporary file of a file named after it)
+//   journal          "." + the anchor's name in lower case + ".journal"
+//
+// One name can be read as a file of more than one group when the name of
+// one anchor holds the reserved pattern of another: ".p.sys.backup.sys.
+// Ab12Cd.ctm" is named after ".p.sys.backup", a reserved name of "p.sys",
+// and after ".p.sys.backup.sys.Ab12Cd", one of "p.sys.backup.sys". A group
+// takes a name for its own only when no other group in the folder can
+// claim it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/files/files.h"
+
+namespace qv {
+
+// The names of a folder as one listing found them, looked up without regard
+// to case; a name that exists now is found too, also when the listing
+// missed it or could not be made. A step lists its group's folder once.
+class FolderNames {
+ public:
+  explicit FolderNames(std::string folder);
+
+  // The listing; nullopt when the folder could not be listed.
+  const std::optional<std::vector<FolderEntry>>& entries() const { return entries_; }
+  // The folder as paths in it are joined to (never "").
+  const std::string& folder() const { return folder_; }
+
+  bool has(std::string_view name) const;
+
+ private:
+  std::string folder_;
+  std::optional<std::vector<FolderEntry>> entries_;
+  std::unordered_set<std::string> folded_;  // every listed name in lower case
+};
+
+// The journal's name for the group of the anchor named `anchor_name`, one
+// for every spelling of it.
+std::string journal_name(std::string_view anchor_name);
+
+// The reserved name of the group of `anchor_name` (its case aside) that
+// `name` is or is named after: a part of `name`; empty for none.
+std::string_view group_owner(std::string_view name, std::string_view anchor_name);
+
+// True when `name` has the form of a file a group of `anchor_name` keeps
+// under one of its reserved names (a staged file, an old file kept aside):
+// the reserved name, "." and more; never a journal.
+bool is_group_file_name(std::string_view name, std::string_view anchor_name);
+
+// True when `name`, read as a file of the group of `anchor_name` named
+// after its reserved name `owner` (group_owner), may be another group's:
+// it is a journal, or another reading of it names a reserved name that
+// `present` holds, or an anchor longer than `anchor_name` whose journal
+// `present` holds (the longer reading leaves the short suffix every group
+// gives its files, so its journal may name this one). A reading whose
+// anchor is `owner` or named after it is the group's own: the temporary
+// file of one of its files.
+bool another_group_may_own(std::string_view name, std::string_view anchor_name, std::string_view owner,
+                           const FolderNames& present);
+
+// True for the name of one of the anchor's own files: its stem (the name
+// without its extension), "." and an extension without a dot, the case
+// aside.
+bool is_anchor_file_name(std::string_view name, std::string_view anchor_name);
+
+}  // namespace qv
