@@ -15,6 +15,7 @@
 
 #include "runner_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/nested_project_write.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
 
@@ -147,6 +148,36 @@ TEST(ResultMoves, AnotherProgramsWriteOfTheProjectIsWaitedFor) {
     const bool placed = c.end == ResultsMove::placed;
     EXPECT_EQ(files_in(r.folder), placed ? r.new_project : r.old_project);
     EXPECT_EQ(files_in(s.work_folder), placed ? (Files{{"solver.log", "new log"}}) : r.new_work);
+  }
+}
+
+// A project named after this one's header, "." and six letters
+// ("a.sys.backup.sys"), whose write, killed or paused once its old files
+// are all aside, left its journal and hidden files beside this project,
+// all named after ".a.sys.backup" too: the move leaves them alone and
+// never waits for that write. The other project's settle then undoes the
+// killed write; the paused one completes.
+TEST(ResultMoves, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed" : "paused");
+    RunnerFixture f;
+    RunnerState s = f.state();
+    const Results r(f, s);
+    qv::test::NestedProjectWrite other(r.sys);
+    ASSERT_TRUE(killed ? other.kill_midway() : other.pause_midway());
+    int pauses = 0;
+    s.project_wait = {10000, [&](int) { ++pauses; }};
+    EXPECT_EQ(collect_result_files(s, r.sys), ResultsMove::placed);
+    EXPECT_EQ(pauses, 0);
+    if (killed) {
+      EXPECT_EQ(qv::tidy_file_group(other.header()), 1);
+    } else {
+      EXPECT_TRUE(other.resume());
+    }
+    EXPECT_EQ(other.files(), killed ? other.old_files() : other.new_files());
+    Files ours = files_in(r.folder);
+    for (const auto& [name, bytes] : other.files()) ours.erase(name);
+    EXPECT_EQ(ours, r.new_project);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/system.h"
 #include "support/child_run.h"
 #include "support/group_journal.h"
+#include "support/nested_project_write.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
 
@@ -227,6 +228,36 @@ TEST_F(ProjectCommit, AnotherProgramsWriteMetByTheBuildIsWaitedFor) {
       EXPECT_EQ(dialogs.texts(), shown);
       EXPECT_EQ(files(), ends ? new_state : old_state);
     }
+  }
+}
+
+// A project named after this one's header, "." and six letters
+// ("proj.sys.backup.sys"), whose write, killed or paused once its old files
+// are all aside, left its journal and hidden files beside this project,
+// all named after ".proj.sys.backup" too: the build leaves them alone and
+// never waits for that write. The other project's settle then undoes the
+// killed write; the paused one completes.
+TEST_F(ProjectCommit, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
+  const std::map<std::string, std::string> new_state = good_build().first;
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed" : "paused");
+    restore_old_project();
+    dialogs.calls.clear();
+    NestedProjectWrite other(input.output.sys);
+    ASSERT_TRUE(killed ? other.kill_midway() : other.pause_midway());
+    int pauses = 0;
+    wait = {10000, [&](int) { ++pauses; }};
+    EXPECT_TRUE(build_over());
+    EXPECT_EQ(pauses, 0);
+    if (killed) {
+      EXPECT_EQ(tidy_file_group(other.header()), 1);
+    } else {
+      EXPECT_TRUE(other.resume());
+    }
+    EXPECT_EQ(other.files(), killed ? other.old_files() : other.new_files());
+    std::map<std::string, std::string> ours = files();
+    for (const auto& [name, bytes] : other.files()) ours.erase(name);
+    EXPECT_EQ(ours, new_state);
   }
 }
 

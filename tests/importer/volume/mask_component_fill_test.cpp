@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
@@ -13,9 +14,11 @@
 #include "importer/volume/flood_oracle.h"
 #include "importer/volume/masks/work_file.h"
 #include "importer/volume/test_mask.h"
+#include "platform/files/file_group.h"
 #include "platform/files/held_files.h"
 #include "support/child_run.h"
 #include "support/file_size_limit.h"
+#include "support/nested_project_write.h"
 #include "support/rename_fault.h"
 #include "support/temp_folder.h"
 
@@ -269,7 +272,10 @@ TEST_F(MaskComponentFill, FailuresKeepTheOldMaskAndRemoveTheWorkFile) {
 
 // A fill killed as it was about to put the new mask in place leaves its
 // work file and the staged mask; the next fill of that mask removes them,
-// but not the files of a fill that still runs.
+// but not the files of a fill that still runs, nor those of a project
+// named after the mask, "." and six letters ("mask.xyz.backup.sys"), whose
+// write was killed with its old files aside: that project's settle then
+// undoes it.
 TEST_F(MaskComponentFill, TheNextFillRemovesWhatAKilledFillLeftButNotWhatARunningOneUses) {
   TestMask m({8, 8, 8});
   for (int z = 0; z < 8; ++z)
@@ -285,11 +291,18 @@ TEST_F(MaskComponentFill, TheNextFillRemovesWhatAKilledFillLeftButNotWhatARunnin
   EXPECT_EQ(test::read_bytes(path), "old");
   EXPECT_EQ(dir.names().size(), 3u);  // the mask, the work file, the staged mask
 
+  test::NestedProjectWrite nested(path);
+  ASSERT_TRUE(nested.kill_midway());
   const HeldFile running(dir.path(), ".mask.xyz.");
   ASSERT_TRUE(running.is_open());
   EXPECT_EQ(fill(m, 0, 3, 3, 3), 1);
   EXPECT_EQ(written(m)[6 + 8 * (6 + 8 * 6)], 0);
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{running.path().substr(dir.path().size() + 1), "mask.xyz"}));
+  EXPECT_EQ(tidy_file_group(nested.header()), 1);
+  EXPECT_EQ(nested.files(), nested.old_files());
+  std::vector<std::string> expected = {running.path().substr(dir.path().size() + 1), "mask.xyz"};
+  for (const auto& [name, bytes] : nested.files()) expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.names(), expected);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "relayjob/wire_fixture.h"
 #include "standin_server/standin_server.h"
 #include "support/child_run.h"
+#include "support/nested_project_write.h"
 
 namespace qv::relayjob::test {
 namespace {
@@ -61,10 +62,10 @@ class SessionFetch : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server_.is_listening()); }
 
-  // A session whose pauses return at once and which waits 50 ms for
-  // another program's write of a project.
-  ClientSession& connect() {
-    session_.emplace(view_, fast_limits(), [](int) {}, 50);
+  // A session whose pauses return at once, or as `pause` says, and which
+  // waits 50 ms for another program's write of a project.
+  ClientSession& connect(SleepFunction pause = [](int) {}) {
+    session_.emplace(view_, fast_limits(), std::move(pause), 50);
     session_->connection().set_server("127.0.0.1", server_.port());
     session_->connection().connect_server();
     EXPECT_TRUE(session_->connection().connected());
@@ -206,6 +207,40 @@ TEST_F(SessionFetch, AProjectThatCannotBeSettledKeepsItsJobUntilItCan) {
     EXPECT_TRUE(marked_solved(waiting_project));
     EXPECT_EQ(view_.messages.size(), 1u);
     EXPECT_TRUE(server_.finished().empty());
+    session.connection().disconnect();
+  }
+}
+
+// A project named after this one's header, "." and six letters
+// ("mini.sys.backup.sys"), whose write, killed or paused once its old files
+// are all aside, left its journal and hidden files beside this project,
+// all named after ".mini.sys.backup" too: the fetch leaves them alone and
+// never waits for that write. The other project's settle then undoes the
+// killed write; the paused one completes.
+TEST_F(SessionFetch, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
+  int32_t id = 0;
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed" : "paused");
+    TempFolder dir;
+    const std::string project = write_ready_project(dir);
+    qv::test::NestedProjectWrite other(project);
+    ASSERT_TRUE(killed ? other.kill_midway() : other.pause_midway());
+    server_.add_finished(finished(++id, project));
+    int pauses = 0;
+    ClientSession& session = connect([&](int) { ++pauses; });
+
+    EXPECT_EQ(session.poll().log_lines.at(0), std::string(msg::kProjectNameHead) + " " + project);
+    EXPECT_EQ(pauses, 0);
+    EXPECT_TRUE(marked_solved(project));
+    EXPECT_EQ(read_bytes(dir.file("mini.Bdsp")),
+              standin::marked_result(".Bdsp", "result of job " + std::to_string(id)));
+    if (killed) {
+      EXPECT_EQ(tidy_file_group(other.header()), 1);
+    } else {
+      EXPECT_TRUE(other.resume());
+    }
+    EXPECT_EQ(other.files(), killed ? other.old_files() : other.new_files());
+    for (const std::string& name : dir.names()) EXPECT_NE(name.front(), '.') << name;
     session.connection().disconnect();
   }
 }
