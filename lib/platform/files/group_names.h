@@ -60,12 +60,13 @@ bool is_group_file_name(std::string_view name, std::string_view anchor_name);
 
 // True when `name`, read as a file of the group of `anchor_name` named
 // after its reserved name `owner` (group_owner), may be another group's:
-// it is a journal, or another reading of it names a reserved name that
-// `present` holds, or an anchor longer than `anchor_name` whose journal
-// `present` holds (the longer reading leaves the short suffix every group
-// gives its files, so its journal may name this one). A reading whose
-// anchor is `owner` or named after it is the group's own: the temporary
-// file of one of its files.
+// it is a journal, or another reading of it names a reserved name other
+// than `name` itself that `present` holds, or an anchor longer than
+// `anchor_name` whose journal `present` holds (the longer reading leaves
+// the short suffix every group gives its files, so that journal may name
+// this one; a shorter anchor's would have to name a suffix no group
+// makes). A reading whose anchor is `owner` or named after it is the
+// group's own: the temporary file of one of its files.
 bool another_group_may_own(std::string_view name, std::string_view anchor_name, std::string_view owner,
                            const FolderNames& present);
 
