@@ -1,6 +1,11 @@
 #include "support/failing_allocations.h"
 
+#include <dlfcn.h>
+#include <iconv.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -13,14 +18,29 @@ thread_local bool t_spared = false;  // the thread that made the allocations fai
 
 void* allocate(std::size_t size) noexcept { return std::malloc(size == 0 ? 1 : size); }
 
+// Counts an allocation of the countdown: true when it is the one to fail.
+bool counted_allocation_fails() noexcept {
+  if (g_countdown.load(std::memory_order_acquire) > 0 && g_countdown.fetch_sub(1) == 1) {
+    g_failed.store(true);
+    return true;
+  }
+  return false;
+}
+
 void* allocate_or_throw(std::size_t size) {
-  if ((g_failing.load(std::memory_order_acquire) && !t_spared) ||
-      (g_countdown.load(std::memory_order_acquire) > 0 && g_countdown.fetch_sub(1) == 1)) {
+  if (g_failing.load(std::memory_order_acquire) && !t_spared) {
     g_failed.store(true);
     throw std::bad_alloc();
   }
+  if (counted_allocation_fails()) throw std::bad_alloc();
   if (void* memory = allocate(size)) return memory;
   throw std::bad_alloc();
+}
+
+// The C library's function `name`, passed over by this binary's own.
+template <typename Function>
+Function real(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
 }  // namespace
@@ -60,3 +80,22 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
+// The C library's checked allocations, in the count of the nth.
+extern "C" std::FILE* fdopen(int fd, const char* mode) {
+  static const auto fdopen_next = real<std::FILE* (*)(int, const char*)>("fdopen");
+  if (counted_allocation_fails()) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return fdopen_next(fd, mode);
+}
+
+extern "C" iconv_t iconv_open(const char* to_code, const char* from_code) {
+  static const auto iconv_open_next = real<iconv_t (*)(const char*, const char*)>("iconv_open");
+  if (counted_allocation_fails()) {
+    errno = ENOMEM;
+    return reinterpret_cast<iconv_t>(-1);
+  }
+  return iconv_open_next(to_code, from_code);
+}

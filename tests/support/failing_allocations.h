@@ -5,7 +5,9 @@
 // on any thread but the one that made it (memory short on the work
 // threads), or a single one (memory short for a moment, anywhere). The
 // nothrow forms never fail: code that checks for null keeps working, so what
-// fails is what would throw.
+// fails is what would throw. Two allocations of the C library that the code
+// checks count among the nth too, failing with ENOMEM: a stream on a
+// descriptor (fdopen) and a text converter (iconv_open).
 #pragma once
 
 #include <cstdint>

@@ -72,8 +72,10 @@ std::FILE* open_regular_file(const std::string& path) {
   const int flags = ::fcntl(fd, F_GETFL);
   std::FILE* stream = flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ? nullptr : ::fdopen(fd, "rb");
   if (!stream) {
-    set_last_error_from_errno("cannot open " + path);
+    const int error = errno;
     ::close(fd);
+    errno = error;
+    set_last_error_from_errno("cannot open " + path);
   }
   return stream;
 }
