@@ -12,7 +12,9 @@ const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
 }  // namespace
 
 CodeConverter::CodeConverter(const char* to_code, const char* from_code)
-    : handle_(::iconv_open(to_code, from_code)) {}
+    : handle_(::iconv_open(to_code, from_code)) {
+  if (handle_ == kClosed) open_error_ = errno;
+}
 
 CodeConverter::~CodeConverter() {
   if (handle_ != kClosed) ::iconv_close(handle_);

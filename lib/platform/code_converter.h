@@ -15,8 +15,13 @@ class CodeConverter {
   CodeConverter(const CodeConverter&) = delete;
   CodeConverter& operator=(const CodeConverter&) = delete;
 
-  // False when this system cannot convert between the two codes.
+  // False when the converter could not be opened: this system cannot
+  // convert between the two codes, or memory ran out (open_error()).
   bool is_open() const;
+  // Why the converter could not be opened: the system's error number
+  // (ENOMEM when memory ran out, EINVAL for codes it cannot convert); 0
+  // when it is open.
+  int open_error() const { return open_error_; }
 
   enum class Stop {
     Done,        // all input converted
@@ -32,6 +37,7 @@ class CodeConverter {
 
  private:
   void* handle_;
+  int open_error_ = 0;
 };
 
 }  // namespace qv

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+#include <optional>
+
+#include "platform/last_error.h"
+#include "support/failing_allocations.h"
+
 namespace qv {
 namespace {
 
@@ -55,6 +62,43 @@ TEST(Cp932, PrefixWithinACp932ByteCount) {
   EXPECT_EQ(utf8_prefix_within_cp932("\xF0\x9F\x98\x80" "ab", 2), "\xF0\x9F\x98\x80" "a");
   EXPECT_EQ(utf8_prefix_within_cp932("short", 63), "short");
   EXPECT_EQ(utf8_prefix_within_cp932(a, 1), "");
+}
+
+// A converter that cannot be had (its memory ran out) fails the
+// conversion: no text is given as empty. An empty text needs none. A
+// prefix kept for a field counts what cannot be converted now by its UTF-8
+// bytes, so it still fits.
+TEST(Cp932, AConversionWithoutItsConverterFails) {
+  const std::string a = "\xE3\x81\x82";  // あ: three bytes in UTF-8, two in CP932
+  const struct {
+    const char* what;
+    std::function<std::optional<std::string>()> convert;
+  } conversions[] = {
+      {"to CP932", [&] { return utf8_to_cp932(a); }},
+      {"from CP932", [] { return cp932_to_utf8("\x95\x5C"); }},
+  };
+  for (const auto& c : conversions) {
+    SCOPED_TRACE(c.what);
+    test::FailingAllocations failing(1);
+    EXPECT_EQ(c.convert(), std::nullopt);
+    EXPECT_EQ(last_error_number(), ENOMEM);
+    EXPECT_TRUE(failing.failed());
+  }
+  {
+    test::FailingAllocations failing(1);
+    EXPECT_EQ(utf8_to_cp932(""), "");
+    EXPECT_EQ(cp932_to_utf8(""), "");
+    EXPECT_FALSE(failing.failed());
+  }
+  std::string forty;
+  for (int i = 0; i < 40; ++i) forty += a;
+  const std::string thirty = forty.substr(0, 30 * 3);
+  std::string kept;
+  {
+    test::FailingAllocations failing(1);  // the first character's converter
+    kept = utf8_prefix_within_cp932(forty, 62);
+  }
+  EXPECT_EQ(kept, thirty) << "3 + 29 x 2 bytes";
 }
 
 TEST(Cp932, StrictWideConversions) {

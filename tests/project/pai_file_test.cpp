@@ -69,8 +69,8 @@ struct PaiRecord {
       data.slice_spacings[i] = 1.5;
       data.slice_positions[i] = i * 1.5;
     }
-    set_pai_text(data.first_image_name, "img001.bmp");
-    set_pai_text(data.patient_name, "山田 太郎");
+    EXPECT_TRUE(set_pai_text(data.first_image_name, "img001.bmp"));
+    EXPECT_TRUE(set_pai_text(data.patient_name, "山田 太郎"));
     data.info_int3 = 3;
     data.info_real8 = 1.0;
   }
@@ -156,12 +156,12 @@ TEST(PaiFile, ImportedRecordSizesAndRoundTrip) {
 TEST(PaiFile, UserTextIsStoredAsCp932CutAtACharacter) {
   PaiData d{};
   std::memset(d.patient_name, 'x', sizeof d.patient_name);
-  set_pai_text(d.patient_name, "表");
+  ASSERT_TRUE(set_pai_text(d.patient_name, "表"));
   EXPECT_EQ(std::string(d.patient_name, 64), text("\x95\x5C", 64)) << "CP932, zero-filled behind";
   // 62 ASCII bytes leave one byte: too few for a two-byte character.
-  set_pai_text(d.patient_name, std::string(62, 'a') + "表表");
+  ASSERT_TRUE(set_pai_text(d.patient_name, std::string(62, 'a') + "表表"));
   EXPECT_EQ(std::string(d.patient_name, 64), text(std::string(62, 'a'), 64));
-  set_pai_text(d.first_image_name, std::string(70, 'b') + ".bmp");
+  ASSERT_TRUE(set_pai_text(d.first_image_name, std::string(70, 'b') + ".bmp"));
   EXPECT_EQ(std::string(d.first_image_name, 64), text(std::string(63, 'b'), 64)) << "63 bytes and the NUL";
   // A field read from a file may lack its NUL: the text stops at its width.
   std::memset(d.info_text2, 'c', sizeof d.info_text2);

@@ -1,6 +1,7 @@
 #include "common/text/cp932.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/text/sjis_text.h"
 #include "platform/code_converter.h"
@@ -31,14 +32,17 @@ std::size_t cp932_bad_length(std::string_view input) {
 }
 
 // Converts as much as fits into max_bytes, putting `replacement` in place of
-// each sequence that cannot be converted.
-std::string convert_lenient(const char* to, const char* from, std::string_view input, std::size_t max_bytes,
-                            std::string_view replacement, std::size_t (*bad_length)(std::string_view)) {
-  CodeConverter converter(to, from);
+// each sequence that cannot be converted; none when no converter can be had.
+std::optional<std::string> convert_lenient(const char* to, const char* from, std::string_view input,
+                                           std::size_t max_bytes, std::string_view replacement,
+                                           std::size_t (*bad_length)(std::string_view)) {
   std::string out;
+  if (input.empty()) return out;
+  CodeConverter converter(to, from);
   if (!converter.is_open()) {
-    set_last_error(std::string("no conversion from ") + from + " to " + to);
-    return out;
+    errno = converter.open_error();
+    set_last_error_from_errno(std::string("no conversion from ") + from + " to " + to);
+    return std::nullopt;
   }
   while (!input.empty()) {
     // Neither direction grows a text by more than three times.
@@ -55,7 +59,7 @@ std::string convert_lenient(const char* to, const char* from, std::string_view i
 
 }  // namespace
 
-std::string utf8_to_cp932(std::string_view text, std::size_t max_bytes) {
+std::optional<std::string> utf8_to_cp932(std::string_view text, std::size_t max_bytes) {
   return convert_lenient("CP932", "UTF-8", text, max_bytes, "?", utf8_bad_length);
 }
 
@@ -63,14 +67,15 @@ std::string utf8_prefix_within_cp932(std::string_view text, std::size_t max_byte
   std::size_t kept = 0, cp932_bytes = 0;
   while (kept < text.size()) {
     const std::size_t length = utf8_bad_length(text.substr(kept));
-    cp932_bytes += utf8_to_cp932(text.substr(kept, length)).size();
+    const std::optional<std::string> character = utf8_to_cp932(text.substr(kept, length));
+    cp932_bytes += character ? character->size() : length;
     if (cp932_bytes > max_bytes) break;
     kept += length;
   }
   return std::string(text.substr(0, kept));
 }
 
-std::string cp932_to_utf8(std::string_view bytes, std::size_t max_bytes) {
+std::optional<std::string> cp932_to_utf8(std::string_view bytes, std::size_t max_bytes) {
   return convert_lenient("UTF-8", "CP932", bytes, max_bytes, "\xEF\xBF\xBD", cp932_bad_length);
 }
 

@@ -1,10 +1,12 @@
 #include "importer/stack/project_records.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "common/files/paths.h"
 #include "importer/stack/volume_previews.h"
+#include "platform/last_error.h"
 #include "project/magics.h"
 
 namespace qv {
@@ -15,6 +17,7 @@ bool fill_positions(std::vector<double>& values, int32_t count, double step) {
   try {
     values.resize(static_cast<std::size_t>(count));
   } catch (const std::bad_alloc&) {
+    set_last_error("out of memory", ENOMEM);
     return false;
   }
   for (int32_t k = 0; k < count; ++k) values[static_cast<std::size_t>(k)] = k * step;
@@ -56,22 +59,20 @@ bool make_pai_record(const std::vector<std::string>& images, const ScanParameter
   std::strncpy(d.magic, kPaiMagic, sizeof d.magic);
   d.info_int1 = 1;
   d.median_flag = median ? 1 : 0;
-  set_pai_text(d.uid_text, "NON SOP-UID");
   d.slice_count = count;
   std::string first_name;
   if (!images.empty()) get_file_name(images.front(), first_name);
-  set_pai_text(d.first_image_name, first_name);
-  set_pai_text(d.patient_name, patient_name);
-  set_pai_text(d.info_text1, "unknown");
   d.info_int3 = 3;
-  set_pai_text(d.info_text2, "000000");
-  set_pai_text(d.info_text3, "000000");
-  set_pai_text(d.info_text4, "unknown");
   d.info_int6 = 3;
-  set_pai_text(d.info_text5, "    ");
-  set_pai_text(d.info_text6, "unknown");
-  set_pai_text(d.info_text7, "unknown");
-  set_pai_text(d.info_text8, "unknown");
+  // A text that cannot be converted fails the record: none is stored empty.
+  const bool texts_set =
+      set_pai_text(d.uid_text, "NON SOP-UID") && set_pai_text(d.first_image_name, first_name) &&
+      set_pai_text(d.patient_name, patient_name) && set_pai_text(d.info_text1, "unknown") &&
+      set_pai_text(d.info_text2, "000000") && set_pai_text(d.info_text3, "000000") &&
+      set_pai_text(d.info_text4, "unknown") && set_pai_text(d.info_text5, "    ") &&
+      set_pai_text(d.info_text6, "unknown") && set_pai_text(d.info_text7, "unknown") &&
+      set_pai_text(d.info_text8, "unknown");
+  if (!texts_set) return false;
   d.pixel_x = scan.pixel_x;
   d.pixel_y = scan.pixel_y;
   d.slice_spacings = record.spacings.data();

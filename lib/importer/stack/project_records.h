@@ -47,8 +47,9 @@ struct PaiRecord {
 // the file name of the first image (without folder), the patient name
 // (both stored as CP932, cut at a character boundary), the pixel sizes,
 // N spacings of the slice distance, positions k x slice distance, the
-// common size and the fixed placeholders. False when the arrays cannot be
-// allocated.
+// common size and the fixed placeholders. False, with a reason in
+// last_error, when the arrays cannot be allocated (ENOMEM) or a text cannot
+// be converted (set_pai_text: ENOMEM too when memory ran out).
 bool make_pai_record(const std::vector<std::string>& images, const ScanParameters& scan, bool median,
                      const std::string& patient_name, int32_t width, int32_t height, PaiRecord& record);
 

@@ -1,5 +1,6 @@
 #include "importer/stack/stack_build.h"
 
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <string>
@@ -226,7 +227,10 @@ bool Build::write_files(StackVolume& volume, ProjectStaging& staging) {
 
   PaiRecord pai;
   if (!make_pai_record(in_.images, scan, in_.median, in_.patient_name, width_, height_, pai)) {
-    show(kMemoryFailedText);
+    if (last_error_number() == ENOMEM)
+      show(kMemoryFailedText);
+    else
+      show_write_failure(COMP_PAI);
     return false;
   }
   if (write_pai_file(staging.staged().pai, pai.data) != 1) {

@@ -113,14 +113,16 @@ void free_pai_data(PaiData& data) {
   release_items(data.slice_positions);
 }
 
-void set_pai_text(char* field, std::size_t width, std::string_view text) {
-  if (width == 0) return;
-  const std::string bytes = utf8_to_cp932(text, width - 1);
+bool set_pai_text(char* field, std::size_t width, std::string_view text) {
+  if (width == 0) return true;
+  const std::optional<std::string> bytes = utf8_to_cp932(text, width - 1);
+  if (!bytes) return false;
   std::memset(field, 0, width);
-  std::memcpy(field, bytes.data(), bytes.size());
+  std::memcpy(field, bytes->data(), bytes->size());
+  return true;
 }
 
-std::string pai_text(const char* field, std::size_t width) {
+std::optional<std::string> pai_text(const char* field, std::size_t width) {
   return cp932_to_utf8(std::string_view(field, ::strnlen(field, width)));
 }
 

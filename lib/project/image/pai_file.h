@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -89,17 +90,20 @@ void free_pai_data(PaiData& data);
 
 // Stores UTF-8 `text` in a text field as CP932, cut at a character boundary
 // so that it fits with its terminating NUL, the rest of the field zeroed.
-void set_pai_text(char* field, std::size_t width, std::string_view text);
+// False, the field as it was, when the text cannot be converted
+// (utf8_to_cp932: a reason in last_error, ENOMEM when memory ran out).
+[[nodiscard]] bool set_pai_text(char* field, std::size_t width, std::string_view text);
 template <std::size_t N>
-void set_pai_text(char (&field)[N], std::string_view text) {
-  set_pai_text(field, N, text);
+[[nodiscard]] bool set_pai_text(char (&field)[N], std::string_view text) {
+  return set_pai_text(field, N, text);
 }
 
 // The text of a field (up to its first NUL, at most its width) decoded from
-// CP932 as UTF-8 for display.
-std::string pai_text(const char* field, std::size_t width);
+// CP932 as UTF-8 for display; none when it cannot be decoded now
+// (cp932_to_utf8).
+std::optional<std::string> pai_text(const char* field, std::size_t width);
 template <std::size_t N>
-std::string pai_text(const char (&field)[N]) {
+std::optional<std::string> pai_text(const char (&field)[N]) {
   return pai_text(field, N);
 }
 
