@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -86,16 +88,20 @@ bool sync_file(const std::string& path) {
   return synced;
 }
 
-// Writes the journal into the new file open at `fd` and syncs it.
+// Writes the journal into the new file held as `file` and syncs it. The
+// stream's duplicate of the held descriptor is closed on every way out,
+// memory running out too: while it is open, the file stays held.
 bool write_journal(const HeldFile& file, const std::vector<Entry>& entries) {
   const int copy = ::dup(file.fd());
-  std::FILE* stream = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(copy >= 0 ? ::fdopen(copy, "wb") : nullptr, &std::fclose);
   if (!stream) {
-    set_last_error_from_errno("cannot write " + file.path());
+    const int error = errno;
     if (copy >= 0) ::close(copy);
+    errno = error;
+    set_last_error_from_errno("cannot write " + file.path());
     return false;
   }
-  BinaryWriter out(stream);
+  BinaryWriter out(stream.get());
   out.magic(kJournalMagic, kMagicBytes);
   out.i32(static_cast<int32_t>(entries.size()));
   for (const Entry& entry : entries)
@@ -103,9 +109,9 @@ bool write_journal(const HeldFile& file, const std::vector<Entry>& entries) {
       out.i32(static_cast<int32_t>(name->size()));
       out.bytes(name->data(), name->size());
     }
-  bool written = out.ok() && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+  bool written = out.ok() && std::fflush(stream.get()) == 0 && ::fsync(::fileno(stream.get())) == 0;
   if (!written) set_last_error_from_errno("cannot write " + file.path());
-  written = std::fclose(stream) == 0 && written;
+  written = std::fclose(stream.release()) == 0 && written;
   return written;
 }
 
@@ -178,9 +184,17 @@ bool undo(const std::string& folder, const std::vector<Entry>& entries) {
   return undone;
 }
 
-void remove_backups(const std::string& folder, const std::vector<Entry>& entries) {
+// Deletes the old files kept aside, once the folder's entries are durable
+// (the journal's removal above all). It needs no memory, so nothing stops
+// a commit that is made from finishing; an old file it cannot delete is a
+// temporary file nobody holds, which the next tidy removes.
+void remove_backups(const std::string& folder, const std::vector<Entry>& entries) noexcept {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
   for (const Entry& entry : entries)
-    if (!entry.backup.empty()) ::unlink(join_path(folder, entry.backup).c_str());
+    if (!entry.backup.empty()) ::unlinkat(fd, entry.backup.c_str(), 0);
+  ::close(fd);
 }
 
 // Removes the journal once the renames it describes are durable.
@@ -340,31 +354,45 @@ int FileGroup::commit() {
     ::unlink(journal.c_str());
     if (++plans > kPlanAttempts) return another_committer(anchor_ + ": another process kept changing these files");
   }
-  // From here on the journal tells a later tidy what to undo.
+  // From here on the journal tells a later tidy what to undo. Every old
+  // file goes back now; when that fails, even for want of memory, the
+  // journal and the staged files stay for the next tidy_file_group.
+  const auto roll_back = [&] {
+    bool rolled_back = false;
+    try {
+      rolled_back = undo(folder_, entries) && drop_journal(folder_, journal);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!rolled_back) left_to_tidy_ = true;
+  };
   const auto fail = [&](std::size_t index) {
-    const std::string reason = last_error();
+    std::string reason = last_error();
     const int error_number = last_error_number();
-    if (!undo(folder_, entries) || !drop_journal(folder_, journal)) left_to_tidy_ = true;
-    set_last_error(reason, error_number);
+    roll_back();
+    set_last_error(std::move(reason), error_number);
     return static_cast<int>(index);
   };
-  if (!sync_folder(folder_)) return fail(0);
-  // A file to delete that cannot be moved aside stays, as a failed
-  // deletion would.
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].backup.empty() &&
-        !rename_replace(join_path(folder_, entries[i].target), join_path(folder_, entries[i].backup)) &&
-        !entries[i].staged.empty())
-      return fail(i);
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].staged.empty() && !rename_replace(moves_[i].staged, join_path(folder_, entries[i].target)))
-      return fail(i);
-  if (!sync_folder(folder_)) return fail(0);
+  try {
+    if (!sync_folder(folder_)) return fail(0);
+    // A file to delete that cannot be moved aside stays, as a failed
+    // deletion would.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (!entries[i].backup.empty() &&
+          !rename_replace(join_path(folder_, entries[i].target), join_path(folder_, entries[i].backup)) &&
+          !entries[i].staged.empty())
+        return fail(i);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (!entries[i].staged.empty() && !rename_replace(moves_[i].staged, join_path(folder_, entries[i].target)))
+        return fail(i);
+    if (!sync_folder(folder_)) return fail(0);
+  } catch (const std::bad_alloc&) {
+    roll_back();
+    throw;
+  }
   // The commit point. Should the journal stay, the next tidy finds every
-  // new file in place, with the old ones it replaced, and finishes.
-  if (::unlink(journal.c_str()) != 0) return -1;
-  sync_folder(folder_);
-  remove_backups(folder_, entries);
+  // new file in place, with the old ones it replaced, and finishes. Past
+  // it nothing fails the commit, and nothing needs memory.
+  if (::unlink(journal.c_str()) == 0) remove_backups(folder_, entries);
   return -1;
 }
 

@@ -93,7 +93,9 @@ class FileGroup {
   // the next tidy_file_group). A journal
   // of another commit found in place is waited for while its committer
   // runs, settled as tidy_file_group does when nobody holds it, and the
-  // commit then plans anew.
+  // commit then plans anew. Memory running out before every new file is in
+  // place throws std::bad_alloc with the old files as on any failure; once
+  // they are all in place nothing fails the commit.
   int commit();
 
   // The last commit failed because another process was committing the
