@@ -1,8 +1,10 @@
 #include "importer/stack/size_search.h"
 
 #include <algorithm>
+#include <new>
 
 #include "importer/stack/images/image_kind.h"
+#include "importer/stack/images/image_reasons.h"
 #include "importer/stack/images/slice_images.h"
 #include "platform/threads/ordered_work.h"
 
@@ -53,41 +55,52 @@ StackSize find_stack_size(const std::vector<std::string>& paths, int threads, co
   StackSize result;
   if (paths.empty()) return result;
   const auto count = static_cast<int64_t>(paths.size());
-  int32_t min_width = kNoSize, min_height = kNoSize;
-  progress(0);
-  std::vector<ImageSize> sizes(paths.size());
-  run_ordered_work(
-      count, threads,
-      [&](int64_t i) {
-        ImageSize& s = sizes[static_cast<std::size_t>(i)];
-        s.read = read(i, s.width, s.height, s.reason);
-      },
-      [&](int64_t i) {
-        ImageSize& s = sizes[static_cast<std::size_t>(i)];
-        if (s.read == ImageRead::kFailed) {
-          result.failed_index = static_cast<int>(i);
-          result.reason = s.reason;
-          return false;
-        }
-        if (s.read == ImageRead::kRead) {
-          min_width = std::min(min_width, s.width);
-          min_height = std::min(min_height, s.height);
-          progress(static_cast<int>(i * 100 / count));
-        }
-        return true;
-      });
-  if (result.failed_index > 0) {
-    Reason reason;
-    const int earlier = first_image_failing_to_load(paths, result.failed_index, threads, reason);
-    if (earlier >= 0) {
-      result.failed_index = earlier;
-      result.reason = reason;
+  int64_t reached = 0;  // the image the search has come to
+  try {
+    int32_t min_width = kNoSize, min_height = kNoSize;
+    progress(0);
+    std::vector<ImageSize> sizes(paths.size());
+    run_ordered_work(
+        count, threads,
+        [&](int64_t i) {
+          ImageSize& s = sizes[static_cast<std::size_t>(i)];
+          s.read = read(i, s.width, s.height, s.reason);
+        },
+        [&](int64_t i) {
+          reached = i;
+          ImageSize& s = sizes[static_cast<std::size_t>(i)];
+          if (s.read == ImageRead::kFailed) {
+            result.failed_index = static_cast<int>(i);
+            result.reason = s.reason;
+            return false;
+          }
+          if (s.read == ImageRead::kRead) {
+            min_width = std::min(min_width, s.width);
+            min_height = std::min(min_height, s.height);
+            progress(static_cast<int>(i * 100 / count));
+          }
+          return true;
+        });
+    if (result.failed_index > 0) {
+      Reason reason;
+      const int earlier = first_image_failing_to_load(paths, result.failed_index, threads, reason);
+      if (earlier >= 0) {
+        result.failed_index = earlier;
+        result.reason = reason;
+      }
     }
-  }
-  progress(0);
-  if (result.failed_index < 0 && min_width < kNoSize && min_height < kNoSize) {
-    result.width = min_width;
-    result.height = min_height;
+    progress(0);
+    if (result.failed_index < 0 && min_width < kNoSize && min_height < kNoSize) {
+      result.width = min_width;
+      result.height = min_height;
+    }
+  } catch (const std::bad_alloc&) {
+    // Memory ran out in the search itself (its own records, a step of the
+    // progress): it fails at the image it had come to, as a read of that
+    // image without memory would.
+    result = StackSize{};
+    result.failed_index = static_cast<int>(reached);
+    result.reason = {kImageMemoryReason};
   }
   return result;
 }

@@ -17,7 +17,8 @@ struct StackSize {
   // A BMP or JPEG image that did not load ends the search: the first such
   // image in list order, as a search that loads each image whole would find
   // it, and its decoder's reason; so does any image whose read ran out of
-  // memory, with a reason that says so. -1 when every image was read or
+  // memory, with a reason that says so, and memory running out in the search
+  // itself, at the image it had come to. -1 when every image was read or
   // skipped.
   int failed_index = -1;
   Reason reason;

@@ -58,6 +58,9 @@ class Build {
       : in_(input), dialogs_(dialogs), localize_(localize), view_(view), threads_(threads), wait_(wait) {}
 
   bool run();
+  // The new project is in place: the build is done, whatever may fail on
+  // its way out.
+  bool placed() const { return placed_; }
 
  private:
   void show(std::string_view key) { dialogs_.message_box(localize_.Translate(key)); }
@@ -77,6 +80,7 @@ class Build {
   int threads_;
   const GroupWait& wait_;
   int32_t width_ = 0, height_ = 0;
+  bool placed_ = false;
 };
 
 void Build::show_image_failure(int index, const Reason& reason) {
@@ -101,12 +105,19 @@ void Build::show_write_failure(int component) {
 
 bool Build::check_existing_project(std::optional<SysData>& old_header) {
   SysData header;
-  if (read_sys_file(in_.output.sys, header) == 1) {
+  const int read = read_sys_file(in_.output.sys, header);
+  if (read == 1) {
     const int answer = localize_.ShowMessageDialog(dialogs_, kOverwriteQuestion, DialogKind::Warning,
                                                    {DialogButton::Yes, DialogButton::No}, DialogButton::No);
     if (answer != kResultYes) return false;
     old_header = header;
     return true;
+  }
+  // A header that could not be opened for want of memory may well be a
+  // project's: it is no name taken by another file.
+  if (read == 0 && last_error_number() == ENOMEM) {
+    show(kMemoryFailedText);
+    return false;
   }
   if (file_status(resolve_path(in_.output.sys))) {
     show(kProjectExistsText);
@@ -188,6 +199,7 @@ bool Build::run() {
       show_write_failure(failed);
     return false;
   }
+  placed_ = true;
   view_.show_progress(100);
   return true;
 }
@@ -252,11 +264,14 @@ void Build::delete_old_components(const SysData& old_header, ProjectStaging& sta
 
 bool build_stack_project(const StackBuildInput& input, Dialogs& dialogs, const Localize& localize,
                          StackBuildView& view, int threads, const GroupWait& wait) {
+  Build build(input, dialogs, localize, view, threads, wait);
   try {
-    return Build(input, dialogs, localize, view, threads, wait).run();
+    return build.run();
   } catch (const std::bad_alloc&) {
     // Memory ran out where the build keeps no watch (a name, a record): it
-    // ends as when the volume cannot be had.
+    // ends as when the volume cannot be had, unless the new project is in
+    // place already.
+    if (build.placed()) return true;
     dialogs.message_box(localize.Translate(kMemoryFailedText));
     return false;
   }

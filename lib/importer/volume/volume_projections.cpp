@@ -152,28 +152,37 @@ constexpr int64_t kVoxelsPerBand = int64_t{1} << 20;
 // projections along x and y are their own, and each band after the first
 // folds into a projection along z of its own that is merged at the end. The
 // maximum does not depend on the order it is taken in, so the images are the
-// ones a single walk gives. Where those planes cannot be had, this thread
-// walks the whole box.
+// ones a single walk gives. Where the bands' memory cannot be had, even
+// half-way, this thread walks the whole box: the maximum taken again over
+// voxels folded already stays what it was.
 void fold_slab_bands(const VolumeSizeData& size, const int16_t* volume, const VolumeBox& box, int16_t flip,
                      const ImageSizeData sizes[3], int16_t* const images[3]) {
+  const auto fold_whole_box = [&] {
+    fold_slab(size, volume, box, box.lo[2], box.hi[2], flip, sizes, images[0], images[1], images[2]);
+  };
   const int64_t slice_voxels = std::max<int64_t>(int64_t{box.extent(0)} * box.extent(1), 1);
   const int bands = chunk_count(box.extent(2), std::max<int64_t>(kVoxelsPerBand / slice_voxels, 1));
   const std::size_t plane_z = pixel_count(sizes[2]);
-  std::vector<std::unique_ptr<int16_t[]>> own_planes(bands);  // band 0 folds into images[2]
-  for (int b = 1; b < bands; ++b) {
-    own_planes[b].reset(new (std::nothrow) int16_t[plane_z]);
-    if (!own_planes[b]) {
-      fold_slab(size, volume, box, box.lo[2], box.hi[2], flip, sizes, images[0], images[1], images[2]);
-      return;
+  try {
+    std::vector<std::unique_ptr<int16_t[]>> own_planes(bands);  // band 0 folds into images[2]
+    for (int b = 1; b < bands; ++b) {
+      own_planes[b].reset(new (std::nothrow) int16_t[plane_z]);
+      if (!own_planes[b]) {
+        fold_whole_box();
+        return;
+      }
+      std::fill(own_planes[b].get(), own_planes[b].get() + plane_z, kLowest16);
     }
-    std::fill(own_planes[b].get(), own_planes[b].get() + plane_z, kLowest16);
+    run_chunks(box.extent(2), bands, [&](int band, int64_t begin, int64_t end) {
+      fold_slab(size, volume, box, box.lo[2] + static_cast<int32_t>(begin),
+                box.lo[2] + static_cast<int32_t>(end) - 1, flip, sizes, images[0], images[1],
+                band == 0 ? images[2] : own_planes[band].get());
+    });
+    for (int b = 1; b < bands; ++b)
+      for (std::size_t i = 0; i < plane_z; ++i) images[2][i] = std::max(images[2][i], own_planes[b][i]);
+  } catch (const std::bad_alloc&) {
+    fold_whole_box();
   }
-  run_chunks(box.extent(2), bands, [&](int band, int64_t begin, int64_t end) {
-    fold_slab(size, volume, box, box.lo[2] + static_cast<int32_t>(begin), box.lo[2] + static_cast<int32_t>(end) - 1,
-              flip, sizes, images[0], images[1], band == 0 ? images[2] : own_planes[band].get());
-  });
-  for (int b = 1; b < bands; ++b)
-    for (std::size_t i = 0; i < plane_z; ++i) images[2][i] = std::max(images[2][i], own_planes[b][i]);
 }
 
 }  // namespace

@@ -90,6 +90,42 @@ TEST(OutOfMemory, TheSizeSearchGivesAShortageAsTheImagesReason) {
   EXPECT_EQ(image_failure_text(Localize{}, paths[0], size.reason), std::string(kMemoryFailedText));
 }
 
+// Each allocation of the size search made to fail in turn, alone, on one
+// thread and on three: the search gives the size it gives with memory to
+// spare, or fails at an image with the memory reason; nothing is thrown.
+TEST(OutOfMemory, EachAllocationOfTheSizeSearchFailingInTurnGivesTheSizeOrTheMemoryReason) {
+  TempFolder folder;
+  std::vector<std::string> paths = stack_of(folder, {"1.bmp", "2.jpg", "3.bmp"}, 1);
+  paths.push_back(folder.file("4.tif"));
+  ASSERT_TRUE(write_tiff16(paths.back(), 10, 7, std::vector<uint16_t>(70, 500)));
+  const StackSize spare = find_stack_size(paths, 1, [](int) {});
+  ASSERT_EQ(std::make_pair(spare.width, spare.height), std::make_pair(8, 6));
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    int64_t refused = 0;
+    for (int64_t n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      StackSize size;
+      bool failed = false;
+      {
+        FailingAllocations failing(n);
+        EXPECT_NO_THROW(size = find_stack_size(paths, threads, [](int) {}));
+        failed = failing.failed();
+      }
+      if (size.failed_index >= 0) {
+        ++refused;
+        EXPECT_LT(size.failed_index, static_cast<int>(paths.size()));
+        EXPECT_EQ(image_failure_text(Localize{}, paths[static_cast<std::size_t>(size.failed_index)], size.reason),
+                  std::string(kMemoryFailedText));
+      } else {
+        EXPECT_EQ(std::make_pair(size.width, size.height), std::make_pair(8, 6));
+      }
+      if (!failed) break;
+    }
+    EXPECT_GT(refused, 0);
+  }
+}
+
 // The voxels of the project a build wrote at `output`; none when it reads
 // not.
 std::vector<int16_t> built_volume(const ProjectPaths& output) {
