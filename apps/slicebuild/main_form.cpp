@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTimer>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "common/files/paths.h"
@@ -80,31 +82,45 @@ void TMainForm::FormShow() {
 
 void TMainForm::show_message(std::string_view key) { dialogs_.message_box(localize.Translate(key)); }
 
+template <typename Work>
+void TMainForm::guarded(Work&& work) {
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    try {
+      show_message(qv::kMemoryFailedText);
+    } catch (const std::bad_alloc&) {
+      // Not even the message can be had: the handler ends quietly.
+    }
+  }
+}
+
 void TMainForm::CancelBtnClick() { close(); }
 
 void TMainForm::OkBtnClick() {
-  show_progress(0);
-  qv::StackBuildInput input;
-  input.images = image_paths;
-  input.tiff_mode = tiff_mode;
-  input.output = output_paths;
-  input.pixel_x = pixel_x;
-  input.pixel_y = pixel_y;
-  input.slice_distance = slice_distance;
-  input.reverse_rows = reverse_rows;
-  input.median = median_filter;
-  input.level_shift = level_shift;
-  input.patient_name = patient_name;
-  // The build runs inside this click. Its progress steps keep the window
-  // painted and drop what the user clicks meanwhile; a playback tick that
-  // comes through them or through a dialog is passed over.
-  const qv::BusyScope busy;
-  building_ = true;
-  const bool built =
-      qv::build_stack_project(input, dialogs_, localize, *this, threads_, {.pause = qv::BusyScope::pause});
-  building_ = false;
-  // The bar shows a build's progress; a run that built nothing leaves none.
-  if (!built) show_progress(0);
+  guarded([this] {
+    show_progress(0);
+    qv::StackBuildInput input;
+    input.images = image_paths;
+    input.tiff_mode = tiff_mode;
+    input.output = output_paths;
+    input.pixel_x = pixel_x;
+    input.pixel_y = pixel_y;
+    input.slice_distance = slice_distance;
+    input.reverse_rows = reverse_rows;
+    input.median = median_filter;
+    input.level_shift = level_shift;
+    input.patient_name = patient_name;
+    // The build runs inside this click. Its progress steps keep the window
+    // painted and drop what the user clicks meanwhile; a playback tick that
+    // comes through them or through a dialog is passed over.
+    const qv::BusyScope busy;
+    const QScopedValueRollback building(building_, true);
+    const bool built =
+        qv::build_stack_project(input, dialogs_, localize, *this, threads_, {.pause = qv::BusyScope::pause});
+    // The bar shows a build's progress; a run that built nothing leaves none.
+    if (!built) show_progress(0);
+  });
 }
 
 void TMainForm::show_progress(int percent) {
@@ -217,22 +233,34 @@ void TMainForm::AnimeTimerTimer() {
 }
 
 bool TMainForm::show_preview(int index) {
-  const std::string& path = image_paths[static_cast<std::size_t>(index)];
-  PreviewImage preview = load_preview_image(path);
-  if (preview.failed) {
-    dialogs_.message_box(qv::image_failure_text(localize, path, preview.reason));
-    return false;
-  }
-  if (preview.image.isNull()) return false;
-  InputImage->setPixmap(QPixmap::fromImage(
-      preview.image.scaled(InputImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  InputImage->repaint();
-  return true;
+  bool shown = false;
+  guarded([&] {
+    const std::string& path = image_paths[static_cast<std::size_t>(index)];
+    PreviewImage preview = load_preview_image(path);
+    if (preview.failed) {
+      dialogs_.message_box(qv::image_failure_text(localize, path, preview.reason));
+      return;
+    }
+    if (preview.image.isNull()) return;
+    // Qt gives a null picture when it cannot get the memory for it.
+    const QPixmap picture = QPixmap::fromImage(
+        preview.image.scaled(InputImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (picture.isNull()) {
+      show_message(qv::kMemoryFailedText);
+      return;
+    }
+    InputImage->setPixmap(picture);
+    InputImage->repaint();
+    shown = true;
+  });
+  return shown;
 }
 
 void TMainForm::ParamSizeInfoClick() {
-  find_image_size();
-  update_controls();
+  guarded([this] {
+    find_image_size();
+    update_controls();
+  });
 }
 
 void TMainForm::find_image_size() {

@@ -73,7 +73,8 @@ class TMainForm : public QWidget, public qv::StackBuildView {
   // Refreshes every control from the data.
   void update_controls();
   // Draws image `index` into the preview; false when it could not be loaded
-  // (a BMP or JPEG then shows its error, a refused TIFF nothing).
+  // (a BMP or JPEG then shows its error, a refused TIFF nothing) or drawn
+  // (memory ran out: the memory message).
   bool show_preview(int index);
   // The common size of all listed images.
   void find_image_size();
@@ -189,6 +190,11 @@ class TMainForm : public QWidget, public qv::StackBuildView {
   void build_controls();
   void connect_handlers();
   void show_message(std::string_view key);
+  // Runs a handler's `work`: memory that runs out in it where nothing keeps
+  // a watch ends it with the memory message (quietly, when not even that
+  // can be shown), never with an exception left for the event loop.
+  template <typename Work>
+  void guarded(Work&& work);
   // The number edit rule: a text that is a number sets `value` (at least
   // 0.00001); a text still being typed ("", "-", ".", "1e-") keeps it
   // quietly; any other text keeps it and shows the conversion error.

@@ -1,7 +1,10 @@
 #include "slicebuild/preview_image.h"
 
+#include <new>
+
 #include "importer/stack/images/bmp_decoder.h"
 #include "importer/stack/images/image_kind.h"
+#include "importer/stack/images/image_reasons.h"
 #include "importer/stack/images/jpeg_decoder.h"
 #include "slicebuild/tiff_preview.h"
 
@@ -9,15 +12,15 @@ namespace slicebuild {
 namespace {
 
 // A copy of a decoded image as a QImage: grey, or 24-bit blue, green, red.
-QImage to_qimage(const qv::DecodedImage& decoded) {
+PreviewImage to_preview(const qv::DecodedImage& decoded) {
   const QImage::Format format = decoded.channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_BGR888;
   const QImage view(decoded.pixels.data(), decoded.width, decoded.height, decoded.width * decoded.channels, format);
-  return view.copy();
+  PreviewImage preview;
+  preview.image = view.copy();
+  return preview.image.isNull() ? preview_without_memory() : preview;
 }
 
-}  // namespace
-
-PreviewImage load_preview_image(const std::string& path) {
+PreviewImage load(const std::string& path) {
   PreviewImage preview;
   qv::DecodedImage decoded;
   qv::ImageCollector collector(decoded);
@@ -33,8 +36,26 @@ PreviewImage load_preview_image(const std::string& path) {
     case qv::ImageKind::kOther:
       return preview;
   }
-  if (!preview.failed) preview.image = to_qimage(decoded);
+  return preview.failed ? preview : to_preview(decoded);
+}
+
+}  // namespace
+
+PreviewImage preview_without_memory() {
+  PreviewImage preview;
+  preview.failed = true;
+  preview.reason = {qv::kImageMemoryReason};
   return preview;
+}
+
+PreviewImage load_preview_image(const std::string& path) {
+  try {
+    return load(path);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out where nothing keeps a watch: the path's own copies,
+    // or the small allocation of a picture.
+    return preview_without_memory();
+  }
 }
 
 }  // namespace slicebuild

@@ -11,7 +11,8 @@ namespace slicebuild {
 // from bits 24-31, 16-23 and 8-15 of its display value. A null image when
 // the reader refuses the file, or it has more pixels than a slice may have
 // (which the build skips likewise); failed, with the memory reason, when
-// memory runs out in the read (which stops the build likewise).
+// memory runs out in the read (which stops the build likewise) or for the
+// picture.
 PreviewImage tiff_preview(const std::string& path);
 
 }  // namespace slicebuild

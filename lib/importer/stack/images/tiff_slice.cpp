@@ -5,23 +5,13 @@
 
 #include "importer/stack/images/image_reasons.h"
 #include "importer/stack/images/pixel_limit.h"
-#include "importer/tiff/tiff_reader.h"
 #include "platform/last_error.h"
 
 namespace qv {
-namespace {
 
-// A TIFF record released whatever happens to its reader's result. An image
-// of more pixels than a slice may have is refused before its pixels are
-// read: an LZW strip of a few bytes can stand for a great many.
-struct ReadTiff {
-  TiffData data{};
-  int result;
-  explicit ReadTiff(const std::string& path) : result(read_tiff_file(path, data, kMaxSlicePixels)) {}
-  ~ReadTiff() { free_tiff_data(data); }
-};
+SliceTiff::SliceTiff(const std::string& path) : result(read_tiff_file(path, data, kMaxSlicePixels)) {}
 
-}  // namespace
+SliceTiff::~SliceTiff() { free_tiff_data(data); }
 
 ImageRead tiff_read_outcome(int result, Reason& reason) {
   if (result == 1) return ImageRead::kRead;
@@ -32,7 +22,7 @@ ImageRead tiff_read_outcome(int result, Reason& reason) {
 }
 
 ImageRead read_tiff_size(const std::string& path, int32_t& width, int32_t& height, Reason& reason) {
-  ReadTiff tiff(path);
+  SliceTiff tiff(path);
   const ImageRead outcome = tiff_read_outcome(tiff.result, reason);
   if (outcome != ImageRead::kRead) return outcome;
   width = tiff.data.width;
@@ -42,7 +32,7 @@ ImageRead read_tiff_size(const std::string& path, int32_t& width, int32_t& heigh
 
 ImageRead read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice, int32_t& width,
                           int32_t& height, int32_t& is_signed, Reason& reason) {
-  ReadTiff tiff(path);
+  SliceTiff tiff(path);
   const ImageRead outcome = tiff_read_outcome(tiff.result, reason);
   if (outcome != ImageRead::kRead) return outcome;
   width = tiff.data.width;

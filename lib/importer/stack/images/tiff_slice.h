@@ -7,8 +7,23 @@
 
 #include "common/language/reason.h"
 #include "importer/stack/images/slice_images.h"
+#include "importer/tiff/tiff_reader.h"
 
 namespace qv {
+
+// The TIFF image at `path` read as a slice image is, its record released
+// whatever happens to its reader's result. An image of more pixels than a
+// slice may have is refused before its pixels are read: an LZW strip of a
+// few bytes can stand for a great many.
+struct SliceTiff {
+  explicit SliceTiff(const std::string& path);
+  ~SliceTiff();
+  SliceTiff(const SliceTiff&) = delete;
+  SliceTiff& operator=(const SliceTiff&) = delete;
+
+  TiffData data{};
+  int result;  // read_tiff_file's
+};
 
 // What a result of read_tiff_file, given on this thread just before, means
 // for a slice image: kRead for 1; kFailed with kImageMemoryReason when the
