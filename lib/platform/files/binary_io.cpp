@@ -63,6 +63,12 @@ int32_t BinaryReader::i32() {
   return v;
 }
 
+int64_t BinaryReader::i64() {
+  int64_t v = 0;
+  read_raw(&v, 8, 8);
+  return v;
+}
+
 float BinaryReader::f32() {
   float v = 0;
   f32s(&v, 1);
@@ -132,6 +138,7 @@ void BinaryWriter::write_raw(const void* data, std::size_t bytes) {
 }
 
 void BinaryWriter::i32(int32_t v) { i32s(&v, 1); }
+void BinaryWriter::i64(int64_t v) { write_raw(&v, 8); }
 void BinaryWriter::f32(float v) { f32s(&v, 1); }
 void BinaryWriter::f64(double v) { f64s(&v, 1); }
 void BinaryWriter::byte(uint8_t v) { write_raw(&v, 1); }

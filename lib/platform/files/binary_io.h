@@ -31,6 +31,7 @@ class BinaryReader {
   void fail() { failed_ = true; }
 
   int32_t i32();
+  int64_t i64();
   float f32();
   double f64();
   uint8_t byte();
@@ -72,6 +73,7 @@ class BinaryWriter {
   bool ok() const { return stream_ != nullptr && !failed_; }
 
   void i32(int32_t v);
+  void i64(int64_t v);
   void f32(float v);
   void f64(double v);
   void byte(uint8_t v);

@@ -19,6 +19,15 @@ struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };
 
+FileStatus status_of(const struct stat& st) {
+  FileStatus status;
+  status.is_regular = S_ISREG(st.st_mode);
+  status.is_folder = S_ISDIR(st.st_mode);
+  status.size = static_cast<int64_t>(st.st_size);
+  status.modified = static_cast<int64_t>(st.st_mtime);
+  return status;
+}
+
 }  // namespace
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
@@ -36,12 +45,13 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 std::optional<FileStatus> file_status(const std::string& path) {
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
-  FileStatus status;
-  status.is_regular = S_ISREG(st.st_mode);
-  status.is_folder = S_ISDIR(st.st_mode);
-  status.size = static_cast<int64_t>(st.st_size);
-  status.modified = static_cast<int64_t>(st.st_mtime);
-  return status;
+  return status_of(st);
+}
+
+std::optional<FileStatus> link_status(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return status_of(st);
 }
 
 bool is_regular_file(const std::string& path) {
@@ -133,6 +143,30 @@ bool sync_folder(const std::string& folder) {
 bool make_folder(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   return is_folder(path);
+}
+
+bool create_new_folder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  set_last_error_from_errno("cannot create folder " + path);
+  return false;
+}
+
+bool remove_empty_folder(const std::string& path) {
+  if (::rmdir(path.c_str()) == 0) return true;
+  set_last_error_from_errno("cannot remove folder " + path);
+  return false;
+}
+
+bool sync_file_to_disk(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    set_last_error_from_errno("cannot open " + path);
+    return false;
+  }
+  const bool synced = ::fsync(fd) == 0;
+  if (!synced) set_last_error_from_errno("cannot write " + path);
+  ::close(fd);
+  return synced;
 }
 
 std::string join_path(std::string_view folder, std::string_view name) {

@@ -26,6 +26,10 @@ struct FileStatus {
 // Status of a path (links followed); nullopt when it does not exist.
 std::optional<FileStatus> file_status(const std::string& path);
 
+// Status of the name itself: a link (even one to a file or folder) is
+// neither a regular file nor a folder. nullopt when nothing has the name.
+std::optional<FileStatus> link_status(const std::string& path);
+
 bool is_regular_file(const std::string& path);
 bool is_folder(const std::string& path);
 
@@ -57,6 +61,19 @@ bool sync_folder(const std::string& folder);
 
 // Creates a folder (one level); true when it exists afterwards.
 bool make_folder(const std::string& path);
+
+// Creates the folder `path` (one level) only where nothing has that name:
+// false when something has (last_error_number() EEXIST) or it cannot be
+// made, so a caller never takes over a folder it did not make.
+bool create_new_folder(const std::string& path);
+
+// Removes the folder `path` when it is empty; false (with a reason) when it
+// holds anything or cannot be removed.
+bool remove_empty_folder(const std::string& path);
+
+// Hands the bytes of the file `path` to the disk. False (with a reason)
+// when it cannot be opened or the system reports a failure.
+bool sync_file_to_disk(const std::string& path);
 
 // Joins a folder and a name with one '/' between them.
 std::string join_path(std::string_view folder, std::string_view name);
