@@ -43,6 +43,13 @@ int write_set_file(const std::string& path, const SetData& data) {
   });
 }
 
+bool write_partial_result_flag(const std::string& path, int32_t value) {
+  SetData set{};
+  if (read_set_file(path, set) != 1) return false;
+  set.partial_result = value;
+  return write_set_file(path, set) == 1;
+}
+
 namespace {
 
 template <typename T, std::size_t N, typename V>

@@ -195,4 +195,9 @@ int write_set_file(const std::string& path, const SetData& data);
 // The settings of a new project, magic "SET100" included.
 SetData new_project_set_data();
 
+// Sets the `partial_result` field of the settings file `path` to `value`,
+// the other fields as they were. False when the file does not read or
+// cannot be written (then it is as it was).
+bool write_partial_result_flag(const std::string& path, int32_t value);
+
 }  // namespace qv

@@ -509,5 +509,26 @@ TEST(SetFile, UncreatableFileIsZero) {
   EXPECT_EQ(write_set_file(dir.file("no/such/folder/p.set"), new_project_set_data()), 0);
 }
 
+TEST(SetFile, PartialResultFlagIsWrittenAlone) {
+  TempFolder dir;
+  SetData data = new_project_set_data();
+  data.ready_flag = 1;
+  const std::string path = dir.file("p.set");
+  ASSERT_EQ(write_set_file(path, data), 1);
+  ASSERT_TRUE(write_partial_result_flag(path, 1));
+  SetData read{};
+  ASSERT_EQ(read_set_file(path, read), 1);
+  EXPECT_EQ(read.partial_result, 1);
+  EXPECT_EQ(read.ready_flag, 1);  // the rest stays
+  ASSERT_TRUE(write_partial_result_flag(path, 0));
+  ASSERT_EQ(read_set_file(path, read), 1);
+  EXPECT_EQ(read.partial_result, 0);
+
+  EXPECT_FALSE(write_partial_result_flag(dir.file("missing.set"), 1));
+  dir.write("p.set", "short");
+  EXPECT_FALSE(write_partial_result_flag(path, 1));
+  EXPECT_EQ(read_bytes(path), "short");
+}
+
 }  // namespace
 }  // namespace qv

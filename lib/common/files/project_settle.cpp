@@ -8,12 +8,12 @@
 namespace qv {
 
 bool settle_project_files(const std::string& sys_path, const Localize& localize, std::string& problem,
-                          const GroupWait& wait) {
+                          const GroupWait& wait, std::string_view being_written) {
   switch (tidy_file_group(sys_path, wait)) {
     case 1:
       return true;
     case 0:
-      problem = project_being_written_text(sys_path, localize);
+      problem = project_being_written_text(sys_path, localize, being_written);
       return false;
     default: {
       const int error_number = last_error_number();
@@ -25,8 +25,9 @@ bool settle_project_files(const std::string& sys_path, const Localize& localize,
   }
 }
 
-std::string project_being_written_text(const std::string& sys_path, const Localize& localize) {
-  return localize.Translate(kProjectBeingWrittenText) + "\n" + sys_path;
+std::string project_being_written_text(const std::string& sys_path, const Localize& localize,
+                                       std::string_view being_written) {
+  return localize.Translate(being_written) + "\n" + sys_path;
 }
 
 }  // namespace qv

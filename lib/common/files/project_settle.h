@@ -17,6 +17,8 @@ class Localize;
 
 inline constexpr std::string_view kProjectBeingWrittenText =
     "他のプログラムがこのプロジェクトを書き込んでいます。しばらくしてからもう一度行ってください";
+// The same notice for a step the program tries again by itself.
+inline constexpr std::string_view kProjectWrittenNowText = "他のプログラムがこのプロジェクトを書き込んでいます";
 inline constexpr std::string_view kProjectWriteUnsettledText =
     "このプロジェクトへの以前の書き込みが中断され、整理できませんでした";
 // What the user can do: when the system gave a reason (the folder could not
@@ -31,6 +33,7 @@ inline constexpr std::string_view kUnsettledJournalText =
 // table.
 inline constexpr MessagePair kProjectSettleMessages[] = {
     {kProjectBeingWrittenText, "Another program is writing this project now. Try again in a while."},
+    {kProjectWrittenNowText, "Another program is writing this project now."},
     {kProjectWriteUnsettledText, "An earlier write of this project was interrupted and could not be settled."},
     {kUnsettledRetryText, "Make sure the project's folder can be written, then try again."},
     {kUnsettledJournalText,
@@ -38,20 +41,45 @@ inline constexpr MessagePair kProjectSettleMessages[] = {
      "hidden names), then delete the journal."},
 };
 
+// Results handed over that could not be put into their project, kept
+// beside it (kept_results.h): kept, where and why, and that they are put in
+// place once the project is free; not even kept; put in place later; left,
+// the project holding newer results; not put in place.
+inline constexpr std::string_view kResultsKeptText =
+    "解析結果をプロジェクトに置けなかったため、次のフォルダに保管しました";
+inline constexpr std::string_view kKeptPlacedLaterText = "プロジェクトが空き次第、保管した結果をプロジェクトに置きます";
+inline constexpr std::string_view kResultsNotKeptText = "解析結果をプロジェクトに置けず、保管もできませんでした";
+inline constexpr std::string_view kKeptResultsPlacedText = "保管していた解析結果をプロジェクトに置きました";
+inline constexpr std::string_view kKeptResultsOlderText =
+    "プロジェクトにより新しい結果があるため、保管した解析結果はそのまま残しました";
+inline constexpr std::string_view kKeptResultsNotPlacedText = "保管した解析結果をプロジェクトに置けませんでした";
+
+// The texts above with their English twins, for the message tables of the
+// programs that keep results.
+inline constexpr MessagePair kKeptResultsMessages[] = {
+    {kResultsKeptText, "The results could not be put into the project and were kept in this folder:"},
+    {kKeptPlacedLaterText, "They are put into the project as soon as it is free."},
+    {kResultsNotKeptText, "The results could not be put into the project, nor kept beside it."},
+    {kKeptResultsPlacedText, "The kept results were put into the project."},
+    {kKeptResultsOlderText, "The project holds newer results: the kept results were left where they are."},
+    {kKeptResultsNotPlacedText, "The kept results could not be put into the project."},
+};
+
 // Settles the file group of the project whose ".sys" path is `sys_path`,
 // waiting for another program's write of it as `wait` says. True when
 // settled, also when nothing was left over. Otherwise false with `problem`
 // the text to show, translated by `localize`: another program was writing
-// the project all the time it waited (project_being_written_text), or an
-// interrupted write could not be settled (its journal named on a second
-// line with the system's reason, when it gave one, and what the user can do
-// on a third).
+// the project all the time it waited (project_being_written_text with the
+// notice `being_written`), or an interrupted write could not be settled
+// (its journal named on a second line with the system's reason, when it
+// gave one, and what the user can do on a third).
 bool settle_project_files(const std::string& sys_path, const Localize& localize, std::string& problem,
-                          const GroupWait& wait = {});
+                          const GroupWait& wait = {}, std::string_view being_written = kProjectBeingWrittenText);
 
 // The text shown when another program writes the project whose ".sys" path
-// is `sys_path` for longer than a step waits: the notice, and the project
-// on a second line.
-std::string project_being_written_text(const std::string& sys_path, const Localize& localize);
+// is `sys_path` for longer than a step waits: the notice `being_written`,
+// and the project on a second line.
+std::string project_being_written_text(const std::string& sys_path, const Localize& localize,
+                                       std::string_view being_written = kProjectBeingWrittenText);
 
 }  // namespace qv

@@ -1,0 +1,98 @@
+#include "common/files/kept_record.h"
+
+#include "common/files/paths.h"
+#include "platform/files/binary_io.h"
+#include "platform/files/files.h"
+
+namespace qv {
+namespace {
+
+constexpr char kMagic[] = "QVKEPT1";
+constexpr std::size_t kMagicBytes = 8;
+// Longest name a file system gives one file.
+constexpr int32_t kMaxNameBytes = 255;
+
+bool plain_name(std::string_view name) {
+  return !name.empty() && name.size() <= static_cast<std::size_t>(kMaxNameBytes) && name != "." && name != ".." &&
+         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string kept_file_name(const KeptRecord& record, const KeptRecord::File& file) {
+  std::string name;
+  replace_extension(record.project_name, kResultExtensions[static_cast<std::size_t>(file.result)], name);
+  return name;
+}
+
+bool write_kept_record(const std::string& path, const KeptRecord& record) {
+  return write_binary_file(path, [&](BinaryWriter& out) {
+    out.magic(kMagic, kMagicBytes);
+    out.i64(record.kept_ns);
+    out.i32(static_cast<int32_t>(record.project_name.size()));
+    out.bytes(record.project_name.data(), record.project_name.size());
+    out.i32(record.after.mark_solved ? 1 : 0);
+    out.i32(record.after.partial_result);
+    out.i32(static_cast<int32_t>(record.files.size()));
+    for (const KeptRecord::File& file : record.files) {
+      out.i32(file.result);
+      out.i64(file.size);
+    }
+    for (const std::optional<FileIdentity>& held : record.held) {
+      const FileIdentity identity = held.value_or(FileIdentity{});
+      out.i32(held ? 1 : 0);
+      out.i64(static_cast<int64_t>(identity.device));
+      out.i64(static_cast<int64_t>(identity.inode));
+      out.i64(identity.size);
+      out.i64(identity.modified_ns);
+    }
+  });
+}
+
+std::optional<KeptRecord> read_kept_record(const std::string& path) {
+  const std::optional<FileStatus> status = link_status(path);
+  if (!status || !status->is_regular) return std::nullopt;
+  BinaryReader in(path);
+  if (!in.is_open() || !in.magic(kMagic, kMagicBytes, kMagicBytes)) return std::nullopt;
+  KeptRecord record;
+  record.kept_ns = in.i64();
+  const int32_t name_bytes = in.i32();
+  if (name_bytes < 1 || name_bytes > kMaxNameBytes || !in.fits(name_bytes, 1)) return std::nullopt;
+  record.project_name.resize(static_cast<std::size_t>(name_bytes));
+  in.bytes(record.project_name.data(), record.project_name.size());
+  const int32_t mark_solved = in.i32();
+  record.after.partial_result = in.i32();
+  const int32_t count = in.i32();
+  if (!in.ok() || !plain_name(record.project_name) || (mark_solved != 0 && mark_solved != 1) ||
+      record.after.partial_result < -1 || record.after.partial_result > 1 || count < 1 ||
+      count > static_cast<int32_t>(kResultExtensions.size()))
+    return std::nullopt;
+  record.after.mark_solved = mark_solved == 1;
+  for (int32_t i = 0, lowest = 0; i < count; ++i) {
+    KeptRecord::File file;
+    file.result = in.i32();
+    file.size = in.i64();
+    if (file.result < lowest || file.result >= static_cast<int32_t>(kResultExtensions.size()) || file.size < 0)
+      return std::nullopt;
+    lowest = file.result + 1;
+    record.files.push_back(file);
+  }
+  for (std::optional<FileIdentity>& held : record.held) {
+    const int32_t present = in.i32();
+    FileIdentity identity;
+    identity.device = static_cast<uint64_t>(in.i64());
+    identity.inode = static_cast<uint64_t>(in.i64());
+    identity.size = in.i64();
+    identity.modified_ns = in.i64();
+    if (present == 1)
+      held = identity;
+    else if (present != 0 || identity != FileIdentity{})
+      return std::nullopt;
+  }
+  if (!in.ok() || in.remaining() != 0) return std::nullopt;
+  for (const KeptRecord::File& file : record.files)
+    if (!plain_name(kept_file_name(record, file))) return std::nullopt;
+  return record;
+}
+
+}  // namespace qv

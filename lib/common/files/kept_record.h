@@ -1,0 +1,78 @@
+// The record of one set of kept results (kept_results.h): the project it
+// belongs to, when it was kept, which results it holds, which results the
+// project held at that moment, and what the program does once the set is
+// in place. It lies in the kept folder beside the results under a name no
+// result has, and is read as outside input: whatever lies under its name is
+// checked field by field and refused whole when anything is off.
+//
+// Layout, little-endian: the magic "QVKEPT1" (8 bytes), int64 time kept
+// (nanoseconds since the epoch), int32 byte count and the bytes of the
+// project's ".sys" name, int32 mark-solved flag (0 or 1), int32 partial-
+// result value (-1 none, 0 or 1), int32 count of kept results (1 to 6),
+// each an int32 index into kResultExtensions (rising) and its int64 size,
+// then for every result of kResultExtensions an int32 presence flag (0 or
+// 1) with int64 device, inode, size and modification time (0 when absent).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/component_names.h"
+#include "platform/files/file_identity.h"
+
+namespace qv {
+
+// The name of the record in a kept folder.
+inline constexpr std::string_view kKeptRecordName = "kept_results.qvkept";
+
+// A project's result files, in the order a record names them.
+inline constexpr std::array<std::string_view, 6> kResultExtensions = {kExtBdsp, kExtBstr, kExtRst,
+                                                                      kExtSol,  kExtShl,  kExtLog};
+
+// What a project held of each result of kResultExtensions: the file's
+// identity, or nothing.
+using HeldResults = std::array<std::optional<FileIdentity>, kResultExtensions.size()>;
+
+// What the program does once a kept set is in place: mark the project
+// solved, and set the partial-result flag of its settings (-1 leaves it).
+struct AfterPlacing {
+  bool mark_solved = false;
+  int32_t partial_result = -1;
+  bool operator==(const AfterPlacing&) const = default;
+};
+
+struct KeptRecord {
+  // One kept result: its index in kResultExtensions and its size in bytes.
+  struct File {
+    int32_t result = 0;
+    int64_t size = 0;
+    bool operator==(const File&) const = default;
+  };
+
+  std::string project_name;  // the ".sys" file's name, without folder
+  int64_t kept_ns = 0;
+  AfterPlacing after;
+  std::vector<File> files;
+  HeldResults held;
+  bool operator==(const KeptRecord&) const = default;
+};
+
+// The name of a kept result in the kept folder: the project's own name with
+// the result's extension ("proj.sys" -> "proj.Bdsp").
+std::string kept_file_name(const KeptRecord& record, const KeptRecord::File& file);
+
+// Writes the record to `path`, synced, replacing nothing but an older
+// record. False (with a reason in last_error) when it could not be written.
+bool write_kept_record(const std::string& path, const KeptRecord& record);
+
+// The record at `path`; nullopt when no regular file (a link is none) is
+// there or it is not a whole, well-formed record: a wrong magic, a project
+// name that is no plain file name, a flag or count out of range, results
+// out of order, a negative size, or bytes left over.
+std::optional<KeptRecord> read_kept_record(const std::string& path);
+
+}  // namespace qv
