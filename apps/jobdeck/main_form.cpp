@@ -30,6 +30,7 @@
 #include "jobdeck/runner_setup.h"
 #include "jobdeck/solver_input.h"
 #include "platform/system.h"
+#include "project/set_file.h"
 #include "project/status_patterns.h"
 
 namespace jobdeck {
@@ -319,7 +320,7 @@ bool TMainForm::start_project(bool rerun_flag, int32_t rerun_limit) {
 bool TMainForm::has_partial_results() const { return jobdeck::has_partial_results(*this); }
 
 bool TMainForm::write_result_flag(const std::string& set_path, int32_t value) {
-  return jobdeck::write_result_flag(set_path, value);
+  return qv::write_partial_result_flag(set_path, value);
 }
 
 void TMainForm::show_message(std::string_view key) { Notifier{dialogs_, localize}.show(key); }
@@ -327,6 +328,8 @@ void TMainForm::show_message(std::string_view key) { Notifier{dialogs_, localize
 void TMainForm::show_message(std::string_view key, const std::string& detail) {
   Notifier{dialogs_, localize}.show(key, "\n" + detail);
 }
+
+void TMainForm::show_text(const std::string& text) { dialogs_.message_box(text); }
 
 void TMainForm::append_log(const std::string& line) { LogStr->appendPlainText(q(line)); }
 

@@ -80,6 +80,7 @@ class TMainForm : public QWidget, public RunnerState, public RunHost {
   // The run cycle's outputs on this form.
   void show_message(std::string_view key) override;
   void show_message(std::string_view key, const std::string& detail) override;
+  void show_text(const std::string& text) override;
   void append_log(const std::string& line) override;
   void show_state(std::string_view key) override;
   void show_progress(int percent) override;

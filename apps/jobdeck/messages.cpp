@@ -34,6 +34,7 @@ constexpr qv::MessagePair kMessages[] = {
     {kAnalysisEndStateText, "State : Analysis finish."},
     {kTidyFailedText, "Failed to delete file after analysis."},
     {kAfterRunFailedText, "Failed to process after completion of analysis."},
+    {kResultsNotPlacedLogText, "Results not put into the project, kept in : "},
     {kMesherRunFailedText, "Meshing failed."},
     {kMesherInput1FailedText, "Mesher input file(1) generation failed."},
     {kMesherInput2FailedText, "Mesher input file(2) generation failed."},
@@ -54,6 +55,7 @@ constexpr qv::MessagePair kMessages[] = {
 void add_jobdeck_messages(qv::Localize& localize) {
   localize.AddMessages(kMessages);
   localize.AddMessages(qv::kProjectSettleMessages);
+  localize.AddMessages(qv::kKeptResultsMessages);
   qv::add_batch_end_code_messages(localize);
   qv::add_refusal_messages(localize);
   qv::add_system_reason_messages(localize);

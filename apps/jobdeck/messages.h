@@ -37,6 +37,9 @@ inline constexpr std::string_view kRebuildFailedText = "プロジェクトファ
 inline constexpr std::string_view kAnalysisEndStateText = "状態 : 解析プログラム終了";
 inline constexpr std::string_view kTidyFailedText = "解析処理後のファイル削除に失敗しました";
 inline constexpr std::string_view kAfterRunFailedText = "終了後処理に失敗しました";
+// The result log's line for a project whose results were kept beside it,
+// followed by the folder.
+inline constexpr std::string_view kResultsNotPlacedLogText = "解析結果はプロジェクトに置けず、保管しました : ";
 inline constexpr std::string_view kMesherRunFailedText = "メッシュ生成実行に失敗しました";
 inline constexpr std::string_view kMesherInput1FailedText = "メッシャー入力ファイル(1)生成に失敗しました";
 inline constexpr std::string_view kMesherInput2FailedText = "メッシャー入力ファイル(2)生成に失敗しました";
@@ -55,7 +58,7 @@ inline constexpr std::string_view kFolderSearchedText = "探したフォルダ :
 
 // Registers the English twin of every text above, of the end-code texts, of
 // the system's reasons and of the texts of a project whose files cannot be
-// settled (common/files/project_settle.h).
+// settled or whose results were kept (common/files/project_settle.h).
 void add_jobdeck_messages(qv::Localize& localize);
 
 }  // namespace jobdeck

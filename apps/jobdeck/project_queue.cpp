@@ -71,6 +71,19 @@ bool settle_chosen_project(const std::string& sys_path, const qv::GroupWait& wai
   return false;
 }
 
+// Puts the results kept beside the project in place, every notice in a
+// box. True when a set went in.
+bool place_kept_results_of(RunnerState& s, const std::string& sys_path, const Notifier& notifier) {
+  bool placed = false;
+  for (const qv::KeptNotice& notice : s.kept_results.place(sys_path, notifier.localize)) {
+    notifier.dialogs.message_box(notice.text);
+    if (notice.kind != qv::KeptNotice::Kind::placed) continue;
+    placed = true;
+    if (!notice.status_updated) notifier.show(kRebuildFailedText);
+  }
+  return placed;
+}
+
 void swap_entries(RunnerState& s, int32_t a, int32_t b) {
   std::swap(s.queue_paths[a], s.queue_paths[b]);
   std::swap(s.queue_types[a], s.queue_types[b]);
@@ -103,6 +116,7 @@ ProjectChoice choose_project(RunnerState& s, const std::string& chosen, const No
     notifier.show(kNoSysFileText);
     return {true, sys_path};
   }
+  place_kept_results_of(s, sys_path, notifier);
   s.input_path = sys_path;
   test_chosen_project(s, &notifier);
   return {false, sys_path};
@@ -121,6 +135,11 @@ bool add_chosen_project(RunnerState& s, const Notifier& notifier) {
   if (!settle_chosen_project(s.input_path, s.project_wait, notifier)) {
     s.can_add = false;
     return false;
+  }
+  if (place_kept_results_of(s, s.input_path, notifier)) {
+    // With its results in place the project may be one to analyse no more.
+    test_chosen_project(s, nullptr);
+    if (!s.can_add) return false;
   }
   qv::SysData sys{};
   if (qv::read_sys_file(s.input_path, sys) != 1) return refuse(kReadFailedText);

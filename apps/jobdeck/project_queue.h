@@ -36,17 +36,20 @@ struct ProjectChoice {
 // ready flag set; missing_components names what a current header lacks.
 // Every failed test runs the later ones too; the read and version failures
 // show their messages. Before the tests, an earlier write of the project
-// that a kill cut short is settled (file_group.h). A project whose write
-// cannot be settled or is under way in another program, a missing ".sys",
-// and a project whose component paths would not fit the path buffers are
-// refused with their messages, input_path empty again.
+// that a kill cut short is settled (file_group.h), and results kept beside
+// it are put in place (kept_results_watch.h). A project whose write cannot
+// be settled or is under way in another program, a missing ".sys", and a
+// project whose component paths would not fit the path buffers are refused
+// with their messages, input_path empty again.
 ProjectChoice choose_project(RunnerState& state, const std::string& chosen, const Notifier& notifier);
 
 // Appends the chosen project with its job type and unloaded records,
 // unless it is queued already (same path, letter case counting), its
 // earlier write cannot be settled now, or its header no longer reads, is
 // not current or fits no pattern (each with its message, and can_add
-// cleared). Empties the choice after an add. True when added.
+// cleared). Results kept beside it are put in place first; a project that
+// can be added no more with them is not, without a further message.
+// Empties the choice after an add. True when added.
 bool add_chosen_project(RunnerState& state, const Notifier& notifier);
 
 // Removes entry `index` from the three lists and destroys its records;

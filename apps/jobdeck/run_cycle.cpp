@@ -15,6 +15,7 @@
 #include "jobdeck/project_queue.h"
 #include "jobdeck/result_moves.h"
 #include "jobdeck/run_outputs.h"
+#include "project/set_file.h"
 #include "project/solver/solver_workfolder.h"
 #include "project/sys_file.h"
 
@@ -65,6 +66,20 @@ void end_step(RunnerState& s, RunHost& host, int progress) {
   host.show_progress(progress);
 }
 
+// Puts results kept earlier in place where their project is free now: a
+// line in the result log for each set placed, a message for a set left or
+// failing.
+void place_kept_results(RunnerState& s, RunHost& host) {
+  for (const qv::KeptNotice& notice : s.kept_results.place_watched(s.localize)) {
+    if (notice.kind != qv::KeptNotice::Kind::placed) {
+      host.show_text(notice.text);
+      continue;
+    }
+    host.append_log(s.localize.Translate(qv::kKeptResultsPlacedText) + " " + notice.project);
+    if (!notice.status_updated) host.show_message(kRebuildFailedText);
+  }
+}
+
 // The queue stops here after a failed post-step operation; no sound.
 void halt(RunHost& host, std::string_view message_key) {
   host.show_message(message_key);
@@ -87,9 +102,11 @@ void drop_head(RunnerState& s) {
 }
 
 // Removes the head and starts the next entry. A next entry that does not
-// start halts the queue without a sound (the stop request is kept).
+// start halts the queue without a sound (the stop request is kept). Results
+// kept earlier go in before the next entry starts, or when the queue ends.
 void advance(RunnerState& s, RunHost& host, const std::string& sound) {
   drop_head(s);
+  if (s.queue_count == 0) place_kept_results(s, host);
   if (s.queue_count > 0 && !start_project(s, host, false, 0)) {
     host.update_controls();
     return;
@@ -155,15 +172,27 @@ void collect_results(RunnerState& s, RunHost& host, const qv::ProgressOutcome& o
     return;
   }
   const std::string& project = s.queue_paths[0];
-  switch (collect_result_files(s, project)) {
-    case ResultsMove::placed:
+  const int32_t partial = out.end_code == -1 && out.result_flag == 1 ? 1 : 0;
+  const ResultsMove moved = collect_result_files(s, project, {.mark_solved = true, .partial_result = partial});
+  switch (moved.end) {
+    case ResultsMove::End::placed:
       break;
-    case ResultsMove::failed:
-      halt(host, kAfterRunFailedText);
+    case ResultsMove::End::failed:
+      if (moved.text.empty()) {
+        halt(host, kAfterRunFailedText);
+      } else {
+        host.show_message(kAfterRunFailedText, moved.text);
+        host.update_controls();
+      }
       return;
-    case ResultsMove::project_busy:
-      host.show_message(kAfterRunFailedText, qv::project_being_written_text(project, s.localize));
-      host.update_controls();
+    case ResultsMove::End::kept:
+      // The analysis is done: its results go in once the project is free,
+      // and the queue goes on.
+      host.append_log("NO." + std::to_string(s.project_counter + 1) + " " +
+                      s.localize.Translate(kResultsNotPlacedLogText) + moved.kept_folder);
+      host.show_text(moved.text);
+      s.kept_results.watch(project);
+      advance(s, host, s.fail_sound_path);
       return;
   }
   if (qv::mark_project_solved(project) != 1) {
@@ -171,8 +200,7 @@ void collect_results(RunnerState& s, RunHost& host, const qv::ProgressOutcome& o
     return;
   }
   std::string set_path;
-  if (qv::replace_extension(project, qv::kExtSet, set_path) == 1)
-    write_result_flag(set_path, out.end_code == -1 && out.result_flag == 1 ? 1 : 0);
+  if (qv::replace_extension(project, qv::kExtSet, set_path) == 1) qv::write_partial_result_flag(set_path, partial);
   advance(s, host, s.complete_sound_path);
 }
 
@@ -205,6 +233,7 @@ void end_analysis_step(RunnerState& s, RunHost& host, const qv::ProgressOutcome&
 
 bool start_project(RunnerState& s, RunHost& host, bool rerun_flag, int32_t rerun_limit) {
   if (s.queue_count < 1) return false;
+  place_kept_results(s, host);
   // Never two children at once: an earlier step's child is gone by now.
   s.child_process.reset();
   const std::string_view type = s.queue_types[0];

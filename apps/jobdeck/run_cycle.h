@@ -15,9 +15,10 @@ namespace jobdeck {
 
 // Starts the head entry by its job type; `rerun_flag` and `rerun_limit`
 // (0: the project's own iteration limit) are for an analysis run again
-// after an early failure. Each route's outputs from an earlier run are
-// removed first. True when the child runs (`running` set, timer on); false
-// after the message of the first failing step, with nothing else changed.
+// after an early failure. Results kept earlier are put in place first where
+// their project is free, and each route's outputs from an earlier run are
+// removed. True when the child runs (`running` set, timer on); false after
+// the message of the first failing step, with the queue unchanged.
 bool start_project(RunnerState& state, RunHost& host, bool rerun_flag, int32_t rerun_limit);
 
 // One poll of the running step. The step's result is taken only once its
@@ -25,7 +26,9 @@ bool start_project(RunnerState& state, RunHost& host, bool rerun_flag, int32_t r
 // killed on the next tick, and the line it announced with decides. A stop
 // request kills the child; a stopped analysis ends at once (code -100; a
 // success when both result files hold a step), a stopped mesh job once its
-// exit is seen.
+// exit is seen. A successful analysis whose results cannot be put into the
+// project keeps them beside it, says where and why, and goes on with the
+// queue; results kept are put in place when the queue ends.
 void sync_tick(RunnerState& state, RunHost& host);
 
 // The iteration limit of the re-run that end code `end_code` (below -9001)

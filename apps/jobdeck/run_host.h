@@ -34,6 +34,8 @@ class RunHost {
   // `detail` (already in the form's language) on the lines below it.
   virtual void show_message(std::string_view key) = 0;
   virtual void show_message(std::string_view key, const std::string& detail) = 0;
+  // Shows `text`, already in the form's language, in a message box.
+  virtual void show_text(const std::string& text) = 0;
   // Appends a finished line (already translated) to the result log.
   virtual void append_log(const std::string& line) = 0;
   // Shows the translation of `key` as the state line, in black.

@@ -7,7 +7,6 @@
 #include "common/files/paths.h"
 #include "project/results/bdsp_file.h"
 #include "project/results/bstr_file.h"
-#include "project/set_file.h"
 #include "project/solver/solver_work_names.h"
 
 namespace jobdeck {
@@ -33,13 +32,6 @@ bool has_partial_results(const RunnerState& s) {
   int32_t bstr_steps = 0;
   return qv::count_bdsp_steps(s.work_bdsp_path, bdsp_steps) == 1 && bdsp_steps >= 1 &&
          qv::count_bstr_steps(s.work_bstr_path, bstr_steps) == 1 && bstr_steps >= 1;
-}
-
-bool write_result_flag(const std::string& set_path, int32_t value) {
-  qv::SetData set{};
-  if (qv::read_set_file(set_path, set) != 1) return false;
-  set.partial_result = value;
-  return qv::write_set_file(set_path, set) == 1;
 }
 
 void remove_stale_solver_outputs(const RunnerState& s) {

@@ -1,7 +1,7 @@
 // The files around an analysis step: what a stopped solver has left, the
-// partial-result flag of the project's settings, the solver's stale outputs
-// removed before a run, and the solver's log kept with the project after a
-// failed run (result_moves.h puts a finished run's results in place).
+// solver's stale outputs removed before a run, and the solver's log kept
+// with the project after a failed run (result_moves.h puts a finished run's
+// results in place).
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,6 @@ namespace jobdeck {
 // True when both work result files ("EXEC.Bdsp", "EXEC.Bstr") hold at
 // least one complete step.
 bool has_partial_results(const RunnerState& state);
-
-// Sets the `partial_result` field of the settings file `set_path` to
-// `value`. False when the file does not read or cannot be written.
-bool write_result_flag(const std::string& set_path, int32_t value);
 
 // Deletes, in the work folder, every file that a solver run or its
 // converter writes and the run cycle later takes (results, restart files,

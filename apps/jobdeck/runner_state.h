@@ -14,6 +14,7 @@
 #include "common/programs/progress_line_assembler.h"
 #include "platform/child_process.h"
 #include "platform/files/file_group.h"
+#include "project/kept_results_watch.h"
 #include "project/solver/analysis_records.h"
 
 namespace jobdeck {
@@ -98,6 +99,8 @@ struct RunnerState {
   // How the choice, the add and the results' move wait for another
   // program's write of a project; the form's pause keeps it painted.
   qv::GroupWait project_wait;
+  // The projects whose results were kept beside them, to be put in place.
+  qv::KeptResultsWatch kept_results;
 };
 
 }  // namespace jobdeck

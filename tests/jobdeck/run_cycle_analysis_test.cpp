@@ -9,7 +9,6 @@
 
 #include "jobdeck/run_cycle.h"
 #include "run_cycle_fixture.h"
-#include "support/other_commit.h"
 
 namespace jobdeck::test {
 namespace {
@@ -317,33 +316,6 @@ TEST_F(AnalysisRun, AMissingSolverLogFailsTheCollection) {
   EXPECT_TRUE(exists(form->result_bstr_path));
   EXPECT_EQ(status_of(p).status[qv::COMP_BDSP], 0);
   EXPECT_EQ(form->queue_count, 1);
-  EXPECT_TRUE(played.empty());
-}
-
-// Another program writing the project for longer than the move of the
-// results waits halts the queue with that reason, the earlier results kept
-// in the project and the new ones in the work folder.
-TEST_F(AnalysisRun, AProjectAnotherProgramKeepsWritingHaltsWithThatReason) {
-  open();
-  form->project_wait.limit_ms = 50;
-  const std::string p = analysis_project();
-  queue(p, kJobAnalysis);
-  solver_plays(solver_results() + "print ##$$ExSv end 0 1\n");
-  form->ExecuteBtn->click();
-  ASSERT_TRUE(form->running);
-  wait_for_child_exit();
-  qv::test::OtherCommit other(p);
-  ASSERT_TRUE(other.begin());
-  form->SyncTimerTimer();
-  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Failed to process after completion of analysis.\n"
-                                                      "Another program is writing this project now. Try again in "
-                                                      "a while.\n" +
-                                                      p});
-  EXPECT_FALSE(exists(component(p, ".Bdsp")));
-  EXPECT_TRUE(exists(form->result_bdsp_path));
-  EXPECT_EQ(status_of(p).status[qv::COMP_BDSP], 0);
-  EXPECT_EQ(form->queue_count, 1);
-  EXPECT_FALSE(form->running);
   EXPECT_TRUE(played.empty());
 }
 

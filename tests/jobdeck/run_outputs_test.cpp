@@ -1,11 +1,9 @@
 // The files around an analysis step, without the form: what a stopped
-// solver has left, the partial-result flag, and the stale outputs removed
-// before a run.
+// solver has left and the stale outputs removed before a run.
 #include "jobdeck/run_outputs.h"
 
 #include <gtest/gtest.h>
 
-#include "project/set_file.h"
 #include "runner_fixture.h"
 #include "support/fixture_builder.h"
 
@@ -50,25 +48,6 @@ TEST(RunOutputs, PartialResultsNeedAStepInBothFiles) {
     if (!c.bstr.empty()) RunnerFixture::write(s.work_bstr_path, c.bstr);
     EXPECT_EQ(has_partial_results(s), c.partial) << c.what;
   }
-}
-
-TEST(RunOutputs, ResultFlagIsWrittenIntoTheSettings) {
-  RunnerFixture f;
-  const std::string sys = f.project(f.root + "/p", "a", kMeshStatus);
-  const std::string set_path = f.root + "/p/a.set";
-  ASSERT_TRUE(write_result_flag(set_path, 1));
-  qv::SetData set{};
-  ASSERT_EQ(qv::read_set_file(set_path, set), 1);
-  EXPECT_EQ(set.partial_result, 1);
-  EXPECT_EQ(set.ready_flag, 1);  // the rest stays
-  ASSERT_TRUE(write_result_flag(set_path, 0));
-  ASSERT_EQ(qv::read_set_file(set_path, set), 1);
-  EXPECT_EQ(set.partial_result, 0);
-
-  EXPECT_FALSE(write_result_flag(f.root + "/p/missing.set", 1));
-  RunnerFixture::write(set_path, "short");
-  EXPECT_FALSE(write_result_flag(set_path, 1));
-  EXPECT_EQ(qv::test::read_bytes(set_path), "short");
 }
 
 TEST(RunOutputs, StaleSolverOutputsGoWhateverTheirCase) {
