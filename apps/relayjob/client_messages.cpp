@@ -12,6 +12,7 @@ void add_client_messages(Localize& localize) {
   localize.AddMessages(kClientMessagePairs);
   localize.AddMessages(kWireMessagePairs);
   localize.AddMessages(kProjectSettleMessages);
+  localize.AddMessages(kKeptResultsMessages);
   add_remote_end_code_messages(localize);
   add_refusal_messages(localize);
   add_system_reason_messages(localize);

@@ -46,6 +46,9 @@ inline constexpr std::string_view kSolverInputFailed = "ソルバー入力ファ
 inline constexpr std::string_view kProjectNameHead = "■プロジェクト名■";
 inline constexpr std::string_view kProjectNotChanged = "[プロジェクト変更無し]";
 inline constexpr std::string_view kProjectChanged = "[プロジェクト変更されました]";
+// Followed by the folder the results that could not be put in place were
+// kept in.
+inline constexpr std::string_view kResultsKeptNote = "[プロジェクト変更無し・解析結果の保管先]";
 // Refusals of input the client cannot use safely.
 inline constexpr std::string_view kHostTooLong = "サーバーホスト名が長すぎます";
 inline constexpr std::string_view kPortOutOfRange = "ポート番号は1から65535の範囲で指定してください";
@@ -80,6 +83,7 @@ inline constexpr MessagePair kClientMessagePairs[] = {
     {msg::kProjectNameHead, "* Project name *"},
     {msg::kProjectNotChanged, "[Project not changed]"},
     {msg::kProjectChanged, "[Project changed]"},
+    {msg::kResultsKeptNote, "[Project not changed; results kept in]"},
     {msg::kHostTooLong, "The server host name is too long."},
     {msg::kPortOutOfRange, "Specify a port number from 1 to 65535."},
     {msg::kResultPathRefused, "Results are not received: the project path is not acceptable."},
@@ -87,8 +91,8 @@ inline constexpr MessagePair kClientMessagePairs[] = {
 };
 
 // Registers the English twins of the client's texts, the connection's texts,
-// the remote outcome texts, the refusal's second line and the system's
-// reasons.
+// the remote outcome texts, the refusal's second line, the texts of a
+// project's settle and of kept results, and the system's reasons.
 void add_client_messages(Localize& localize);
 
 }  // namespace qv::relayjob

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/files/file_ops.h"
+#include "common/files/project_settle.h"
 #include "common/programs/end_codes.h"
 #include "project/sys_file.h"
 #include "relayjob/client_messages.h"
@@ -104,6 +105,7 @@ PollResult ClientSession::poll() {
     connection_.disconnect();
     return result;
   }
+  tell(kept_.place_watched(localize()), result.log_lines);
   for (const FinishedJob& job : finished_) {
     if (job.host != connection_.own_address()) continue;
     if (!result_path_acceptable(job.path, submitted_)) {
@@ -124,7 +126,7 @@ PollResult ClientSession::poll() {
 ClientSession::FetchOutcome ClientSession::fetch(const FinishedJob& job, std::vector<std::string>& log_lines) {
   if (job.end_code >= 0 && job.result_kind < 1) return FetchOutcome::ended;
   const bool usable_results = job.end_code > kEndCodeFirstStepA && job.result_kind >= 1;
-  ResultStaging results(*this, job.path, job.result_kind, project_wait_);
+  ResultStaging results(*this, job.path, job.result_kind, project_wait_, {.mark_solved = usable_results, .partial_result = -1});
   if (!results.ready()) {
     // The job stays on the server until its project can take the results;
     // the reason is shown once, not at every poll.
@@ -136,13 +138,42 @@ ClientSession::FetchOutcome ClientSession::fetch(const FinishedJob& job, std::ve
     return FetchOutcome::deferred;
   }
   deferred_.erase(job.id);
-  if (!connection_.command_send_getstk(job.id, results)) return FetchOutcome::ended;
+  if (!connection_.command_send_getstk(job.id, results)) {
+    if (!results.kept_folder().empty()) {
+      kept_.watch(job.path);
+      log_lines.push_back(translate(msg::kProjectNameHead) + " " + job.path);
+      log_lines.push_back(end_status_text(*this, job.end_code, job.result_kind) + " " +
+                          translate(msg::kResultsKeptNote) + " " + results.kept_folder());
+      log_lines.push_back("");
+    }
+    return FetchOutcome::ended;
+  }
   if (usable_results && mark_project_solved(job.path) != 1) return FetchOutcome::ended;
   log_lines.push_back(translate(msg::kProjectNameHead) + " " + job.path);
   log_lines.push_back(end_status_text(*this, job.end_code, job.result_kind) + " " +
                       translate(usable_results ? msg::kProjectChanged : msg::kProjectNotChanged));
   log_lines.push_back("");
   return FetchOutcome::ended;
+}
+
+std::vector<std::string> ClientSession::place_kept_results(const std::string& sys_path) {
+  std::vector<std::string> log_lines;
+  tell(kept_.place(sys_path, localize()), log_lines);
+  return log_lines;
+}
+
+void ClientSession::tell(const std::vector<KeptNotice>& notices, std::vector<std::string>& log_lines) {
+  for (const KeptNotice& notice : notices) {
+    if (notice.kind != KeptNotice::Kind::placed) {
+      show_message(notice.text);
+      continue;
+    }
+    const bool changed = notice.mark_solved && notice.status_updated;
+    log_lines.push_back(translate(msg::kProjectNameHead) + " " + notice.project);
+    log_lines.push_back(translate(kKeptResultsPlacedText) + " " +
+                        translate(changed ? msg::kProjectChanged : msg::kProjectNotChanged));
+    log_lines.push_back("");
+  }
 }
 
 bool ClientSession::stop_all() {

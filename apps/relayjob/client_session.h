@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files/file_group.h"
+#include "project/kept_results_watch.h"
 #include "relayjob/project_queue.h"
 #include "relayjob/relay_connection.h"
 #include "relayjob/wire_lines.h"
@@ -92,16 +93,24 @@ class ClientSession : public WireView {
   // outcome; on send_failed the connection is closed.
   SubmitOutcome submit_queue(const std::string& solver_input_path);
 
-  // One poll: the progress, schedule and finished lists, then the first own
-  // finished job: its results fetched when it has any to give (or failed),
-  // the project marked solved when usable results came, and the outcome
-  // lines. An own job whose path is refused (result_path_acceptable) is
-  // passed over with one log line; so is one whose project cannot take its
-  // results now (its files cannot be settled or staged), with the reason
-  // shown once for the job while the job stays on the server. An own job
-  // that finished with end code 0 or above and no results is never fetched
-  // and holds back the own jobs behind it.
+  // One poll: the progress, schedule and finished lists, then the results
+  // kept earlier put in place where their project is free now, then the
+  // first own finished job: its results fetched when it has any to give (or
+  // failed), the project marked solved when usable results came, and the
+  // outcome lines. Results that came but could not be put in place are
+  // kept beside the project, with the outcome lines naming the folder, and
+  // placed at a later poll. An own job whose path is refused
+  // (result_path_acceptable) is passed over with one log line; so is one
+  // whose project cannot take its results now (its files cannot be settled
+  // or staged), with the reason shown once for the job while the job stays
+  // on the server. An own job that finished with end code 0 or above and no
+  // results is never fetched and holds back the own jobs behind it.
   PollResult poll();
+
+  // Puts the kept results of the project `sys_path` in place (when it is
+  // chosen or added), and watches it while kept sets remain. The log lines
+  // of the sets placed; a set left or failing is shown once.
+  std::vector<std::string> place_kept_results(const std::string& sys_path);
 
   // The stop-all request. False when it failed (the connection is closed).
   bool stop_all();
@@ -135,6 +144,8 @@ class ClientSession : public WireView {
   };
   // The fetch of one own job, adding its log lines when it was fetched.
   FetchOutcome fetch(const FinishedJob& job, std::vector<std::string>& log_lines);
+  // The log lines of the kept sets placed; the others shown.
+  void tell(const std::vector<KeptNotice>& notices, std::vector<std::string>& log_lines);
 
   WireView& display_;
   RelayConnection connection_;
@@ -147,6 +158,7 @@ class ClientSession : public WireView {
   std::set<int32_t> refused_ids_;
   // The jobs whose fetch waits for their project, with the reason shown.
   std::map<int32_t, std::string> deferred_;
+  KeptResultsWatch kept_;
 };
 
 }  // namespace qv::relayjob

@@ -240,6 +240,7 @@ void TMainForm::InBtnClick() {
     InfileInfo->setText(q(translate(msg::kCannotAdd)));
     return;
   }
+  place_kept_results_of_choice();
   qv::relayjob::CanAddResult result = qv::relayjob::can_add_project(input_path_);
   for (std::string_view message : result.messages) show_text(message);
   can_add_ = result.can_add;
@@ -258,10 +259,27 @@ void TMainForm::AddBtnClick() {
     show_text(msg::kAlreadyQueued);
     return;
   }
+  if (place_kept_results_of_choice()) {
+    // With its results in place the project is no longer one to analyse.
+    const qv::relayjob::CanAddResult verdict = qv::relayjob::can_add_project(input_path_);
+    can_add_ = verdict.can_add;
+    missing_components_ = verdict.missing_components;
+    if (!can_add_) {
+      update_controls();
+      return;
+    }
+  }
   session_.queue().add(input_path_);
   input_path_.clear();
   can_add_ = false;
   update_controls();
+}
+
+bool TMainForm::place_kept_results_of_choice() {
+  const qv::BusyScope busy;
+  const std::vector<std::string> lines = session_.place_kept_results(input_path_);
+  for (const std::string& line : lines) LogStr->appendPlainText(q(line));
+  return !lines.empty();
 }
 
 void TMainForm::DelBtnClick() {

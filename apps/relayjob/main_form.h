@@ -112,6 +112,9 @@ class TMainForm : public QWidget, public qv::relayjob::WireView {
   void end_exchange(bool poll_on);
   void set_lamp(bool lit);
   void show_text(std::string_view key);
+  // Puts the kept results of the chosen project in place, their lines in
+  // the result log. True when a set went in.
+  bool place_kept_results_of_choice();
 
   FormOptions options_;
   qv::Dialogs& dialogs_;

@@ -140,9 +140,11 @@ class RelayConnection {
   // last arrived whole and each carries its format's mark, so a failed fetch
   // leaves every earlier result untouched. False after the file's text for a
   // failed receive (the last file's text when more came than listed) or a
-  // file without its mark, or the text followed by the file and the
-  // system's reason when a result could not be written or put in place. A
-  // failure on the socket or a file without its mark drops the connection.
+  // file without its mark, the text followed by the file and the system's
+  // reason when a result could not be written, or the text of results that
+  // could not be put in place and were kept (results.kept_folder()) or not
+  // even that. A failure on the socket or a file without its mark drops the
+  // connection.
   bool command_send_getstk(int32_t id, ResultStaging& results);
 
   // The error number of the last failed socket step (errno).

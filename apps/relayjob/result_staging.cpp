@@ -8,6 +8,7 @@
 #include "common/files/project_settle.h"
 #include "platform/files/files.h"
 #include "platform/last_error.h"
+#include "project/kept_results_watch.h"
 #include "project/results/bdsp_file.h"
 #include "project/results/bstr_file.h"
 #include "project/solver/solver_workfolder.h"
@@ -19,6 +20,9 @@ namespace {
 
 // The result files in the order the server sends them; the ".log" always
 // comes and may be empty. ".sol", ".shl" and ".log" have no mark.
+// Added to a staged file's name for the second name of its bytes.
+constexpr std::string_view kSpareSuffix = ".spare";
+
 constexpr ResultFile kResultFiles[] = {
     {kExtBdsp, 1, msg::kReceiveBdsp, probe_bdsp_version},
     {kExtBstr, 1, msg::kReceiveBstr, probe_bstr_version},
@@ -31,12 +35,14 @@ constexpr ResultFile kResultFiles[] = {
 }  // namespace
 
 ResultStaging::ResultStaging(const WireView& view, const std::string& project_path, int32_t kind,
-                             const GroupWait& wait)
-    : view_(view), project_path_(project_path) {
-  if (!settle_project_files(project_path, view.localize(), problem_, wait)) {
+                             const GroupWait& wait, const AfterPlacing& after)
+    : view_(view), project_path_(project_path), after_(after) {
+  // The fetch tries again by itself at the next poll.
+  if (!settle_project_files(project_path, view.localize(), problem_, wait, kProjectWrittenNowText)) {
     problem_ += "\n" + view.translate(msg::kResultsStayOnServer);
     return;
   }
+  held_ = held_results(project_path);
   std::vector<const ResultFile*> files;
   for (const ResultFile& file : kResultFiles)
     if (kind >= file.min_kind) files.push_back(&file);
@@ -95,15 +101,32 @@ StagingEnd ResultStaging::finish() {
       return StagingEnd::unmarked;
     }
   }
-  const int failed = group_->commit();
-  if (failed < 0) return StagingEnd::placed;
-  if (group_->met_another_committer()) {
-    problem_ = project_being_written_text(project_path_, view_.localize());
-    return StagingEnd::not_written;
+  // A commit that fails after putting a result in place puts the old file
+  // back over it: a second name keeps each result's bytes for the keep.
+  // Named after the staged file, it goes with the group's temporary files
+  // should the program die meanwhile.
+  std::vector<std::string> spares;
+  for (const Staged& staged : staged_) {
+    const std::string spare = staged.path + std::string(kSpareSuffix);
+    spares.push_back(link_file(staged.path, spare) ? spare : staged.path);
   }
-  const Staged& staged = staged_[std::min(static_cast<std::size_t>(failed), staged_.size() - 1)];
-  problem_ = failure_text(view_, staged.file->receive_failed, staged.target);
-  return StagingEnd::not_written;
+  const int failed = group_->commit();
+  const StagingEnd end = failed < 0 ? StagingEnd::placed : keep(failed, spares);
+  for (std::size_t i = 0; i < spares.size(); ++i)
+    if (spares[i] != staged_[i].path) remove_file(spares[i]);
+  return end;
+}
+
+StagingEnd ResultStaging::keep(int failed, const std::vector<std::string>& sources) {
+  const Staged& at = staged_[std::min(static_cast<std::size_t>(failed), staged_.size() - 1)];
+  const PlacingFailure why{group_->met_another_committer(), at.target, last_error_number()};
+  std::vector<ResultToKeep> results;
+  for (std::size_t i = 0; i < staged_.size(); ++i) results.push_back({sources[i], staged_[i].file->extension, true});
+  KeepOutcome outcome = keep_handed_over_results(project_path_, results, held_, after_, why, view_.localize());
+  problem_ = std::move(outcome.text);
+  if (!outcome.folder) return StagingEnd::not_written;
+  kept_folder_ = std::move(*outcome.folder);
+  return StagingEnd::kept;
 }
 
 }  // namespace qv::relayjob

@@ -7,7 +7,10 @@
 // (the result readers' own check; a stray server message read as a result
 // never passes), and then all of them replace the old results as one group,
 // every other spelling of a result going with the old one. Another
-// program's write of the project, met at either step, is waited for.
+// program's write of the project, met at either step, is waited for. Results
+// that arrived whole but cannot be put in place are never thrown away, the
+// server having forgotten the job: they are kept beside the project
+// (common/files/kept_results.h) and put in place later.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files/kept_results.h"
 #include "platform/files/file_group.h"
 #include "relayjob/wire_view.h"
 
@@ -36,17 +40,21 @@ struct ResultFile {
 // How the received results ended.
 enum class StagingEnd {
   placed,       // they replaced the old results
+  kept,         // they could not be put in place and were kept beside the project
   unmarked,     // a file lacks its format's mark: it is no result of that kind
-  not_written,  // a file could not be written or put in place
+  not_written,  // a file could not be written, or put in place nor kept
 };
 
 class ResultStaging {
  public:
-  // Settles the file group of `project_path` (the project's ".sys" path)
-  // and stages a file for each result that a job of result kind `kind`
-  // brings; another program's write of the project is waited for as `wait`
-  // says, here and in finish(). ready() tells whether that worked.
-  ResultStaging(const WireView& view, const std::string& project_path, int32_t kind, const GroupWait& wait = {});
+  // Settles the file group of `project_path` (the project's ".sys" path),
+  // notes the results it holds, and stages a file for each result that a
+  // job of result kind `kind` brings; another program's write of the
+  // project is waited for as `wait` says, here and in finish(). ready()
+  // tells whether that worked. `after` is what a placing of kept results
+  // does once they are in place.
+  ResultStaging(const WireView& view, const std::string& project_path, int32_t kind, const GroupWait& wait = {},
+                const AfterPlacing& after = {});
 
   // Every result file is staged and open for writing. When not, problem()
   // is the text to show, ending with the note that the results stay on the
@@ -65,9 +73,14 @@ class ResultStaging {
 
   // Closes the staged files, checks their marks and puts them in place as
   // one group. Any end but `placed` sets problem() and leaves every old
-  // result as it was; when another program was writing the project all the
-  // time the commit waited, problem() says so and names the project.
+  // result as it was. When the group cannot be put in place (another
+  // program writing the project all the time the commit waited, or a step
+  // the system refused), the results are kept: problem() says where and
+  // why, and kept_folder() is the folder.
   StagingEnd finish();
+
+  // The folder the results were kept in; empty unless finish() kept them.
+  const std::string& kept_folder() const { return kept_folder_; }
 
  private:
   struct Staged {
@@ -80,8 +93,15 @@ class ResultStaging {
   // Sets problem() for a file or folder that could not be prepared.
   void fail_to_prepare(std::string_view key, const std::string& where);
 
+  // Keeps the results, each in the file `sources` names for it, after the
+  // commit failed at result `failed`.
+  StagingEnd keep(int failed, const std::vector<std::string>& sources);
+
   const WireView& view_;
   std::string project_path_;
+  AfterPlacing after_;
+  HeldResults held_;
+  std::string kept_folder_;
   // Made only once the group is settled; the staged files (closed first,
   // being declared after it) are removed with it unless committed.
   std::optional<FileGroup> group_;

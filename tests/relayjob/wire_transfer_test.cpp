@@ -14,6 +14,7 @@
 #include "relayjob/wire_messages.h"
 #include "support/child_run.h"
 #include "support/file_size_limit.h"
+#include "support/kept_folders.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
 #include "wire_fixture.h"
@@ -319,6 +320,23 @@ class Download : public WireTest {
     EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), "old S");
     EXPECT_EQ(read_bytes(folder_.file("p.log")), "old log");
   }
+  // The text of results kept in `folder` because of `reason`.
+  static std::string kept_text(const std::string& folder, const std::string& reason) {
+    return std::string(kResultsKeptText) + "\n" + folder + "\n" + reason + "\n" + std::string(kKeptPlacedLaterText);
+  }
+  // The one kept folder beside the project holds the job's results as the
+  // server gave them; it goes, and its path is returned.
+  std::string take_kept_results() {
+    const std::vector<std::string> kept = qv::test::kept_folders(folder_.path());
+    if (kept.size() != 1) {
+      ADD_FAILURE() << kept.size() << " kept folders";
+      return "";
+    }
+    EXPECT_EQ(qv::test::kept_results_in(kept[0]),
+              (qv::test::FileBytes{{"p.Bdsp", bdsp("D")}, {"p.Bstr", bstr("S")}, {"p.log", "log text"}}));
+    std::filesystem::remove_all(kept[0]);
+    return kept[0];
+  }
   // True when the server was asked for results.
   bool results_asked() const {
     for (const std::string& message : server_.messages())
@@ -345,7 +363,8 @@ TEST_F(Download, EachKindWritesItsFilesBesideTheProject) {
 }
 
 // A result is replaced under the spelling it has on disk; every other
-// spelling of it goes with the old one, all or nothing.
+// spelling of it goes with the old one, all or nothing (the new results then
+// kept beside them).
 TEST_F(Download, OtherSpellingsOfAResultGoWithTheOldOne) {
   struct Case {
     const char* name;
@@ -369,6 +388,7 @@ TEST_F(Download, OtherSpellingsOfAResultGoWithTheOldOne) {
       const qv::test::RenameFault fault(c.renames, qv::test::RenameFault::Effect::fail);
       EXPECT_FALSE(fetch(id, project(), 1));
     }
+    take_kept_results();
     EXPECT_EQ(folder_.names(), c.old_names);
     for (const std::string& name : c.old_names) EXPECT_EQ(read_bytes(folder_.file(name)), "old " + name);
     server_.add_finished(job(++id, 1));
@@ -484,12 +504,12 @@ TEST_F(Download, AFileThatCannotBeWrittenLeavesEveryEarlierResult) {
   expect_old_results();
 }
 
-TEST_F(Download, ARenameFailingAtAnyStepKeepsEveryOldResultAndShowsTheFilesMessage) {
+// The results came whole and the server has let go of the job: a commit
+// that fails at any rename keeps them beside the project, the message
+// naming the folder and the file the system refused.
+TEST_F(Download, ARenameFailingAtAnyStepKeepsEveryOldResultAndTheNewOnesBesideThem) {
   // The journal's rename, the three old files aside, the three new ones in.
-  const std::pair<std::string_view, const char*> bdsp_file{msg::kReceiveBdsp, "p.Bdsp"},
-      bstr_file{msg::kReceiveBstr, "p.Bstr"}, log_file{msg::kReceiveLog, "p.log"};
-  const std::pair<std::string_view, const char*> failing[] = {bdsp_file, bdsp_file, bstr_file, log_file,
-                                                              bdsp_file, bstr_file, log_file};
+  const char* failing[] = {"p.Bdsp", "p.Bdsp", "p.Bstr", "p.log", "p.Bdsp", "p.Bstr", "p.log"};
   for (int n = 1; n <= 7; ++n) {
     SCOPED_TRACE(n);
     put_old_results();
@@ -499,8 +519,9 @@ TEST_F(Download, ARenameFailingAtAnyStepKeepsEveryOldResultAndShowsTheFilesMessa
       const qv::test::RenameFault fault(n, qv::test::RenameFault::Effect::fail);
       EXPECT_FALSE(fetch(n, project(), 1));
     }
-    const auto& [text, name] = failing[n - 1];
-    EXPECT_EQ(view_.messages, Names{std::string(text) + "\n" + folder_.file(name) + ": 入出力エラーが発生しました"});
+    const std::string kept = take_kept_results();
+    EXPECT_EQ(view_.messages,
+              Names{kept_text(kept, folder_.file(failing[n - 1]) + ": 入出力エラーが発生しました")});
     expect_old_results();
     EXPECT_TRUE(connection_.connected());  // the exchange itself ended well
   }
@@ -557,7 +578,7 @@ TEST_F(Download, AProjectThatCannotBeSettledIsNotFetched) {
   };
   const Case cases[] = {
       {"an unreadable journal", false, std::string(kProjectWriteUnsettledText) + "\n" + journal},
-      {"a commit running", true, std::string(kProjectBeingWrittenText) + "\n" + project()},
+      {"a commit running", true, std::string(kProjectWrittenNowText) + "\n" + project()},
   };
   server_.add_finished(job(1, 1));
   for (const Case& c : cases) {
@@ -584,8 +605,8 @@ TEST_F(Download, AProjectThatCannotBeSettledIsNotFetched) {
 // for before the server is asked; one that begins after the settle and holds
 // the project while the results come in, before they are put in place. Once
 // its write ends, the results go in. One that outlasts the wait at the end
-// leaves the earlier results whole and is named as the reason, never the
-// system's "busy".
+// leaves the earlier results whole, and the new ones are kept beside them
+// with that write named as the reason, never the system's "busy".
 TEST_F(Download, AnotherProgramsWriteMetByTheFetchIsWaitedFor) {
   int32_t id = 0;
   for (const qv::test::OtherCommitCase& c : qv::test::kOtherCommitCases) {
@@ -610,9 +631,10 @@ TEST_F(Download, AnotherProgramsWriteMetByTheFetchIsWaitedFor) {
       EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), bdsp("D"));
       EXPECT_EQ(read_bytes(folder_.file("p.log")), "log text");
     } else {
-      EXPECT_EQ(view_.messages, Names{std::string(kProjectBeingWrittenText) + "\n" + project()});
       EXPECT_TRUE(other.running());
       other.end();
+      const std::string kept = take_kept_results();
+      EXPECT_EQ(view_.messages, Names{kept_text(kept, std::string(kProjectWrittenNowText))});
       expect_old_results();
     }
   }

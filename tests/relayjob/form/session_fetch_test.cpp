@@ -193,7 +193,7 @@ TEST_F(SessionFetch, AProjectThatCannotBeSettledKeepsItsJobUntilItCan) {
     EXPECT_TRUE(session.poll().log_lines.empty());
     ASSERT_EQ(view_.messages.size(), 1u);
     const std::string& shown = view_.messages[0];
-    const std::string head = c.held ? std::string(kProjectBeingWrittenText) + "\n" + waiting_project
+    const std::string head = c.held ? std::string(kProjectWrittenNowText) + "\n" + waiting_project
                                     : std::string(kProjectWriteUnsettledText) + "\n" + journal;
     EXPECT_EQ(shown.substr(0, head.size()), head);
     EXPECT_EQ(shown.substr(shown.size() - msg::kResultsStayOnServer.size()), msg::kResultsStayOnServer);
