@@ -50,16 +50,15 @@ std::vector<KeptNotice> KeptResultsWatch::place(const std::string& sys_path, con
   const std::vector<KeptResults> sets = find_kept_results(sys_path);
   std::vector<KeptNotice> notices;
   std::size_t remaining = sets.size();
-  bool newer_placed = false;
+  // Once the newest is in, the project holds newer results than the others.
   for (auto kept = sets.rbegin(); kept != sets.rend(); ++kept) {
-    const Placing placing = newer_placed ? Placing::newer_in_project : place_kept_results(sys_path, *kept);
+    const Placing placing = place_kept_results(sys_path, *kept);
     if (placing == Placing::busy) break;
     KeptNotice notice;
     notice.project = sys_path;
     notice.folder = kept->folder;
     notice.mark_solved = kept->record.after.mark_solved;
     if (placing == Placing::placed) {
-      newer_placed = true;
       --remaining;
       notice.status_updated = update_status(sys_path, kept->record.after);
       notice.text = localize.Translate(kKeptResultsPlacedText) + "\n" + sys_path;

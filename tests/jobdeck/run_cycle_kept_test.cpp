@@ -100,8 +100,30 @@ TEST_F(KeptRun, ResultsKeptWhileAnotherProgramWritesGoInBeforeTheNextProjectStar
   EXPECT_EQ(read_bytes(component(r, ".log")), "log of r");
 }
 
-// Kept results go in when the queue ends; with the writer still there they
-// wait, and a Run of the same project neither deletes them nor lets them
+TEST_F(KeptRun, ResultsKeptGoInWhenTheQueueEnds) {
+  open();
+  form->project_wait.limit_ms = 50;
+  const std::string p = analysis_project(), q = analysis_project();
+  queue(p, kJobAnalysis);
+  queue(q, kJobAnalysis);
+  solver_leaves("log of p");
+  form->ExecuteBtn->click();
+  {
+    qv::test::OtherCommit other(p);
+    ASSERT_TRUE(other.begin());
+    end_step("log of q");
+  }
+  ASSERT_TRUE(form->running);
+  end_step();
+  EXPECT_EQ(form->queue_count, 0);
+  EXPECT_EQ(log_lines().back(), "The kept results were put into the project. " + p);
+  EXPECT_EQ(read_bytes(component(p, ".log")), "log of p");
+  EXPECT_TRUE(solved(p));
+  EXPECT_TRUE(kept_folders(folder_of(p)).empty());
+}
+
+// With the writer still there kept results wait, and a Run of the same
+// project neither deletes them nor lets them
 // replace its newer results: the newest kept set goes in, the older one is
 // left and said so.
 TEST_F(KeptRun, RunLeavesKeptResultsAndOnlyTheNewestGoesIn) {
