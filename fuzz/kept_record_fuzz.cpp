@@ -10,29 +10,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <set>
 #include <string>
 
 #include "common/files/kept_results.h"
+#include "fuzz_folder_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Files = std::map<std::string, std::string>;
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Every file under `folder`, by its path below it.
-Files files_under(const fs::path& folder) {
-  Files all;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (!entry.is_directory()) all[fs::relative(entry.path(), folder).string()] = read_bytes(entry.path());
-  return all;
-}
+using qv::fuzz::files_under;
+using qv::fuzz::read_bytes;
+using Files = qv::fuzz::FolderFiles;
 
 }  // namespace
 

@@ -51,18 +51,27 @@ class KeptRun : public RunCycleTest {
   }
 
   bool solved(const std::string& p) { return status_of(p).status[qv::COMP_BDSP] == 1; }
+
+  // A form that waits 50 ms for another program's write, with `count`
+  // analysis projects queued and run, the first one's solver leaving a log
+  // of `first_log`. The projects' paths.
+  std::vector<std::string> run(int count, const std::string& first_log) {
+    open();
+    form->project_wait.limit_ms = 50;
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) queue(paths.emplace_back(analysis_project()), kJobAnalysis);
+    solver_leaves(first_log);
+    form->ExecuteBtn->click();
+    EXPECT_TRUE(form->running);
+    return paths;
+  }
 };
 
 // Kept while another program writes the first project; the queue goes on,
 // and the results go in before the third project starts, the writer gone.
 TEST_F(KeptRun, ResultsKeptWhileAnotherProgramWritesGoInBeforeTheNextProjectStarts) {
-  open();
-  form->project_wait.limit_ms = 50;
-  const std::string p = analysis_project(), q = analysis_project(), r = analysis_project();
-  for (const std::string& path : {p, q, r}) queue(path, kJobAnalysis);
-  solver_leaves("log of p");
-  form->ExecuteBtn->click();
-  ASSERT_TRUE(form->running);
+  const std::vector<std::string> queued = run(3, "log of p");
+  const std::string &p = queued[0], &q = queued[1], &r = queued[2];
   qv::test::OtherCommit other(p);
   ASSERT_TRUE(other.begin());
   end_step("log of q");
@@ -101,13 +110,7 @@ TEST_F(KeptRun, ResultsKeptWhileAnotherProgramWritesGoInBeforeTheNextProjectStar
 }
 
 TEST_F(KeptRun, ResultsKeptGoInWhenTheQueueEnds) {
-  open();
-  form->project_wait.limit_ms = 50;
-  const std::string p = analysis_project(), q = analysis_project();
-  queue(p, kJobAnalysis);
-  queue(q, kJobAnalysis);
-  solver_leaves("log of p");
-  form->ExecuteBtn->click();
+  const std::string p = run(2, "log of p")[0];
   {
     qv::test::OtherCommit other(p);
     ASSERT_TRUE(other.begin());
@@ -127,12 +130,7 @@ TEST_F(KeptRun, ResultsKeptGoInWhenTheQueueEnds) {
 // replace its newer results: the newest kept set goes in, the older one is
 // left and said so.
 TEST_F(KeptRun, RunLeavesKeptResultsAndOnlyTheNewestGoesIn) {
-  open();
-  form->project_wait.limit_ms = 50;
-  const std::string p = analysis_project();
-  queue(p, kJobAnalysis);
-  solver_leaves("first run");
-  form->ExecuteBtn->click();
+  const std::string p = run(1, "first run")[0];
   qv::test::OtherCommit other(p);
   ASSERT_TRUE(other.begin());
   end_step();
@@ -174,12 +172,7 @@ TEST_F(KeptRun, RunLeavesKeptResultsAndOnlyTheNewestGoesIn) {
 // A program started anew finds the kept results when the project is chosen
 // and puts them in; the project, analysed now, cannot be added.
 TEST_F(KeptRun, AProgramStartedAnewPutsKeptResultsInWhenTheProjectIsChosen) {
-  open();
-  form->project_wait.limit_ms = 50;
-  const std::string p = analysis_project();
-  queue(p, kJobAnalysis);
-  solver_leaves("log of p");
-  form->ExecuteBtn->click();
+  const std::string p = run(1, "log of p")[0];
   {
     qv::test::OtherCommit other(p);
     ASSERT_TRUE(other.begin());

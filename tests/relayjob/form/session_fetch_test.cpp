@@ -18,6 +18,7 @@
 #include "relayjob/client_messages.h"
 #include "relayjob/client_session.h"
 #include "relayjob/wire_fixture.h"
+#include "session_fixture.h"
 #include "standin_server/standin_server.h"
 #include "support/child_run.h"
 #include "support/nested_project_write.h"
@@ -29,21 +30,8 @@ using qv::test::read_bytes;
 using qv::test::TempFolder;
 using Lines = std::vector<std::string>;
 
-constexpr char kOwn[] = "127.0.0.1";  // the client's address on loopback
 // The user an ordinary user's test runs as when the tests run as root.
 constexpr uid_t kOrdinaryUser = 65534;
-
-standin::FinishedEntry finished(int32_t id, const std::string& path) {
-  standin::FinishedEntry entry{kOwn, id, 0, 1, path, {}, {}};
-  for (const char* ext : {".Bdsp", ".Bstr", ".log"})
-    entry.results[ext] = standin::marked_result(ext, "result of job " + std::to_string(id));
-  return entry;
-}
-
-bool marked_solved(const std::string& project) {
-  SysData header{};
-  return read_sys_file(project, header) == 1 && header.status[COMP_BDSP] == 1;
-}
 
 // The project's folder holds nothing but the project itself.
 bool only_the_project(const TempFolder& folder) {
@@ -58,30 +46,14 @@ std::string not_prepared(std::string_view head, const std::string& where, const 
          std::string(msg::kResultsStayOnServer);
 }
 
-class SessionFetch : public ::testing::Test {
+class SessionFetch : public SessionTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(server_.is_listening()); }
-
-  // A session whose pauses return at once, or as `pause` says, and which
-  // waits 50 ms for another program's write of a project.
-  ClientSession& connect(SleepFunction pause = [](int) {}) {
-    session_.emplace(view_, fast_limits(), std::move(pause), 50);
-    session_->connection().set_server("127.0.0.1", server_.port());
-    session_->connection().connect_server();
-    EXPECT_TRUE(session_->connection().connected());
-    return *session_;
-  }
-
   bool results_asked(int32_t id) const {
     const std::string command = "##$$SVCOMM_GETSTK  " + std::to_string(id);
     for (const std::string& message : server_.messages())
       if (message == command) return true;
     return false;
   }
-
-  standin::StandinServer server_;
-  RecordingView view_;
-  std::optional<ClientSession> session_;
 };
 
 // Writes one line after another into a pipe, for a child to report what its
@@ -122,8 +94,8 @@ TEST_F(SessionFetch, AFolderThatCannotBeWrittenHoldsBackOnlyItsOwnJob) {
     for (const std::string& name : open.names()) ASSERT_EQ(::chown(open.file(name).c_str(), kOrdinaryUser, kOrdinaryUser), 0);
     ASSERT_EQ(::chown(open.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
   }
-  server_.add_finished(finished(1, locked_project));
-  server_.add_finished(finished(2, open_project));
+  server_.add_finished(finished_job(1, locked_project));
+  server_.add_finished(finished_job(2, open_project));
 
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
@@ -183,8 +155,8 @@ TEST_F(SessionFetch, AProjectThatCannotBeSettledKeepsItsJobUntilItCan) {
     waiting.write(split_path(journal).second, "");
     std::optional<HeldFile> committer;
     if (c.held) committer.emplace(HeldFile::take(journal));
-    server_.add_finished(finished(waiting_id, waiting_project));
-    server_.add_finished(finished(++id, other_project));
+    server_.add_finished(finished_job(waiting_id, waiting_project));
+    server_.add_finished(finished_job(++id, other_project));
     view_.messages.clear();
     ClientSession& session = connect();
 
@@ -254,7 +226,7 @@ TEST_F(SessionFetch, AStrayMessageAfterTheListNeverBecomesAResult) {
   const std::string project = write_ready_project(dir);
   dir.write("mini.Bdsp", "old D");
   dir.write("mini.Bstr", "old S");
-  const std::string list = standin::frame(std::string("##KT_AFTER ") + kOwn + " 1 0 1") + standin::frame(project) +
+  const std::string list = standin::frame(std::string("##KT_AFTER ") + kOwnAddress + " 1 0 1") + standin::frame(project) +
                            standin::frame("##$$SVCOMM_SEND");
   server_.script({"##$$SVCOMM_INFSTK", list + standin::frame("stray message"), list.size(), 50,
                   standin::ScriptedReply::Then::serve});

@@ -11,10 +11,10 @@
 #include "client_fixture.h"
 #include "common/files/project_settle.h"
 #include "form_fixture.h"
-#include "project/sys_file.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/client_session.h"
 #include "relayjob/wire_fixture.h"
+#include "session_fixture.h"
 #include "standin_server/standin_server.h"
 #include "support/kept_folders.h"
 #include "support/other_commit.h"
@@ -30,15 +30,6 @@ using qv::test::read_bytes;
 using qv::test::TempFolder;
 using Lines = std::vector<std::string>;
 
-constexpr char kOwn[] = "127.0.0.1";
-
-standin::FinishedEntry finished(int32_t id, const std::string& path) {
-  standin::FinishedEntry entry{kOwn, id, 0, 1, path, {}, {}};
-  for (const char* ext : {".Bdsp", ".Bstr", ".log"})
-    entry.results[ext] = standin::marked_result(ext, "result of job " + std::to_string(id));
-  return entry;
-}
-
 // The results of `entry` as kept for "mini.sys".
 FileBytes kept_as(const standin::FinishedEntry& entry) {
   return {{"mini.Bdsp", entry.results.at(".Bdsp")},
@@ -46,26 +37,19 @@ FileBytes kept_as(const standin::FinishedEntry& entry) {
           {"mini.log", entry.results.at(".log")}};
 }
 
-bool marked_solved(const std::string& project) {
-  SysData header{};
-  return read_sys_file(project, header) == 1 && header.status[COMP_BDSP] == 1;
-}
-
 std::string placed_line() { return std::string(kKeptResultsPlacedText) + " " + std::string(msg::kProjectChanged); }
 
-class SessionKept : public ::testing::Test {
+class SessionKept : public SessionTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(server_.is_listening()); }
-
-  ClientSession& connect() {
-    session_.emplace(view_, fast_limits(), [](int) {}, 50);
-    session_->connection().set_server("127.0.0.1", server_.port());
-    session_->connection().connect_server();
-    EXPECT_TRUE(session_->connection().connected());
-    return *session_;
+  // A project whose finished job the server lists, and a connected session.
+  void start() {
+    project_ = write_ready_project(dir_);
+    job_ = finished_job(1, project_);
+    server_.add_finished(job_);
+    connect();
   }
 
-  // One poll during which another program begins writing `project` once
+  // One poll during which another program begins writing the project once
   // its results are staged (at the commit's first rename) and writes on
   // past the wait. The poll's log lines.
   Lines poll_meeting(qv::test::OtherCommit& other) {
@@ -73,73 +57,66 @@ class SessionKept : public ::testing::Test {
     return session_->poll().log_lines;
   }
 
-  standin::StandinServer server_;
-  RecordingView view_;
-  std::optional<ClientSession> session_;
+  TempFolder dir_;
+  std::string project_;
+  standin::FinishedEntry job_;
 };
 
 TEST_F(SessionKept, ResultsMeetingALongWriteAreKeptAndGoInAtAPollOnceItEnds) {
-  TempFolder dir;
-  const std::string project = write_ready_project(dir);
-  const standin::FinishedEntry job = finished(1, project);
-  server_.add_finished(job);
-  ClientSession& session = connect();
-  qv::test::OtherCommit other(project);
+  start();
+  qv::test::OtherCommit other(project_);
 
   const Lines fetched = poll_meeting(other);
   ASSERT_TRUE(other.running());
-  const Lines kept = kept_folders(dir.path());
+  const Lines kept = kept_folders(dir_.path());
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(kept[0].rfind(dir.path() + "/mini_kept_", 0), 0u) << kept[0];
-  EXPECT_EQ(kept_results_in(kept[0]), kept_as(job));
-  EXPECT_EQ(fetched, (Lines{std::string(msg::kProjectNameHead) + " " + project,
+  EXPECT_EQ(kept[0].rfind(dir_.path() + "/mini_kept_", 0), 0u) << kept[0];
+  EXPECT_EQ(kept_results_in(kept[0]), kept_as(job_));
+  EXPECT_EQ(fetched, (Lines{std::string(msg::kProjectNameHead) + " " + project_,
                             "正常終了 " + std::string(msg::kResultsKeptNote) + " " + kept[0], ""}));
   EXPECT_EQ(view_.messages, Lines{std::string(kResultsKeptText) + "\n" + kept[0] + "\n" +
                                   std::string(kProjectWrittenNowText) + "\n" + std::string(kKeptPlacedLaterText)});
   EXPECT_TRUE(server_.finished().empty());
-  EXPECT_FALSE(marked_solved(project));
-  EXPECT_FALSE(std::filesystem::exists(dir.file("mini.Bdsp")));
+  EXPECT_FALSE(marked_solved(project_));
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("mini.Bdsp")));
 
   // The other program still writes: the poll says nothing more.
-  EXPECT_TRUE(session.poll().log_lines.empty());
+  EXPECT_TRUE(session_->poll().log_lines.empty());
   EXPECT_EQ(view_.messages.size(), 1u);
-  EXPECT_EQ(kept_folders(dir.path()), kept);
+  EXPECT_EQ(kept_folders(dir_.path()), kept);
 
   other.end();
-  EXPECT_EQ(session.poll().log_lines, (Lines{std::string(msg::kProjectNameHead) + " " + project, placed_line(), ""}));
+  EXPECT_EQ(session_->poll().log_lines,
+            (Lines{std::string(msg::kProjectNameHead) + " " + project_, placed_line(), ""}));
   EXPECT_EQ(view_.messages.size(), 1u);
-  EXPECT_EQ(read_bytes(dir.file("mini.Bdsp")), job.results.at(".Bdsp"));
-  EXPECT_EQ(read_bytes(dir.file("mini.Bstr")), job.results.at(".Bstr"));
-  EXPECT_EQ(read_bytes(dir.file("mini.log")), job.results.at(".log"));
-  EXPECT_TRUE(marked_solved(project));
-  EXPECT_TRUE(kept_folders(dir.path()).empty());
-  EXPECT_TRUE(session.poll().log_lines.empty());
+  EXPECT_EQ(read_bytes(dir_.file("mini.Bdsp")), job_.results.at(".Bdsp"));
+  EXPECT_EQ(read_bytes(dir_.file("mini.Bstr")), job_.results.at(".Bstr"));
+  EXPECT_EQ(read_bytes(dir_.file("mini.log")), job_.results.at(".log"));
+  EXPECT_TRUE(marked_solved(project_));
+  EXPECT_TRUE(kept_folders(dir_.path()).empty());
+  EXPECT_TRUE(session_->poll().log_lines.empty());
 }
 
 // Results another program put into the project after the set was kept are
 // newer: the kept set stays where it is, said once.
 TEST_F(SessionKept, KeptResultsOlderThanTheProjectsAreLeftAndSaidOnce) {
-  TempFolder dir;
-  const std::string project = write_ready_project(dir);
-  const standin::FinishedEntry job = finished(1, project);
-  server_.add_finished(job);
-  ClientSession& session = connect();
+  start();
   {
-    qv::test::OtherCommit other(project);
+    qv::test::OtherCommit other(project_);
     poll_meeting(other);
   }
-  const Lines kept = kept_folders(dir.path());
+  const Lines kept = kept_folders(dir_.path());
   ASSERT_EQ(kept.size(), 1u);
-  dir.write("mini.Bdsp", "newer results");
+  dir_.write("mini.Bdsp", "newer results");
   view_.messages.clear();
 
-  EXPECT_TRUE(session.poll().log_lines.empty());
+  EXPECT_TRUE(session_->poll().log_lines.empty());
   EXPECT_EQ(view_.messages, Lines{std::string(kKeptResultsOlderText) + "\n" + kept[0]});
-  EXPECT_TRUE(session.poll().log_lines.empty());
+  EXPECT_TRUE(session_->poll().log_lines.empty());
   EXPECT_EQ(view_.messages.size(), 1u);
-  EXPECT_EQ(read_bytes(dir.file("mini.Bdsp")), "newer results");
-  EXPECT_EQ(kept_results_in(kept[0]), kept_as(job));
-  EXPECT_FALSE(marked_solved(project));
+  EXPECT_EQ(read_bytes(dir_.file("mini.Bdsp")), "newer results");
+  EXPECT_EQ(kept_results_in(kept[0]), kept_as(job_));
+  EXPECT_FALSE(marked_solved(project_));
 }
 
 class FormKept : public RelayFormTest {};
@@ -149,7 +126,7 @@ class FormKept : public RelayFormTest {};
 // added.
 TEST_F(FormKept, AClientStartedAnewPutsKeptResultsInWhenTheProjectIsChosen) {
   const std::string project = new_project();
-  const standin::FinishedEntry job = finished(1, project);
+  const standin::FinishedEntry job = finished_job(1, project);
   server_.add_finished(job);
   {
     RecordingView view;
