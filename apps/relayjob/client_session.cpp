@@ -126,7 +126,8 @@ PollResult ClientSession::poll() {
 ClientSession::FetchOutcome ClientSession::fetch(const FinishedJob& job, std::vector<std::string>& log_lines) {
   if (job.end_code >= 0 && job.result_kind < 1) return FetchOutcome::ended;
   const bool usable_results = job.end_code > kEndCodeFirstStepA && job.result_kind >= 1;
-  ResultStaging results(*this, job.path, job.result_kind, project_wait_, {.mark_solved = usable_results, .partial_result = -1});
+  ResultStaging results(*this, job.path, job.result_kind, project_wait_,
+                        {.mark_solved = usable_results, .partial_result = -1});
   if (!results.ready()) {
     // The job stays on the server until its project can take the results;
     // the reason is shown once, not at every poll.

@@ -18,11 +18,11 @@
 namespace qv::relayjob {
 namespace {
 
-// The result files in the order the server sends them; the ".log" always
-// comes and may be empty. ".sol", ".shl" and ".log" have no mark.
 // Added to a staged file's name for the second name of its bytes.
 constexpr std::string_view kSpareSuffix = ".spare";
 
+// The result files in the order the server sends them; the ".log" always
+// comes and may be empty. ".sol", ".shl" and ".log" have no mark.
 constexpr ResultFile kResultFiles[] = {
     {kExtBdsp, 1, msg::kReceiveBdsp, probe_bdsp_version},
     {kExtBstr, 1, msg::kReceiveBstr, probe_bstr_version},

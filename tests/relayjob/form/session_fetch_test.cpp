@@ -226,8 +226,8 @@ TEST_F(SessionFetch, AStrayMessageAfterTheListNeverBecomesAResult) {
   const std::string project = write_ready_project(dir);
   dir.write("mini.Bdsp", "old D");
   dir.write("mini.Bstr", "old S");
-  const std::string list = standin::frame(std::string("##KT_AFTER ") + kOwnAddress + " 1 0 1") + standin::frame(project) +
-                           standin::frame("##$$SVCOMM_SEND");
+  const std::string list = standin::frame(std::string("##KT_AFTER ") + kOwnAddress + " 1 0 1") +
+                           standin::frame(project) + standin::frame("##$$SVCOMM_SEND");
   server_.script({"##$$SVCOMM_INFSTK", list + standin::frame("stray message"), list.size(), 50,
                   standin::ScriptedReply::Then::serve});
   const std::string results = standin::frame(standin::marked_result(".Bdsp", "D")) +
