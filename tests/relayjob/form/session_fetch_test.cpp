@@ -197,7 +197,7 @@ TEST_F(SessionFetch, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
     const std::string project = write_ready_project(dir);
     qv::test::NestedProjectWrite other(project);
     ASSERT_TRUE(killed ? other.kill_midway() : other.pause_midway());
-    server_.add_finished(finished(++id, project));
+    server_.add_finished(finished_job(++id, project));
     int pauses = 0;
     ClientSession& session = connect([&](int) { ++pauses; });
 
