@@ -15,29 +15,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <set>
 #include <string>
 
+#include "fuzz_folder_files.h"
 #include "platform/files/file_group.h"
 #include "platform/last_error.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Files = std::map<std::string, std::string>;
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-Files files_in(const fs::path& folder) {
-  Files all;
-  for (const auto& entry : fs::directory_iterator(folder))
-    all[entry.path().filename().string()] = entry.is_regular_file() ? read_bytes(entry.path()) : "(not a file)";
-  return all;
-}
+using qv::fuzz::files_under;
+using qv::fuzz::read_bytes;
+using Files = qv::fuzz::FolderFiles;
 
 }  // namespace
 
@@ -67,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   before[".a.sys.journal"] = read_bytes(group / ".a.sys.journal");
 
   const int result = qv::tidy_file_group((group / "a.sys").string());
-  if (result == 0 || read_bytes(root / "victim") != "victim" || files_in(root).size() != 2) std::abort();
-  const Files after = files_in(group);
+  if (result == 0 || read_bytes(root / "victim") != "victim" || std::distance(fs::directory_iterator(root), {}) != 2)
+    std::abort();
+  const Files after = files_under(group);
   if (result < 0 && qv::last_error_number() == 0 && after != before) std::abort();
   for (const auto& [name, bytes] : not_own)
     if (!after.contains(name) || after.at(name) != bytes) std::abort();

@@ -75,19 +75,6 @@ bool name_taken(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Hands a staged file's bytes to the disk.
-bool sync_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    set_last_error_from_errno("cannot open " + path);
-    return false;
-  }
-  const bool synced = ::fsync(fd) == 0;
-  if (!synced) set_last_error_from_errno("cannot write " + path);
-  ::close(fd);
-  return synced;
-}
-
 // Writes the journal into the new file held as `file` and syncs it. The
 // stream's duplicate of the held descriptor is closed on every way out,
 // memory running out too: while it is open, the file stays held.
@@ -318,7 +305,7 @@ int FileGroup::commit() {
   if (!is_open()) return 0;
   if (moves_.empty()) return -1;
   for (std::size_t i = 0; i < moves_.size(); ++i)
-    if (!moves_[i].staged.empty() && !sync_file(moves_[i].staged)) return static_cast<int>(i);
+    if (!moves_[i].staged.empty() && !sync_file_to_disk(moves_[i].staged)) return static_cast<int>(i);
 
   const std::string journal = join_path(folder_, journal_name(name_of(anchor_)));
   const auto another_committer = [&](const std::string& reason) {
