@@ -18,9 +18,6 @@
 namespace qv::relayjob {
 namespace {
 
-// Added to a staged file's name for the second name of its bytes.
-constexpr std::string_view kSpareSuffix = ".spare";
-
 // The result files in the order the server sends them; the ".log" always
 // comes and may be empty. ".sol", ".shl" and ".log" have no mark.
 constexpr ResultFile kResultFiles[] = {
@@ -101,27 +98,16 @@ StagingEnd ResultStaging::finish() {
       return StagingEnd::unmarked;
     }
   }
-  // A commit that fails after putting a result in place puts the old file
-  // back over it: a second name keeps each result's bytes for the keep.
-  // Named after the staged file, it goes with the group's temporary files
-  // should the program die meanwhile.
-  std::vector<std::string> spares;
-  for (const Staged& staged : staged_) {
-    const std::string spare = staged.path + std::string(kSpareSuffix);
-    spares.push_back(link_file(staged.path, spare) ? spare : staged.path);
-  }
   const int failed = group_->commit();
-  const StagingEnd end = failed < 0 ? StagingEnd::placed : keep(failed, spares);
-  for (std::size_t i = 0; i < spares.size(); ++i)
-    if (spares[i] != staged_[i].path) remove_file(spares[i]);
-  return end;
+  return failed < 0 ? StagingEnd::placed : keep(failed);
 }
 
-StagingEnd ResultStaging::keep(int failed, const std::vector<std::string>& sources) {
+StagingEnd ResultStaging::keep(int failed) {
   const Staged& at = staged_[std::min(static_cast<std::size_t>(failed), staged_.size() - 1)];
   const PlacingFailure why{group_->met_another_committer(), at.target, last_error_number()};
+  // A failed commit hands every result back under its staged name.
   std::vector<ResultToKeep> results;
-  for (std::size_t i = 0; i < staged_.size(); ++i) results.push_back({sources[i], staged_[i].file->extension, true});
+  for (const Staged& staged : staged_) results.push_back({staged.path, staged.file->extension, true});
   KeepOutcome outcome = keep_handed_over_results(project_path_, results, held_, after_, why, view_.localize());
   problem_ = std::move(outcome.text);
   if (!outcome.folder) return StagingEnd::not_written;

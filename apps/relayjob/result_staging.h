@@ -93,9 +93,9 @@ class ResultStaging {
   // Sets problem() for a file or folder that could not be prepared.
   void fail_to_prepare(std::string_view key, const std::string& where);
 
-  // Keeps the results, each in the file `sources` names for it, after the
-  // commit failed at result `failed`.
-  StagingEnd keep(int failed, const std::vector<std::string>& sources);
+  // Keeps the results from their staged files after the commit failed at
+  // result `failed`.
+  StagingEnd keep(int failed);
 
   const WireView& view_;
   std::string project_path_;

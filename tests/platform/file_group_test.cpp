@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/last_error.h"
@@ -74,10 +75,11 @@ class FileGroupTest : public ::testing::Test {
 
   // Stages the four new files in `group` and commits them.
   int stage_and_commit(FileGroup& group) {
+    staged.clear();
     for (const char* suffix : kSuffixes) {
-      const std::string staged = group.stage(dir.file(std::string("a") + suffix), suffix);
-      EXPECT_FALSE(staged.empty());
-      dir.write(split(staged), std::string("new ") + suffix);
+      staged.push_back(group.stage(dir.file(std::string("a") + suffix), suffix));
+      EXPECT_FALSE(staged.back().empty());
+      dir.write(split(staged.back()), std::string("new ") + suffix);
     }
     group.stage_removal(dir.file("a.geom"));
     group.stage_removal(dir.file("a.none"));
@@ -95,15 +97,27 @@ class FileGroupTest : public ::testing::Test {
   }
 
   // Runs a commit of the four files in a child that is killed right after
-  // its `nth` rename.
-  void kill_commit_after(int nth) {
+  // its `nth` rename; one whose last folder sync fails when `rolled_back`,
+  // so that its renames from the tenth on take it back.
+  void kill_commit_after(int nth, bool rolled_back = false) {
     const int status = test::run_in_child([&] {
+      std::optional<SyncFault> last_sync;
+      if (rolled_back) last_sync.emplace(std::filesystem::canonical(dir.path()).string(), 2);
       const RenameFault fault(nth, RenameFault::Effect::kill);
       FileGroup group(anchor());
       stage_and_commit(group);
       return 0;
     });
     ASSERT_TRUE(test::killed_by(status, SIGKILL));
+  }
+
+  // Removes the files staged under a reserved name, as a hand cleaning
+  // hidden files away, or storage losing them, would.
+  void lose_staged_files() {
+    for (const std::string& name : dir.names())
+      for (const char* suffix : kSuffixes)
+        if (name.starts_with(".a.sys.") && name.size() == 13 + std::strlen(suffix) && name.ends_with(suffix))
+          std::filesystem::remove(dir.file(name));
   }
 
   static std::string split(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -113,6 +127,7 @@ class FileGroupTest : public ::testing::Test {
   static GroupWait brief_wait() { return {50, sleep_ms}; }
 
   TempFolder dir;
+  std::vector<std::string> staged;  // by the last stage_and_commit, in the order of kSuffixes
 };
 
 TEST(HeldFiles, NewFilesGetReservedNamesOfTheirOwn) {
@@ -158,7 +173,9 @@ TEST_F(FileGroupTest, ACommitPutsEveryNewFileInPlaceUnderItsOwnSpellingAndLeaves
   EXPECT_EQ(files(), new_files());
 }
 
-TEST_F(FileGroupTest, ARenameFailingAtAnyStepPutsEveryOldFileBack) {
+// A failed commit hands every new file back under its staged name, with
+// its bytes, for its committer to keep; the targets hold the old files.
+TEST_F(FileGroupTest, ARenameFailingAtAnyStepPutsEveryOldFileBackAndKeepsEveryNewOne) {
   // The journal's rename, then the three old files and the one to delete
   // aside, then the four new files in place: the file each step serves, in
   // the order of stage. The file to delete that cannot be moved aside stays
@@ -174,6 +191,11 @@ TEST_F(FileGroupTest, ARenameFailingAtAnyStepPutsEveryOldFileBack) {
       EXPECT_EQ(stage_and_commit(group), failing_file[n - 1]);
       if (failing_file[n - 1] >= 0) {
         EXPECT_EQ(last_error_number(), EIO);
+        Files expected = old_files();
+        expected[split(staged[0]).substr(0, 13)] = "";  // the reserved name
+        for (std::size_t i = 0; i < staged.size(); ++i)
+          expected[split(staged[i])] = std::string("new ") + kSuffixes[i];
+        EXPECT_EQ(files(), expected);
       }
     }
     Files expected = old_files();
@@ -193,14 +215,8 @@ TEST_F(FileGroupTest, AKillAfterAnyRenameIsFinishedOrUndoneByTheNextTidy) {
       SCOPED_TRACE(testing::Message() << "rename " << n << (staged_files_lost ? ", staged files lost" : ""));
       kill_commit_after(n);
       EXPECT_NE(files(), old_files());  // something is left to settle
-      if (staged_files_lost) {
-        // Hidden files cleaned away by hand, or lost with the storage:
-        // a new file whose staged name is gone is not in place for that.
-        for (const std::string& name : dir.names())
-          for (const char* suffix : kSuffixes)
-            if (name.starts_with(".a.sys.") && name.size() == 13 + std::strlen(suffix) && name.ends_with(suffix))
-              std::filesystem::remove(dir.file(name));
-      }
+      // A new file whose staged name is gone is not in place for that.
+      if (staged_files_lost) lose_staged_files();
       EXPECT_EQ(tidy_file_group(anchor()), 1);
       // Once the last new file is in place the commit is finished; before,
       // it is undone.
@@ -212,14 +228,15 @@ TEST_F(FileGroupTest, AKillAfterAnyRenameIsFinishedOrUndoneByTheNextTidy) {
 
 TEST_F(FileGroupTest, AnUndoCutShortIsFinishedByTheNextTidyNeverTakenForADoneCommit) {
   // Every file of the group has an old one here. Every new file is in
-  // place when the last folder sync fails; the undo then puts back ".geom",
-  // ".sys" and ".pai" but fails on ".set" (the 14th rename): every staged
-  // name is gone and every target is there, yet only ".set" is new.
+  // place when the last folder sync fails; the undo then takes back ".sys"
+  // and ".pai" but fails to give ".set" its staged name back (the 15th
+  // rename): ".set" is new, its target there, its staged name gone, and its
+  // old file kept aside, as in a commit that is done.
   dir.write("a.pai", "old pai");
   Files expected = files();
   {
     const SyncFault sync(std::filesystem::canonical(dir.path()).string(), 2);
-    const RenameFault fault(14, RenameFault::Effect::fail);
+    const RenameFault fault(15, RenameFault::Effect::fail);
     FileGroup group(anchor());
     EXPECT_EQ(stage_and_commit(group), 0);
   }
@@ -227,6 +244,38 @@ TEST_F(FileGroupTest, AnUndoCutShortIsFinishedByTheNextTidyNeverTakenForADoneCom
   EXPECT_EQ(read_bytes(dir.file("a.pai")), "old pai");
   EXPECT_EQ(tidy_file_group(anchor()), 1);
   EXPECT_EQ(files(), expected);
+}
+
+// A commit whose last folder sync fails takes every file back: the new
+// files to their staged names, the last one first, then the old ones, the
+// file to delete last. Killed after any rename of that, it leaves its
+// journal: the next tidy finishes taking it back, also when the staged
+// files were lost meanwhile, and the old project is back whole.
+TEST_F(FileGroupTest, AKillAfterAnyRenameOfAnUndoIsUndoneByTheNextTidy) {
+  const int commit_renames = renames_of_a_commit();
+  int renames = 0;
+  {
+    const SyncFault last_sync(std::filesystem::canonical(dir.path()).string(), 2);
+    const RenameFault counter(0, RenameFault::Effect::fail);
+    FileGroup group(anchor());
+    EXPECT_EQ(stage_and_commit(group), 0);
+    renames = counter.renames();
+  }
+  // Back: ".sys" (two renames), ".pai" (one: it had no old file), ".set"
+  // and ".ctm" (two each), then ".geom".
+  ASSERT_EQ(renames, commit_renames + 8);
+  ASSERT_EQ(files(), old_files());
+  for (const bool staged_files_lost : {false, true}) {
+    for (int n = commit_renames + 1; n <= renames; ++n) {
+      SCOPED_TRACE(testing::Message() << "rename " << n << (staged_files_lost ? ", staged files lost" : ""));
+      kill_commit_after(n, true);
+      EXPECT_TRUE(std::filesystem::exists(file_group_journal(anchor())));
+      if (staged_files_lost) lose_staged_files();
+      EXPECT_EQ(tidy_file_group(anchor()), 1);
+      EXPECT_EQ(files(), old_files());
+      put_old_files();
+    }
+  }
 }
 
 TEST_F(FileGroupTest, AnOldFileThatCannotBePutBackAtOnceIsPutBackByTheNextTidy) {

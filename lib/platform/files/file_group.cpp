@@ -140,9 +140,9 @@ std::optional<std::vector<Entry>> read_journal(const std::string& path, std::str
 
 // True when the commit went through for every new file: its staged name
 // is gone, its target is there, and the old file it replaced is still
-// kept aside (an undo begun earlier takes the old file back, so a file it
-// reached no longer counts as placed). A staged file lost by other means
-// never counts: its target would be empty.
+// kept aside. An undo, begun earlier, first gives the last new file its
+// staged name back, so a commit it reached never counts as placed. A
+// staged file lost by other means never counts: its target would be empty.
 bool all_placed(const std::string& folder, const std::vector<Entry>& entries) {
   for (const Entry& entry : entries) {
     if (entry.staged.empty()) continue;
@@ -153,21 +153,33 @@ bool all_placed(const std::string& folder, const std::vector<Entry>& entries) {
   return true;
 }
 
-// Puts every old file back over whatever the commit put in its place, and
-// takes away a new file whose target had none. False when a step failed.
+// Takes one file of a commit back: a new file that went onto its target
+// returns to its staged name, its bytes kept for the committer (after a
+// kill, a temporary file the tidy's sweep removes), then the old file
+// returns. The target is taken for the new file only while the old one is
+// still kept aside, or when it had none: once the old file is back, the
+// target is left alone whatever became of the staged name. False when a
+// step failed; the old file then never goes over the new one.
+bool undo_entry(const std::string& folder, const Entry& entry) {
+  const std::string target = join_path(folder, entry.target);
+  const std::string backup = entry.backup.empty() ? std::string() : join_path(folder, entry.backup);
+  const bool kept_aside = !backup.empty() && name_taken(backup);
+  if (!entry.staged.empty() && (backup.empty() || kept_aside)) {
+    const std::string staged = join_path(folder, entry.staged);
+    if (!name_taken(staged) && name_taken(target) && !rename_no_replace(target, staged)) return false;
+  }
+  return !kept_aside || rename_replace(backup, target);
+}
+
+// Puts every old file back and every new file under its staged name. The
+// new files go first, the last one first, so that the first step of an
+// undo already keeps a later tidy from taking the commit for done; the
+// files to delete come back after them. False when a step failed.
 bool undo(const std::string& folder, const std::vector<Entry>& entries) {
   bool undone = true;
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    const std::string target = join_path(folder, entry->target);
-    if (!entry->backup.empty()) {
-      const std::string backup = join_path(folder, entry->backup);
-      if (name_taken(backup) && !rename_replace(backup, target)) undone = false;
-    } else if (!entry->staged.empty() && !name_taken(join_path(folder, entry->staged)) &&
-               ::unlink(target.c_str()) != 0 && errno != ENOENT) {
-      set_last_error_from_errno("cannot delete " + target);
-      undone = false;
-    }
-  }
+  for (const bool new_files : {true, false})
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+      if (entry->staged.empty() != new_files && !undo_entry(folder, *entry)) undone = false;
   return undone;
 }
 
@@ -197,9 +209,10 @@ bool drop_journal(const std::string& folder, const std::string& journal) {
 
 // Finishes or undoes the commit whose journal is at `journal`, of the
 // group of `anchor_name` in the folder `present` lists: 1 done or none
-// there, 0 its committer still runs, -1 failed. Looks at nothing but the
-// journal until it holds it.
-int recover(const std::string& journal, std::string_view anchor_name, const FolderNames& present) {
+// there, 0 its committer still runs, -1 failed. The new files an undo puts
+// back under their staged names join `present`, for the sweep. Looks at
+// nothing but the journal until it holds it.
+int recover(const std::string& journal, std::string_view anchor_name, FolderNames& present) {
   struct stat st;
   if (::lstat(journal.c_str(), &st) != 0) return 1;
   if (!S_ISREG(st.st_mode)) {
@@ -217,7 +230,12 @@ int recover(const std::string& journal, std::string_view anchor_name, const Fold
     return -1;
   }
   const std::string folder = split_path(journal).first;
-  if (!all_placed(folder, *entries)) return undo(folder, *entries) && drop_journal(folder, journal) ? 1 : -1;
+  if (!all_placed(folder, *entries)) {
+    const bool undone = undo(folder, *entries);
+    for (const Entry& entry : *entries)
+      if (!entry.staged.empty() && name_taken(join_path(folder, entry.staged))) present.add(entry.staged);
+    return undone && drop_journal(folder, journal) ? 1 : -1;
+  }
   // As in a commit, the old files go only once the journal no longer calls
   // for them; one a kill leaves is a temporary file nobody holds.
   if (!drop_journal(folder, journal)) return -1;
@@ -235,7 +253,7 @@ int recover(const std::string& journal, std::string_view anchor_name, const Fold
 int settle(const std::string& anchor, const WaitBudget& budget) {
   const std::string folder = split_path(anchor).first;
   const std::string anchor_name = name_of(anchor);
-  const FolderNames present(folder);
+  FolderNames present(folder);
   // Every journal of the anchor's name, whatever its case: earlier versions
   // named it after the anchor's own spelling.
   const std::string name = journal_name(anchor_name);
@@ -341,9 +359,10 @@ int FileGroup::commit() {
     ::unlink(journal.c_str());
     if (++plans > kPlanAttempts) return another_committer(anchor_ + ": another process kept changing these files");
   }
-  // From here on the journal tells a later tidy what to undo. Every old
-  // file goes back now; when that fails, even for want of memory, the
-  // journal and the staged files stay for the next tidy_file_group.
+  // From here on the journal tells a later tidy what to undo. Every file
+  // goes back now, the new ones to their staged names; when that fails,
+  // even for want of memory, the journal and the staged files stay for the
+  // next tidy_file_group.
   const auto roll_back = [&] {
     bool rolled_back = false;
     try {

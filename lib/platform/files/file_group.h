@@ -10,9 +10,10 @@
 // one group has one committer at a time. Then each old file moves aside
 // under the reserved name, each new file takes its place, and only once all
 // are in place is the journal removed and are the old files deleted. A
-// failure on the way puts every old file back; a commit that a kill or a
-// crash interrupted is finished or undone by the next tidy_file_group of
-// that anchor, from the journal it left.
+// failure on the way puts every old file back and every new one under its
+// staged name; a commit that a kill or a crash interrupted is finished or
+// undone by the next tidy_file_group of that anchor, from the journal it
+// left.
 //
 // A step that meets another process's live commit of the group (its
 // journal held) waits for it to end, then goes on; a journal that nobody
@@ -89,13 +90,14 @@ class FileGroup {
   // be put in place (the first file's when the folder failed the group as a
   // whole: the journal, a sync, another process committing the group past
   // the wait, EBUSY), with a reason in last_error; every old file is then
-  // as it was (or, when even putting it back failed, the journal stays for
-  // the next tidy_file_group). A journal
-  // of another commit found in place is waited for while its committer
-  // runs, settled as tidy_file_group does when nobody holds it, and the
-  // commit then plans anew. Memory running out before every new file is in
-  // place throws std::bad_alloc with the old files as on any failure; once
-  // they are all in place nothing fails the commit.
+  // as it was and every staged file holds its bytes under its staged name,
+  // until the group is destroyed (or, when even putting them back failed,
+  // the journal stays for the next tidy_file_group). A journal of another
+  // commit found in place is waited for while its committer runs, settled
+  // as tidy_file_group does when nobody holds it, and the commit then plans
+  // anew. Memory running out before every new file is in place throws
+  // std::bad_alloc with the files as on any failure; once they are all in
+  // place nothing fails the commit.
   int commit();
 
   // The last commit failed because another process was committing the

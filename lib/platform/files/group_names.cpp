@@ -74,6 +74,11 @@ bool FolderNames::has(std::string_view name) const {
   return folded_.contains(lower_case(name)) || ::lstat(join_path(folder_, name).c_str(), &st) == 0;
 }
 
+void FolderNames::add(const std::string& name) {
+  if (!entries_ || !folded_.insert(lower_case(name)).second) return;
+  entries_->push_back({name, false, name.starts_with('.'), false});
+}
+
 std::string journal_name(std::string_view anchor_name) {
   return "." + lower_case(anchor_name) + std::string(kJournalSuffix);
 }

@@ -39,6 +39,10 @@ class FolderNames {
 
   bool has(std::string_view name) const;
 
+  // Adds the name of a file the step itself has made in the folder since
+  // the listing (none when the folder could not be listed).
+  void add(const std::string& name);
+
  private:
   std::string folder_;
   std::optional<std::vector<FolderEntry>> entries_;
