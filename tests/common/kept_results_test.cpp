@@ -16,6 +16,7 @@
 #include "support/file_size_limit.h"
 #include "support/kept_folders.h"
 #include "support/other_commit.h"
+#include "support/rename_fault.h"
 #include "support/temp_folder.h"
 #include "support/truncation_sweep.h"
 
@@ -296,6 +297,24 @@ TEST(KeptResults, ASetThatCannotGoInLeavesEverythingAsItWas) {
     EXPECT_EQ(test::regular_files_in(h.project.path()), project);
     EXPECT_EQ(test::regular_files_in(*kept), set);
   }
+}
+
+// Another program's write of the project in the instant before the commit
+// (here just before its journal goes in place) wins over the set: the
+// results are compared again once the journal keeps other writers off.
+TEST(KeptResults, AWriteOfTheProjectJustBeforeTheCommitWins) {
+  const Handover h;
+  h.project.write("a.Bdsp", "old D");
+  const std::optional<std::string> kept = h.keep();
+  ASSERT_TRUE(kept);
+  const FileBytes set = test::regular_files_in(*kept);
+  {
+    const test::RenameFault theirs(1, [&] { write_file(h.project.file("a.Bdsp"), "newer D"); });
+    EXPECT_EQ(place_kept_results(h.sys, find_kept_results(h.sys).at(0)), Placing::newer_in_project);
+    EXPECT_EQ(theirs.renames(), 1);  // the journal's: nothing moved
+  }
+  EXPECT_EQ(test::regular_files_in(h.project.path()), (FileBytes{{"a.sys", "header"}, {"a.Bdsp", "newer D"}}));
+  EXPECT_EQ(test::regular_files_in(*kept), set);
 }
 
 TEST(KeptResults, AnotherProgramWritingTheProjectIsNotWaitedFor) {

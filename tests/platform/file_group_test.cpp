@@ -74,7 +74,7 @@ class FileGroupTest : public ::testing::Test {
   std::string anchor() const { return dir.file("a.sys"); }
 
   // Stages the four new files in `group` and commits them.
-  int stage_and_commit(FileGroup& group) {
+  int stage_and_commit(FileGroup& group, const std::function<bool()>& precondition = nullptr) {
     staged.clear();
     for (const char* suffix : kSuffixes) {
       staged.push_back(group.stage(dir.file(std::string("a") + suffix), suffix));
@@ -83,7 +83,7 @@ class FileGroupTest : public ::testing::Test {
     }
     group.stage_removal(dir.file("a.geom"));
     group.stage_removal(dir.file("a.none"));
-    return group.commit();
+    return group.commit(precondition);
   }
 
   // The renames of a whole commit of the four files.
@@ -275,6 +275,36 @@ TEST_F(FileGroupTest, AKillAfterAnyRenameOfAnUndoIsUndoneByTheNextTidy) {
       EXPECT_EQ(files(), old_files());
       put_old_files();
     }
+  }
+}
+
+// A precondition runs once the journal keeps other committers off and
+// before anything moves; one that answers false fails the commit with
+// nothing moved, the journal gone and every staged file as it was.
+TEST_F(FileGroupTest, APreconditionRunsUnderTheJournalBeforeAnythingMoves) {
+  for (const bool holds : {true, false}) {
+    SCOPED_TRACE(holds ? "it holds" : "it fails");
+    put_old_files();
+    int runs = 0;
+    const auto precondition = [&] {
+      ++runs;
+      EXPECT_EQ(tidy_file_group(anchor(), brief_wait()), 0);
+      for (const auto& [name, bytes] : old_files()) EXPECT_EQ(read_bytes(dir.file(name)), bytes) << name;
+      return holds;
+    };
+    {
+      FileGroup group(anchor());
+      EXPECT_EQ(stage_and_commit(group, precondition), holds ? -1 : 0);
+      EXPECT_EQ(group.precondition_failed(), !holds);
+      EXPECT_FALSE(group.met_another_committer());
+      EXPECT_FALSE(std::filesystem::exists(file_group_journal(anchor())));
+      if (!holds) {
+        for (std::size_t i = 0; i < staged.size(); ++i)
+          EXPECT_EQ(read_bytes(staged[i]), std::string("new ") + kSuffixes[i]);
+      }
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(files(), holds ? new_files() : old_files());
   }
 }
 

@@ -185,7 +185,8 @@ Placing place_kept_results(const std::string& sys_path, const KeptResults& kept)
     set_last_error(sys_path + ": no such project", ENOENT);
     return Placing::failed;
   }
-  if (held_results(sys_path) != kept.record.held) return Placing::newer_in_project;
+  const auto unchanged = [&] { return held_results(sys_path) == kept.record.held; };
+  if (!unchanged()) return Placing::newer_in_project;
   FileGroup group(sys_path, kNoWait);
   if (!group.is_open()) return Placing::failed;
   for (const KeptRecord::File& file : kept.record.files) {
@@ -204,9 +205,12 @@ Placing place_kept_results(const std::string& sys_path, const KeptResults& kept)
     const std::string staged = group.stage(target, extension);
     if (!link_file(source, staged) && copy_file(source, staged) != 1) return Placing::failed;
   }
-  // A write of the project while the files were staged wins over them.
-  if (held_results(sys_path) != kept.record.held) return Placing::newer_in_project;
-  if (group.commit() >= 0) return group.met_another_committer() ? Placing::busy : Placing::failed;
+  // Compared again once the commit's journal keeps other writers off: a
+  // write of the project until that moment wins over the set.
+  if (group.commit(unchanged) >= 0) {
+    if (group.precondition_failed()) return Placing::newer_in_project;
+    return group.met_another_committer() ? Placing::busy : Placing::failed;
+  }
   remove_kept_files(kept.folder, kept.record, kept.record.files.size());
   return Placing::placed;
 }

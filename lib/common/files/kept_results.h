@@ -67,7 +67,8 @@ enum class Placing {
 };
 
 // Puts the kept set `kept` into the project `sys_path` as one group: the
-// project settled first, its results compared with those the set recorded,
+// project settled first, its results compared with those the set recorded
+// (again once the commit keeps other writers off, before anything moves),
 // the kept files checked against their recorded sizes, and the commit made
 // without waiting for another program's write. Only once it succeeded are
 // the record and the kept files removed, and the folder with them when

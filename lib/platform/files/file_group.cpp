@@ -318,8 +318,9 @@ int FileGroup::plan(std::vector<Entry>& entries) const {
   return -1;
 }
 
-int FileGroup::commit() {
+int FileGroup::commit(const std::function<bool()>& precondition) {
   met_another_committer_ = false;
+  precondition_failed_ = false;
   if (!is_open()) return 0;
   if (moves_.empty()) return -1;
   for (std::size_t i = 0; i < moves_.size(); ++i)
@@ -358,6 +359,22 @@ int FileGroup::commit() {
     if (plan(now) < 0 && now == entries) break;
     ::unlink(journal.c_str());
     if (++plans > kPlanAttempts) return another_committer(anchor_ + ": another process kept changing these files");
+  }
+  // Nothing has moved yet: a journal a kill leaves here is settled by
+  // undoing nothing.
+  if (precondition) {
+    bool met = false;
+    try {
+      met = precondition();
+    } catch (...) {
+      ::unlink(journal.c_str());
+      throw;
+    }
+    if (!met) {
+      ::unlink(journal.c_str());
+      precondition_failed_ = true;
+      return 0;
+    }
   }
   // From here on the journal tells a later tidy what to undo. Every file
   // goes back now, the new ones to their staged names; when that fails,

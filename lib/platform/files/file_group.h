@@ -85,24 +85,30 @@ class FileGroup {
   // may have spelled it), all or nothing. Before anything moves, a target
   // that exists but is not a regular file fails the commit, and so does one
   // that is not the anchor's own file or is staged under a suffix that does
-  // not begin with "." (EINVAL). Result: -1 every new file is in place;
-  // otherwise the index (in the order of stage) of the file that could not
-  // be put in place (the first file's when the folder failed the group as a
-  // whole: the journal, a sync, another process committing the group past
-  // the wait, EBUSY), with a reason in last_error; every old file is then
-  // as it was and every staged file holds its bytes under its staged name,
-  // until the group is destroyed (or, when even putting them back failed,
-  // the journal stays for the next tidy_file_group). A journal of another
-  // commit found in place is waited for while its committer runs, settled
-  // as tidy_file_group does when nobody holds it, and the commit then plans
-  // anew. Memory running out before every new file is in place throws
-  // std::bad_alloc with the files as on any failure; once they are all in
-  // place nothing fails the commit.
-  int commit();
+  // not begin with "." (EINVAL). `precondition`, when given, runs once the
+  // journal keeps other committers off and the plan holds, before anything
+  // moves; when it answers false the commit removes its journal and fails
+  // with precondition_failed() (last_error as `precondition` left it).
+  // Result: -1 every new file is in place; otherwise the index (in the
+  // order of stage) of the file that could not be put in place (the first
+  // file's when the folder failed the group as a whole: the journal, a
+  // sync, another process committing the group past the wait, EBUSY; and
+  // when the precondition failed), with a reason in last_error; every old
+  // file is then as it was and every staged file holds its bytes under its
+  // staged name, until the group is destroyed (or, when even putting them
+  // back failed, the journal stays for the next tidy_file_group). A journal
+  // of another commit found in place is waited for while its committer
+  // runs, settled as tidy_file_group does when nobody holds it, and the
+  // commit then plans anew. Memory running out before every new file is in
+  // place throws std::bad_alloc with the files as on any failure; once they
+  // are all in place nothing fails the commit.
+  int commit(const std::function<bool()>& precondition = nullptr);
 
   // The last commit failed because another process was committing the
   // group all the time it waited.
   bool met_another_committer() const { return met_another_committer_; }
+  // The last commit failed because its precondition answered false.
+  bool precondition_failed() const { return precondition_failed_; }
 
  private:
   struct Move {
@@ -120,6 +126,7 @@ class FileGroup {
   std::vector<Move> moves_;
   GroupWait wait_;
   bool met_another_committer_ = false;
+  bool precondition_failed_ = false;
   // A commit whose undo failed leaves its journal and staged files to the
   // next tidy_file_group.
   bool left_to_tidy_ = false;
