@@ -684,6 +684,49 @@ TEST(FileGroup, ATargetAnotherCommitterMadeMeanwhileIsTheOneReplaced) {
   EXPECT_EQ(read_bytes(dir.file("P.CTM")), "ours");
 }
 
+// A target's spelling on disk is settled from the folder's listing when its
+// exact name is not there: in a folder that cannot be listed (no memory, no
+// right to read it) such a target fails the commit before anything moves,
+// with the system's reason, rather than put "p.ctm" beside "P.CTM". A name
+// there as given needs no listing.
+TEST(FileGroup, ATargetWhoseSpellingCannotBeSettledFailsTheCommitBeforeAnythingMoves) {
+  struct Case {
+    const char* what;
+    const char* old_ctm;  // the old ".ctm" as spelled on disk; null for none
+    int error;
+    int result;
+  };
+  const Case cases[] = {
+      {"another spelling, the folder unreadable", "P.CTM", EACCES, 1},
+      {"another spelling, no memory to list it", "P.CTM", ENOMEM, 1},
+      {"none, the folder unreadable", nullptr, EACCES, 1},
+      {"the name as given", "p.ctm", EACCES, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    dir.write("p.set", "old set");
+    if (c.old_ctm) dir.write(c.old_ctm, "old ctm");
+    {
+      FileGroup group(dir.file("p.sys"));
+      for (const char* suffix : {".set", ".ctm"})
+        dir.write(std::filesystem::path(group.stage(dir.file(std::string("p") + suffix), suffix)).filename(),
+                  std::string("new ") + (suffix + 1));
+      const test::FolderListings unreadable(c.error);
+      EXPECT_EQ(group.commit(), c.result);
+      if (c.result >= 0) {
+        EXPECT_EQ(last_error_number(), c.error);
+      }
+    }
+    Files expected = {{"p.set", "old set"}};
+    if (c.old_ctm) expected[c.old_ctm] = "old ctm";
+    if (c.result < 0) expected = {{"p.set", "new set"}, {"p.ctm", "new ctm"}};
+    Files found;
+    for (const std::string& name : dir.names()) found[name] = read_bytes(dir.file(name));
+    EXPECT_EQ(found, expected);
+  }
+}
+
 // A committer whose plan is overtaken by another program (here one that
 // spells the target anew before each of its journal's renames) plans again,
 // three plans at most: one that holds by then commits, else the commit

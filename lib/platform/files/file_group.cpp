@@ -299,7 +299,9 @@ int FileGroup::plan(std::vector<Entry>& entries) const {
   entries.clear();
   for (std::size_t i = 0; i < moves_.size(); ++i) {
     const bool removal = moves_[i].staged.empty();
-    const std::string target = resolve_path(moves_[i].target);
+    const std::optional<std::string> spelled = resolve_path_to_write(moves_[i].target);
+    if (!spelled) return static_cast<int>(i);
+    const std::string& target = *spelled;
     // What the journal names is what a tidy would read back.
     if (!is_anchor_file_name(name_of(target), name_of(anchor_)) ||
         (!removal && !is_group_file_name(name_of(moves_[i].staged), name_of(anchor_)))) {

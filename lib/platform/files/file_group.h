@@ -85,7 +85,9 @@ class FileGroup {
   // may have spelled it), all or nothing. Before anything moves, a target
   // that exists but is not a regular file fails the commit, and so does one
   // that is not the anchor's own file or is staged under a suffix that does
-  // not begin with "." (EINVAL). `precondition`, when given, runs once the
+  // not begin with "." (EINVAL), and one whose exact name is not there in a
+  // folder that cannot be listed, which leaves its spelling on disk unknown
+  // (the system's reason). `precondition`, when given, runs once the
   // journal keeps other committers off and the plan holds, before anything
   // moves; when it answers false the commit removes its journal and fails
   // with precondition_failed() (last_error as `precondition` left it).

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/last_error.h"
@@ -26,6 +27,26 @@ FileStatus status_of(const struct stat& st) {
   status.size = static_cast<int64_t>(st.st_size);
   status.modified = static_cast<int64_t>(st.st_mtime);
   return status;
+}
+
+std::string path_in(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : join_path(folder, name);
+}
+
+// resolve_in_folder; nullopt when the exact name is not there and the
+// folder cannot be listed.
+std::optional<std::string> settled_spelling(const std::string& folder, const std::string& name) {
+  const std::string exact = path_in(folder, name);
+  if (file_status(exact)) return exact;
+  auto entries = list_folder(folder.empty() ? "." : folder);
+  if (!entries) return std::nullopt;
+  const FolderEntry* match = nullptr;
+  for (const auto& entry : *entries) {
+    if (!equals_ignoring_ascii_case(entry.name, name)) continue;
+    if (match) return exact;  // ambiguous: keep the exact spelling
+    match = &entry;
+  }
+  return match ? path_in(folder, match->name) : exact;
 }
 
 }  // namespace
@@ -183,23 +204,18 @@ std::pair<std::string, std::string> split_path(const std::string& path) {
 }
 
 std::string resolve_in_folder(const std::string& folder, const std::string& name) {
-  auto in_folder = [&](const std::string& n) { return folder.empty() ? n : join_path(folder, n); };
-  const std::string exact = in_folder(name);
-  if (file_status(exact)) return exact;
-  auto entries = list_folder(folder.empty() ? "." : folder);
-  if (!entries) return exact;
-  const FolderEntry* match = nullptr;
-  for (const auto& entry : *entries) {
-    if (!equals_ignoring_ascii_case(entry.name, name)) continue;
-    if (match) return exact;  // ambiguous: keep the exact spelling
-    match = &entry;
-  }
-  return match ? in_folder(match->name) : exact;
+  std::optional<std::string> settled = settled_spelling(folder, name);
+  return settled ? std::move(*settled) : path_in(folder, name);
 }
 
 std::string resolve_path(const std::string& path) {
   auto [folder, name] = split_path(path);
   return resolve_in_folder(folder, name);
+}
+
+std::optional<std::string> resolve_path_to_write(const std::string& path) {
+  auto [folder, name] = split_path(path);
+  return settled_spelling(folder, name);
 }
 
 std::vector<std::string> other_spellings(const std::string& path) {

@@ -92,6 +92,12 @@ std::string resolve_in_folder(const std::string& folder, const std::string& name
 // resolve_in_folder applied to the last component of a full path.
 std::string resolve_path(const std::string& path);
 
+// resolve_path for a step that writes the file: nullopt (the system's
+// reason in last_error) when the exact name is not there and the folder
+// cannot be listed, so that another spelling of the file may be there
+// unseen, and writing the exact name could leave two files of one kind.
+std::optional<std::string> resolve_path_to_write(const std::string& path);
+
 // The regular files beside `path` whose names equal its name without regard
 // to ASCII case, other than `path` itself: the further spellings of one file
 // that programs matching names without regard to case may have left.
