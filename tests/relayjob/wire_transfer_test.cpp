@@ -505,8 +505,9 @@ TEST_F(Download, AFileThatCannotBeWrittenLeavesEveryEarlierResult) {
 }
 
 // The results came whole and the server has let go of the job: a commit
-// that fails at any rename keeps them beside the project, the message
-// naming the folder and the file the system refused.
+// that fails at any rename hands every result back under its staged name,
+// and they are kept beside the project from there, the message naming the
+// folder and the file the system refused.
 TEST_F(Download, ARenameFailingAtAnyStepKeepsEveryOldResultAndTheNewOnesBesideThem) {
   // The journal's rename, the three old files aside, the three new ones in.
   const char* failing[] = {"p.Bdsp", "p.Bdsp", "p.Bstr", "p.log", "p.Bdsp", "p.Bstr", "p.log"};
