@@ -89,21 +89,21 @@ class FileGroup {
   // folder that cannot be listed, which leaves its spelling on disk unknown
   // (the system's reason). `precondition`, when given, runs once the
   // journal keeps other committers off and the plan holds, before anything
-  // moves; when it answers false the commit removes its journal and fails
-  // with precondition_failed() (last_error as `precondition` left it).
-  // Result: -1 every new file is in place; otherwise the index (in the
+  // moves; when it answers false the commit removes its journal and
+  // returns 0 with precondition_failed() (last_error as `precondition` left
+  // it). Result: -1 every new file is in place; otherwise the index (in the
   // order of stage) of the file that could not be put in place (the first
   // file's when the folder failed the group as a whole: the journal, a
-  // sync, another process committing the group past the wait, EBUSY; and
-  // when the precondition failed), with a reason in last_error; every old
-  // file is then as it was and every staged file holds its bytes under its
-  // staged name, until the group is destroyed (or, when even putting them
-  // back failed, the journal stays for the next tidy_file_group). A journal
-  // of another commit found in place is waited for while its committer
-  // runs, settled as tidy_file_group does when nobody holds it, and the
-  // commit then plans anew. Memory running out before every new file is in
-  // place throws std::bad_alloc with the files as on any failure; once they
-  // are all in place nothing fails the commit.
+  // sync, another process committing the group past the wait, EBUSY), with
+  // a reason in last_error. After any failure every old file is as it was
+  // and every staged file holds its bytes under its staged name, until the
+  // group is destroyed (or, when even putting them back failed, the journal
+  // stays for the next tidy_file_group). A journal of another commit found
+  // in place is waited for while its committer runs, settled as
+  // tidy_file_group does when nobody holds it, and the commit then plans
+  // anew. Memory running out before every new file is in place throws
+  // std::bad_alloc with the files as on any failure; once they are all in
+  // place nothing fails the commit.
   int commit(const std::function<bool()>& precondition = nullptr);
 
   // The last commit failed because another process was committing the
