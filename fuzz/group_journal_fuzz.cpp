@@ -8,14 +8,10 @@
 // one's header, "." and six letters, with its journal, its reserved name
 // and an old file its commit kept aside (named after ".a.sys.backup", a
 // reserved name of "a.sys", as well).
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 
 #include "fuzz_folder_files.h"
@@ -24,19 +20,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using qv::fuzz::files_under;
 using qv::fuzz::read_bytes;
 using Files = qv::fuzz::FolderFiles;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fs::path root = fs::temp_directory_path() / ("qv_fuzz_journal_" + std::to_string(::getpid()));
-  const fs::path group = root / "p";
-  fs::remove_all(root);
-  fs::create_directories(group);
-  std::ofstream(root / "victim") << "victim";
+  const qv::fuzz::ScratchFolder scratch("qv_fuzz_journal");
+  const std::filesystem::path group = scratch.folder();
   const Files own = {{"a.sys", "header"},
                      {"a.set", "settings"},
                      {".a.sys.k3J9aQ", ""},
@@ -57,16 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   before[".a.sys.journal"] = read_bytes(group / ".a.sys.journal");
 
   const int result = qv::tidy_file_group((group / "a.sys").string());
-  if (result == 0 || read_bytes(root / "victim") != "victim" || std::distance(fs::directory_iterator(root), {}) != 2)
-    std::abort();
-  const Files after = files_under(group);
+  if (result == 0 || !scratch.outside_untouched()) std::abort();
+  const Files after = qv::fuzz::files_under(group);
   if (result < 0 && qv::last_error_number() == 0 && after != before) std::abort();
   for (const auto& [name, bytes] : not_own)
     if (!after.contains(name) || after.at(name) != bytes) std::abort();
-  std::set<std::string> contents;
-  for (const auto& [name, bytes] : before) contents.insert(bytes);
-  for (const auto& [name, bytes] : after)
-    if (!contents.count(bytes)) std::abort();
-  fs::remove_all(root);
+  if (!qv::fuzz::holds_only_bytes_of(before, after)) std::abort();
   return 0;
 }
