@@ -43,7 +43,7 @@ std::vector<Result> results_of(const RunnerState& s) {
 // until the group is in place; anything else is copied.
 bool stage(const Result& result, const std::string& staged) {
   const std::string source = qv::resolve_path(*result.source);
-  return (result.moved && qv::link_file(source, staged)) || qv::copy_file(source, staged) == 1;
+  return (result.moved ? qv::link_or_copy_file(source, staged) : qv::copy_file(source, staged)) == 1;
 }
 
 // Puts `results` into the project as one group, once an earlier write of

@@ -147,6 +147,10 @@ int copy_file(const std::string& from, const std::string& to) {
   return copy_through(from, to, LineEnds::AsTheyAre);
 }
 
+int link_or_copy_file(const std::string& from, const std::string& to) {
+  return link_file(from, to) ? 1 : copy_file(from, to);
+}
+
 int copy_component(const std::string& project_a, const std::string& project_b, std::string_view ext) {
   std::string a, b;
   if (!component_path(project_a, ext, a) || !component_path(project_b, ext, b)) return -1;

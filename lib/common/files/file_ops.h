@@ -33,6 +33,11 @@ int component_exists(const std::string& project, std::string_view ext);
 // be read, the destination cannot be written, or both name one file.
 int copy_file(const std::string& from, const std::string& to);
 
+// Gives the new file `to` the bytes of `from`: a further name of the same
+// file where the file system allows one (no bytes copied, and `from` may go
+// afterwards without them), else a copy as copy_file makes. 1 or -1.
+int link_or_copy_file(const std::string& from, const std::string& to);
+
 // Copies project A's component of this extension to project B's. 1, or -1
 // when a path cannot be built or the copy fails.
 int copy_component(const std::string& project_a, const std::string& project_b, std::string_view ext);

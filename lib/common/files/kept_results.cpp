@@ -70,15 +70,6 @@ int32_t result_index(std::string_view extension) {
   return found == kResultExtensions.end() ? -1 : static_cast<int32_t>(found - kResultExtensions.begin());
 }
 
-// Gives the kept file `target` the bytes of `source`: a second name of a
-// source that goes anyway, where both lie on one file system; a copy of
-// anything else, so that a source that stays can change without touching
-// what was kept.
-bool take_into(const std::string& source, bool move, const std::string& target) {
-  if (move && same_file_system(source, target) && link_file(source, target)) return true;
-  return copy_file(source, target) == 1;
-}
-
 // Removes what a keep or a placing made in `folder`, the record first (the
 // set is gone with it), then the files the record names, then the folder
 // when nothing else is inside. The reason of an earlier failure stays.
@@ -130,7 +121,9 @@ std::optional<std::string> keep_results(const std::string& sys_path, const std::
     const ResultToKeep& result = *sources[i].second;
     const std::string source = resolve_path(result.source);
     const std::string target = join_path(*kept, kept_file_name(record, record.files[i]));
-    const bool taken = take_into(source, result.move, target);
+    // A source that stays is copied: it may change without touching what
+    // was kept.
+    const bool taken = (result.move ? link_or_copy_file(source, target) : copy_file(source, target)) == 1;
     const std::optional<FileStatus> status = taken ? link_status(target) : std::nullopt;
     if (!status || !sync_file_to_disk(target)) {
       remove_kept_files(*kept, record, taken ? i + 1 : i);
@@ -203,7 +196,7 @@ Placing place_kept_results(const std::string& sys_path, const KeptResults& kept)
       return Placing::failed;
     }
     const std::string staged = group.stage(target, extension);
-    if (!link_file(source, staged) && copy_file(source, staged) != 1) return Placing::failed;
+    if (link_or_copy_file(source, staged) != 1) return Placing::failed;
   }
   // Compared again once the commit's journal keeps other writers off: a
   // write of the project until that moment wins over the set.
