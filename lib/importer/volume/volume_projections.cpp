@@ -166,11 +166,7 @@ void fold_slab_bands(const VolumeSizeData& size, const int16_t* volume, const Vo
   try {
     std::vector<std::unique_ptr<int16_t[]>> own_planes(bands);  // band 0 folds into images[2]
     for (int b = 1; b < bands; ++b) {
-      own_planes[b].reset(new (std::nothrow) int16_t[plane_z]);
-      if (!own_planes[b]) {
-        fold_whole_box();
-        return;
-      }
+      own_planes[b] = std::make_unique_for_overwrite<int16_t[]>(plane_z);
       std::fill(own_planes[b].get(), own_planes[b].get() + plane_z, kLowest16);
     }
     run_chunks(box.extent(2), bands, [&](int band, int64_t begin, int64_t end) {
