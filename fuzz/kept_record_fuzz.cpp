@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "common/files/kept_results.h"
+#include "project/kept/kept_results.h"
 #include "fuzz_folder_files.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "common/language/localize.h"
 #include "common/language/system_reasons.h"
 #include "common/programs/end_codes.h"
+#include "project/kept/kept_messages.h"
 #include "project/status_patterns.h"
 
 namespace jobdeck {

@@ -11,7 +11,7 @@
 #include "platform/files/file_group.h"
 #include "platform/files/files.h"
 #include "platform/last_error.h"
-#include "project/kept_results_watch.h"
+#include "project/kept/kept_results_watch.h"
 
 namespace jobdeck {
 namespace {

@@ -4,12 +4,12 @@
 // (platform/files/file_group.h). The project holds this run's results or,
 // after any failure, the earlier ones, whole. Results that cannot be put in
 // place are never thrown away: they are kept beside the project
-// (common/files/kept_results.h), to be put in place later.
+// (project/kept/kept_results.h), to be put in place later.
 #pragma once
 
 #include <string>
 
-#include "common/files/kept_record.h"
+#include "project/kept/kept_record.h"
 #include "jobdeck/runner_state.h"
 
 namespace jobdeck {

@@ -14,7 +14,7 @@
 #include "common/programs/progress_line_assembler.h"
 #include "platform/child_process.h"
 #include "platform/files/file_group.h"
-#include "project/kept_results_watch.h"
+#include "project/kept/kept_results_watch.h"
 #include "project/solver/analysis_records.h"
 
 namespace jobdeck {

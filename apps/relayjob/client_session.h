@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/files/file_group.h"
-#include "project/kept_results_watch.h"
+#include "project/kept/kept_results_watch.h"
 #include "relayjob/project_queue.h"
 #include "relayjob/relay_connection.h"
 #include "relayjob/wire_lines.h"

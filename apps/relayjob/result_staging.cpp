@@ -8,7 +8,7 @@
 #include "common/files/project_settle.h"
 #include "platform/files/files.h"
 #include "platform/last_error.h"
-#include "project/kept_results_watch.h"
+#include "project/kept/kept_results_watch.h"
 #include "project/results/bdsp_file.h"
 #include "project/results/bstr_file.h"
 #include "project/solver/solver_workfolder.h"

@@ -10,7 +10,7 @@
 // program's write of the project, met at either step, is waited for. Results
 // that arrived whole but cannot be put in place are never thrown away, the
 // server having forgotten the job: they are kept beside the project
-// (common/files/kept_results.h) and put in place later.
+// (project/kept/kept_results.h) and put in place later.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/files/kept_results.h"
+#include "project/kept/kept_results.h"
 #include "platform/files/file_group.h"
 #include "relayjob/wire_view.h"
 

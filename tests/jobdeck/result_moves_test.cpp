@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "common/files/kept_results.h"
+#include "project/kept/kept_results.h"
 #include "common/files/project_settle.h"
 #include "runner_fixture.h"
 #include "support/file_size_limit.h"

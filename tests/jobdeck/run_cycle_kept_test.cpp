@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "common/files/kept_results.h"
+#include "project/kept/kept_results.h"
 #include "run_cycle_fixture.h"
 #include "support/kept_folders.h"
 #include "support/other_commit.h"

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/files/project_settle.h"
+#include "project/kept/kept_messages.h"
 #include "platform/files/file_group.h"
 #include "platform/files/files.h"
 #include "platform/files/held_files.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/files/kept_record.h"
+#include "project/kept/kept_record.h"
 #include "support/temp_folder.h"
 
 namespace qv::test {

@@ -1,7 +1,7 @@
 // Kept results put in place by the programs' watch: the newest set of a
 // project first, the project's status then brought up to date as the run
 // or the fetch would have, and a set left or failing said once.
-#include "project/kept_results_watch.h"
+#include "project/kept/kept_results_watch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "project/kept_results_watch.h"
+#include "project/kept/kept_results_watch.h"
 
 #include "common/files/paths.h"
 #include "common/files/project_settle.h"

@@ -2,7 +2,7 @@
 // name and making, the record read as outside input, the sets found again
 // from the folder alone, and the placing that never replaces newer results
 // and removes only what the keep made.
-#include "common/files/kept_results.h"
+#include "project/kept/kept_results.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <functional>
 
-#include "common/files/kept_record.h"
+#include "project/kept/kept_record.h"
 #include "platform/last_error.h"
 #include "support/file_size_limit.h"
 #include "support/kept_folders.h"

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/files/kept_record.h"
+#include "project/kept/kept_record.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "common/files/kept_results.h"
+#include "project/kept/kept_results.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // What the programs that receive results do with those they cannot put into
-// their project (common/files/kept_results.h), in words for the user: they
+// their project (project/kept/kept_results.h), in words for the user: they
 // keep them with a message that says where and why, and put them in place
 // later, the newest set of a project first, bringing the project's status up
 // to date as the placing in its own time would have. A set that cannot be
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/files/kept_results.h"
+#include "project/kept/kept_messages.h"
+#include "project/kept/kept_results.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "common/files/kept_record.h"
+#include "project/kept/kept_record.h"
 
 #include "common/files/paths.h"
 #include "platform/files/binary_io.h"
