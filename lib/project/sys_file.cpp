@@ -144,6 +144,14 @@ int mark_project_all_done(const std::string& project) {
   });
 }
 
+bool apply_solved_marks(SysData& sys, SetData& set, bool restart_present) {
+  const bool keep = set.keep_restart == 1 && restart_present;
+  for (int component : {COMP_BDSP, COMP_BSTR, COMP_LOG}) sys.status[component] = 1;
+  sys.status[COMP_RST] = keep ? 1 : 0;
+  set.ready_flag = 0;
+  return keep;
+}
+
 int mark_project_solved(const std::string& project) {
   std::string rst, sol, shl;
   if (replace_extension(project, kExtRst, rst) != 1 || replace_extension(project, kExtSol, sol) != 1 ||
@@ -151,17 +159,11 @@ int mark_project_solved(const std::string& project) {
     return -1;
   ProjectStatus s;
   if (load_status(project, s) != 1) return -1;
-  const bool keep_restart = s.set.keep_restart == 1;
-  const bool restart_present = file_exists(rst) == 1;
-  for (int component : {COMP_BDSP, COMP_BSTR, COMP_LOG}) s.sys.status[component] = 1;
-  s.sys.status[COMP_RST] = keep_restart && restart_present ? 1 : 0;
+  const bool keep = apply_solved_marks(s.sys, s.set, file_exists(rst) == 1);
   if (store_status(s) != 1) return -1;
   // Only once the header says so are the restart files let go.
-  if (!keep_restart) delete_file(rst);
-  if (!keep_restart || !restart_present) {
-    delete_file(sol);
-    delete_file(shl);
-  }
+  if (!keep)
+    for (const std::string* path : {&rst, &sol, &shl}) delete_file(*path);
   return 1;
 }
 

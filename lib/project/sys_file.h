@@ -12,6 +12,8 @@
 
 namespace qv {
 
+struct SetData;
+
 // Indices of the component-status values. Each is 0 when the component is
 // absent and 1 when present, except COMP_GEOM: 0 absent, 1 mesh only (model
 // flag 0), 2 model present. Indices 15-17 are unused and stay 0. ".sol" and
@@ -78,13 +80,20 @@ int refresh_sys_flags(const std::string& path, SysData& data);
 int mark_project_meshed(const std::string& project);
 // mark_project_modelled: COMP_GEOM = 2.
 int mark_project_modelled(const std::string& project);
-// mark_project_solved: COMP_BDSP, COMP_BSTR, COMP_LOG = 1, and the restart
-// rule: with keep_restart 1 and a ".rst" present COMP_RST = 1 and the restart
-// files stay; with keep_restart 1 and no ".rst" COMP_RST = 0 and ".sol" and
-// ".shl" are deleted; otherwise COMP_RST = 0 and ".rst", ".sol" and ".shl" are
-// deleted. The deletions follow the two writes and their results are not
-// checked, so a failed update never loses a restart file.
+// mark_project_solved: the marks of apply_solved_marks, with a restart file
+// present when the project has a ".rst"; the restart files the marks let go
+// (".rst", ".sol" and ".shl") are deleted after the two writes, and their
+// results are not checked, so a failed update never loses a restart file.
 int mark_project_solved(const std::string& project);
+
+// The marks of a finished analysis on a project's header and settings in
+// memory: COMP_BDSP, COMP_BSTR, COMP_LOG = 1, the settings' ready_flag
+// cleared, and the restart rule: with keep_restart 1 and a restart file
+// present (`restart_present`) COMP_RST = 1 and the restart files stay;
+// otherwise COMP_RST = 0 and they go (with keep_restart 1 there is no
+// ".rst" then, only its companions ".sol" and ".shl"). True when the
+// restart files stay.
+bool apply_solved_marks(SysData& sys, SetData& set, bool restart_present);
 // mark_project_all_done: COMP_GEOM = 2; COMP_PROP, COMP_BDSP, COMP_BSTR,
 // COMP_LOG = 1.
 int mark_project_all_done(const std::string& project);

@@ -1,9 +1,11 @@
 #include "common/files/file_ops.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "common/files/paths.h"
 #include "platform/files/atomic_file.h"
@@ -149,6 +151,20 @@ int copy_file(const std::string& from, const std::string& to) {
 
 int link_or_copy_file(const std::string& from, const std::string& to) {
   return link_file(from, to) ? 1 : copy_file(from, to);
+}
+
+bool same_bytes(const std::string& a, const std::string& b) {
+  if (same_file(a, b)) return true;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_a(open_regular_file(a), std::fclose);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_b(open_regular_file(b), std::fclose);
+  const std::optional<FileStatus> status_a = file_status(a), status_b = file_status(b);
+  if (!file_a || !file_b || !status_a || !status_b || status_a->size != status_b->size) return false;
+  char block_a[16384], block_b[16384];
+  for (;;) {
+    const std::size_t got = std::fread(block_a, 1, sizeof block_a, file_a.get());
+    if (std::fread(block_b, 1, got, file_b.get()) != got || std::memcmp(block_a, block_b, got) != 0) return false;
+    if (got < sizeof block_a) return !std::ferror(file_a.get()) && std::fgetc(file_b.get()) == EOF;
+  }
 }
 
 int copy_component(const std::string& project_a, const std::string& project_b, std::string_view ext) {

@@ -38,6 +38,11 @@ int copy_file(const std::string& from, const std::string& to);
 // afterwards without them), else a copy as copy_file makes. 1 or -1.
 int link_or_copy_file(const std::string& from, const std::string& to);
 
+// True when `a` and `b` hold the same bytes: one file under two names, or
+// two regular files of one size whose bytes are equal. False when either
+// cannot be read.
+bool same_bytes(const std::string& a, const std::string& b);
+
 // Copies project A's component of this extension to project B's. 1, or -1
 // when a path cannot be built or the copy fails.
 int copy_component(const std::string& project_a, const std::string& project_b, std::string_view ext);

@@ -15,14 +15,15 @@ bool settle_project_files(const std::string& sys_path, const Localize& localize,
     case 0:
       problem = project_being_written_text(sys_path, localize, being_written);
       return false;
-    default: {
-      const int error_number = last_error_number();
-      problem = localize.Translate(kProjectWriteUnsettledText) + "\n" +
-                with_system_reason(file_group_journal(sys_path), error_number, localize) + "\n" +
-                localize.Translate(error_number == 0 ? kUnsettledJournalText : kUnsettledRetryText);
+    default:
+      problem = project_unsettled_text(file_group_journal(sys_path), last_error_number(), localize);
       return false;
-    }
   }
+}
+
+std::string project_unsettled_text(const std::string& journal, int error_number, const Localize& localize) {
+  return localize.Translate(kProjectWriteUnsettledText) + "\n" + with_system_reason(journal, error_number, localize) +
+         "\n" + localize.Translate(error_number == 0 ? kUnsettledJournalText : kUnsettledRetryText);
 }
 
 std::string project_being_written_text(const std::string& sys_path, const Localize& localize,

@@ -52,6 +52,11 @@ inline constexpr MessagePair kProjectSettleMessages[] = {
 bool settle_project_files(const std::string& sys_path, const Localize& localize, std::string& problem,
                           const GroupWait& wait = {}, std::string_view being_written = kProjectBeingWrittenText);
 
+// The text of an interrupted write of a project that could not be settled:
+// its journal with the system's reason for `error_number` (0: the journal
+// cannot be read), and what the user can do.
+std::string project_unsettled_text(const std::string& journal, int error_number, const Localize& localize);
+
 // The text shown when another program writes the project whose ".sys" path
 // is `sys_path` for longer than a step waits: the notice `being_written`,
 // and the project on a second line.

@@ -247,13 +247,12 @@ int recover(const std::string& journal, std::string_view anchor_name, FolderName
 // waited for while its committer runs, as far as `budget` allows: 1 also
 // when none is there, 0 when one's committer still runs. Once all are
 // settled, the group's temporary files that nobody holds go too. The folder
-// is listed once, to find the journals in every spelling and the temporary
-// files; a wait looks at nothing but the journal, however many files lie
-// beside it and however long it lasts.
-int settle(const std::string& anchor, const WaitBudget& budget) {
+// as `present` lists it serves to find the journals in every spelling and
+// the temporary files; a wait looks at nothing but the journal, however
+// many files lie beside it and however long it lasts.
+int settle(const std::string& anchor, const WaitBudget& budget, FolderNames& present) {
   const std::string folder = split_path(anchor).first;
   const std::string anchor_name = name_of(anchor);
-  FolderNames present(folder);
   // Every journal of the anchor's name, whatever its case: earlier versions
   // named it after the anchor's own spelling.
   const std::string name = journal_name(anchor_name);
@@ -352,7 +351,8 @@ int FileGroup::commit(const std::function<bool()>& precondition) {
       const bool taken = last_error_number() == EEXIST;
       ::unlink(journal_file->path().c_str());
       if (!taken) return 0;
-      const int settled = settle(anchor_, budget);
+      FolderNames present(folder_);
+      const int settled = settle(anchor_, budget, present);
       if (settled == 0) return another_committer(journal + ": another process is committing these files");
       if (settled < 0) return 0;
       continue;
@@ -425,6 +425,13 @@ std::string file_group_journal(const std::string& anchor) {
   return resolve_path(join_path(split_path(anchor).first, journal_name(name_of(anchor))));
 }
 
-int tidy_file_group(const std::string& anchor, const GroupWait& wait) { return settle(anchor, WaitBudget(wait)); }
+int tidy_file_group(const std::string& anchor, const GroupWait& wait) {
+  FolderNames present(split_path(anchor).first);
+  return settle(anchor, WaitBudget(wait), present);
+}
+
+int tidy_file_group(const std::string& anchor, const GroupWait& wait, FolderNames& listing) {
+  return settle(anchor, WaitBudget(wait), listing);
+}
 
 }  // namespace qv

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/group_names.h"
 #include "platform/files/held_files.h"
 #include "platform/system.h"
 
@@ -152,5 +153,8 @@ std::string file_group_journal(const std::string& anchor);
 // everything is then left as it is, for a later attempt. The folder is
 // listed once, however long the wait.
 int tidy_file_group(const std::string& anchor, const GroupWait& wait = {});
+// The same with the folder as `listing` lists it, for a step that lists the
+// group's folder once; the new files an undo hands back join it.
+int tidy_file_group(const std::string& anchor, const GroupWait& wait, FolderNames& listing);
 
 }  // namespace qv

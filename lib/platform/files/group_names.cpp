@@ -74,6 +74,19 @@ bool FolderNames::has(std::string_view name) const {
   return folded_.contains(lower_case(name)) || ::lstat(join_path(folder_, name).c_str(), &st) == 0;
 }
 
+std::string FolderNames::path_of(std::string_view name) const {
+  struct stat st;
+  const std::string exact = join_path(folder_, name);
+  if (!entries_ || ::stat(exact.c_str(), &st) == 0) return exact;
+  const FolderEntry* match = nullptr;
+  for (const FolderEntry& entry : *entries_) {
+    if (!equals_ignoring_ascii_case(entry.name, name)) continue;
+    if (match) return exact;  // ambiguous: keep the exact spelling
+    match = &entry;
+  }
+  return match ? join_path(folder_, match->name) : exact;
+}
+
 void FolderNames::add(const std::string& name) {
   if (!entries_ || !folded_.insert(lower_case(name)).second) return;
   entries_->push_back({name, false, name.starts_with('.'), false});

@@ -39,6 +39,12 @@ class FolderNames {
 
   bool has(std::string_view name) const;
 
+  // The path of `name` in the folder as another program may have spelled
+  // it, as resolve_in_folder finds it, but from this listing: the exact
+  // name when it exists, else the one listed name that equals it without
+  // regard to case, else the exact name.
+  std::string path_of(std::string_view name) const;
+
   // Adds the name of a file the step itself has made in the folder since
   // the listing (none when the folder could not be listed).
   void add(const std::string& name);

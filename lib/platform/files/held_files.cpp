@@ -1,6 +1,7 @@
 #include "platform/files/held_files.h"
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +117,52 @@ HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
 }
 
 void HeldFile::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+HeldFolder HeldFolder::create(const std::string& path) {
+  HeldFolder held;
+  if (::mkdir(path.c_str(), 0777) != 0) {
+    set_last_error_from_errno("cannot create folder " + path);
+    return held;
+  }
+  held = take(path);
+  // A tidier took the new folder for abandoned: it is the tidier's to remove.
+  if (!held.is_open()) set_last_error("cannot create folder " + path + ": it was taken away", EEXIST);
+  return held;
+}
+
+HeldFolder HeldFolder::take(const std::string& path) {
+  HeldFolder held;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    set_last_error_from_errno("cannot open folder " + path);
+    return held;
+  }
+  if (hold_if_still_named(fd, path)) {
+    held.fd_ = fd;
+  } else {
+    set_last_error(path + " is in use", EWOULDBLOCK);
+    ::close(fd);
+  }
+  return held;
+}
+
+HeldFolder::~HeldFolder() { release(); }
+
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void HeldFolder::release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

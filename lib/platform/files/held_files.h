@@ -49,6 +49,35 @@ class HeldFile {
   std::string path_;
 };
 
+// A folder held as HeldFile holds a file: through an flock on a descriptor
+// of the folder, from the moment it is made until its maker lets go or
+// ends. A hidden folder that nobody holds was left by a process that died.
+class HeldFolder {
+ public:
+  // Holds nothing.
+  HeldFolder() = default;
+  // Creates the new folder `path` and holds it; is_open() is false when
+  // something has that name already or it cannot be made (a reason in
+  // last_error).
+  static HeldFolder create(const std::string& path);
+  // Holds the existing folder `path` when no running process holds it;
+  // is_open() is false when another one does (last_error_number()
+  // EWOULDBLOCK) or `path` names no folder (a link is none).
+  static HeldFolder take(const std::string& path);
+  ~HeldFolder();
+  HeldFolder(HeldFolder&& other) noexcept;
+  HeldFolder& operator=(HeldFolder&& other) noexcept;
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  // Lets go of the folder now; it stays where it is.
+  void release();
+
+ private:
+  int fd_ = -1;
+};
+
 // The reserved-name prefix of the temporary files of `target`: "." and its
 // name, "." ("dir/proj.sys" -> ".proj.sys.").
 std::string reserved_prefix(const std::string& target);

@@ -21,6 +21,21 @@ inline constexpr std::string_view kKeptResultsPlacedText = "保管していた�
 inline constexpr std::string_view kKeptResultsOlderText =
     "プロジェクトにより新しい結果があるため、保管した解析結果はそのまま残しました";
 inline constexpr std::string_view kKeptResultsNotPlacedText = "保管した解析結果をプロジェクトに置けませんでした";
+// Results whose project changed after they were handed over: kept at once
+// (after a submission, after the start of a run), left by a later look.
+inline constexpr std::string_view kChangedAfterSubmissionText =
+    "解析の依頼後にプロジェクトが変更されたため、解析結果を次のフォルダに保管しました";
+inline constexpr std::string_view kChangedAfterAnalysisText =
+    "解析の開始後にプロジェクトが変更されたため、解析結果を次のフォルダに保管しました";
+inline constexpr std::string_view kKeptModelChangedText =
+    "プロジェクトが解析したときのモデルと同じであることを確かめられないため、保管した解析結果はそのまま残しました";
+// What the user does with a folder of results left to them.
+inline constexpr std::string_view kKeptFolderIsYoursText =
+    "このフォルダは以前の解析の結果です。不要なら削除し、必要ならプロジェクトに手で写してください";
+// Results that came whole but could not be kept: left in a folder as they are.
+inline constexpr std::string_view kResultsLeftInText = "受け取った解析結果を次のフォルダにそのまま残しました";
+// A kept file that is there but not as it was kept.
+inline constexpr std::string_view kKeptFileChangedText = "保管したときとファイルが異なります";
 
 // The texts above with their English twins, for the message tables of the
 // programs that keep results.
@@ -31,6 +46,16 @@ inline constexpr MessagePair kKeptResultsMessages[] = {
     {kKeptResultsPlacedText, "The kept results were put into the project."},
     {kKeptResultsOlderText, "The project holds newer results: the kept results were left where they are."},
     {kKeptResultsNotPlacedText, "The kept results could not be put into the project."},
+    {kChangedAfterSubmissionText, "The project changed after it was submitted: the results were kept in this folder:"},
+    {kChangedAfterAnalysisText, "The project changed after its analysis began: the results were kept in this folder:"},
+    {kKeptModelChangedText,
+     "The project cannot be confirmed to be the model these results were computed from: the kept results were "
+     "left where they are."},
+    {kKeptFolderIsYoursText,
+     "This folder holds the results of an earlier analysis and is left to you: delete it, or copy the results "
+     "into the project by hand."},
+    {kResultsLeftInText, "The results received were left as they are in this folder:"},
+    {kKeptFileChangedText, "The file is not as it was kept."},
 };
 
 }  // namespace qv

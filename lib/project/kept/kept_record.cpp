@@ -1,5 +1,7 @@
 #include "project/kept/kept_record.h"
 
+#include <algorithm>
+
 #include "common/files/paths.h"
 #include "platform/files/binary_io.h"
 #include "platform/files/files.h"
@@ -7,7 +9,8 @@
 namespace qv {
 namespace {
 
-constexpr char kMagic[] = "QVKEPT1";
+constexpr char kMagic[] = "QVKEPT2";
+constexpr char kMagicWithoutModel[] = "QVKEPT1";
 constexpr std::size_t kMagicBytes = 8;
 // Longest name a file system gives one file.
 constexpr int32_t kMaxNameBytes = 255;
@@ -27,7 +30,7 @@ std::string kept_file_name(const KeptRecord& record, const KeptRecord::File& fil
 
 bool write_kept_record(const std::string& path, const KeptRecord& record) {
   return write_binary_file(path, [&](BinaryWriter& out) {
-    out.magic(kMagic, kMagicBytes);
+    out.magic(record.model ? kMagic : kMagicWithoutModel, kMagicBytes);
     out.i64(record.kept_ns);
     out.i32(static_cast<int32_t>(record.project_name.size()));
     out.bytes(record.project_name.data(), record.project_name.size());
@@ -38,14 +41,8 @@ bool write_kept_record(const std::string& path, const KeptRecord& record) {
       out.i32(file.result);
       out.i64(file.size);
     }
-    for (const std::optional<FileIdentity>& held : record.held) {
-      const FileIdentity identity = held.value_or(FileIdentity{});
-      out.i32(held ? 1 : 0);
-      out.i64(static_cast<int64_t>(identity.device));
-      out.i64(static_cast<int64_t>(identity.inode));
-      out.i64(identity.size);
-      out.i64(identity.modified_ns);
-    }
+    for (const std::optional<FileIdentity>& held : record.held) write_file_identity(out, held);
+    if (record.model) write_model_stamp(out, *record.model);
   });
 }
 
@@ -53,7 +50,11 @@ std::optional<KeptRecord> read_kept_record(const std::string& path) {
   const std::optional<FileStatus> status = link_status(path);
   if (!status || !status->is_regular) return std::nullopt;
   BinaryReader in(path);
-  if (!in.is_open() || !in.magic(kMagic, kMagicBytes, kMagicBytes)) return std::nullopt;
+  if (!in.is_open()) return std::nullopt;
+  char magic[kMagicBytes];
+  in.bytes(magic, kMagicBytes);
+  const bool with_model = std::equal(magic, magic + kMagicBytes, kMagic);
+  if (!with_model && !std::equal(magic, magic + kMagicBytes, kMagicWithoutModel)) return std::nullopt;
   KeptRecord record;
   record.kept_ns = in.i64();
   const int32_t name_bytes = in.i32();
@@ -77,18 +78,9 @@ std::optional<KeptRecord> read_kept_record(const std::string& path) {
     lowest = file.result + 1;
     record.files.push_back(file);
   }
-  for (std::optional<FileIdentity>& held : record.held) {
-    const int32_t present = in.i32();
-    FileIdentity identity;
-    identity.device = static_cast<uint64_t>(in.i64());
-    identity.inode = static_cast<uint64_t>(in.i64());
-    identity.size = in.i64();
-    identity.modified_ns = in.i64();
-    if (present == 1)
-      held = identity;
-    else if (present != 0 || identity != FileIdentity{})
-      return std::nullopt;
-  }
+  for (std::optional<FileIdentity>& held : record.held)
+    if (!read_file_identity(in, held)) return std::nullopt;
+  if (with_model && !read_model_stamp(in, record.model.emplace())) return std::nullopt;
   if (!in.ok() || in.remaining() != 0) return std::nullopt;
   for (const KeptRecord::File& file : record.files)
     if (!plain_name(kept_file_name(record, file))) return std::nullopt;

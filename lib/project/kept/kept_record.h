@@ -1,17 +1,19 @@
 // The record of one set of kept results (kept_results.h): the project it
 // belongs to, when it was kept, which results it holds, which results the
-// project held at that moment, and what the program does once the set is
-// in place. It lies in the kept folder beside the results under a name no
+// project held at that moment, the model the results were computed from
+// (model_stamp.h), and the status the project takes with them. It lies in the kept folder beside the results under a name no
 // result has, and is read as outside input: whatever lies under its name is
 // checked field by field and refused whole when anything is off.
 //
-// Layout, little-endian: the magic "QVKEPT1" (8 bytes), int64 time kept
+// Layout, little-endian: the magic "QVKEPT2" (8 bytes), int64 time kept
 // (nanoseconds since the epoch), int32 byte count and the bytes of the
 // project's ".sys" name, int32 mark-solved flag (0 or 1), int32 partial-
 // result value (-1 none, 0 or 1), int32 count of kept results (1 to 6),
 // each an int32 index into kResultExtensions (rising) and its int64 size,
 // then for every result of kResultExtensions an int32 presence flag (0 or
-// 1) with int64 device, inode, size and modification time (0 when absent).
+// 1) with int64 device, inode, size and modification time (0 when absent),
+// then the model stamp. A record of the earlier layout "QVKEPT1", the same
+// without the model, still reads: its model is unknown.
 #pragma once
 
 #include <array>
@@ -23,6 +25,7 @@
 
 #include "common/component_names.h"
 #include "platform/files/file_identity.h"
+#include "project/kept/model_stamp.h"
 
 namespace qv {
 
@@ -37,8 +40,8 @@ inline constexpr std::array<std::string_view, 6> kResultExtensions = {kExtBdsp, 
 // identity, or nothing.
 using HeldResults = std::array<std::optional<FileIdentity>, kResultExtensions.size()>;
 
-// What the program does once a kept set is in place: mark the project
-// solved, and set the partial-result flag of its settings (-1 leaves it).
+// The status a kept set gives its project with its results: marked solved,
+// and the partial-result flag of its settings set (-1 leaves it).
 struct AfterPlacing {
   bool mark_solved = false;
   int32_t partial_result = -1;
@@ -58,6 +61,9 @@ struct KeptRecord {
   AfterPlacing after;
   std::vector<File> files;
   HeldResults held;
+  // The model the results were computed from; nothing for a record of the
+  // earlier layout, which did not say.
+  std::optional<ModelStamp> model;
   bool operator==(const KeptRecord&) const = default;
 };
 

@@ -1,29 +1,34 @@
 #include "project/kept/kept_results.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <utility>
 
 #include "common/files/file_ops.h"
 #include "common/files/paths.h"
-#include "platform/files/file_group.h"
 #include "platform/files/files.h"
+#include "platform/files/group_names.h"
 #include "platform/last_error.h"
 
 namespace qv {
 namespace {
 
 constexpr std::string_view kKeptMark = "_kept_";
+// What follows a hidden set's name: one being made, one given up.
+constexpr std::string_view kMakingMark = ".qvnew-";
+constexpr std::string_view kGivenUpMark = ".qvgone-";
+constexpr std::size_t kUniqueChars = 6;
 // Bytes of the project's name that a kept folder's name takes at most,
-// leaving room for the time and a number within a name's 255 bytes.
+// leaving room for the time, a number and the hidden marks within a
+// name's 255 bytes.
 constexpr std::size_t kMaxNameStemBytes = 200;
-// Folder names one keep tries before it gives up.
+// Names one step tries before it gives up.
 constexpr int kNameAttempts = 100;
-// Placing never waits for another program's write: it is tried again later.
-const GroupWait kNoWait{0};
 
 std::string absolute_folder(const std::string& folder) {
   return std::filesystem::absolute(folder.empty() ? "." : folder).lexically_normal().string();
@@ -44,24 +49,41 @@ std::string kept_folder_prefix(const std::string& sys_name) {
   return stem + std::string(kKeptMark);
 }
 
-// "<prefix>yyyymmdd_hhmmss", and "_<attempt>" from the second attempt on.
-std::string kept_folder_name(const std::string& prefix, const std::tm& time, int attempt) {
+// "<prefix>yyyymmdd_hhmmss".
+std::string kept_folder_name(const std::string& prefix, const std::tm& time) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", time.tm_year + 1900, time.tm_mon + 1,
                 time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
-  return prefix + stamp + (attempt > 1 ? "_" + std::to_string(attempt) : std::string());
+  return prefix + stamp;
 }
 
-// Makes a folder of a name no entry of the project's folder has yet.
-std::optional<std::string> make_kept_folder(const std::string& project_folder, const std::string& sys_name,
-                                            const std::tm& time) {
-  const std::string prefix = kept_folder_prefix(sys_name);
-  for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
-    std::string folder = join_path(project_folder, kept_folder_name(prefix, time, attempt));
-    if (create_new_folder(folder)) return folder;
-    if (last_error_number() != EEXIST) break;
-  }
-  return std::nullopt;
+// `name` with "_<attempt>" from the second attempt on.
+std::string numbered(const std::string& name, int attempt) {
+  return attempt > 1 ? name + "_" + std::to_string(attempt) : name;
+}
+
+// The hidden name of the set folder `name` while it is made or given up:
+// "." + name + `mark` + six letters or digits.
+std::string hidden_name(const std::string& name, std::string_view mark) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+  std::string hidden = "." + name + std::string(mark);
+  for (std::size_t i = 0; i < kUniqueChars; ++i) hidden += kChars[pick(random)];
+  return hidden;
+}
+
+// True for the hidden name of a set folder of the project whose kept
+// folders begin with `prefix`.
+bool is_hidden_set_name(std::string_view name, const std::string& prefix) {
+  if (name.size() <= 1 + prefix.size() + kUniqueChars || name.front() != '.' ||
+      !equals_ignoring_ascii_case(name.substr(1, prefix.size()), prefix))
+    return false;
+  const std::string_view unique = name.substr(name.size() - kUniqueChars);
+  if (!std::all_of(unique.begin(), unique.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    return false;
+  const std::string_view rest = name.substr(0, name.size() - kUniqueChars);
+  return rest.ends_with(kMakingMark) || rest.ends_with(kGivenUpMark);
 }
 
 // The index of `extension` in kResultExtensions; -1 for none.
@@ -70,97 +92,174 @@ int32_t result_index(std::string_view extension) {
   return found == kResultExtensions.end() ? -1 : static_cast<int32_t>(found - kResultExtensions.begin());
 }
 
-// Removes what a keep or a placing made in `folder`, the record first (the
-// set is gone with it), then the files the record names, then the folder
-// when nothing else is inside. The reason of an earlier failure stays.
-void remove_kept_files(const std::string& folder, const KeptRecord& record, std::size_t file_count) {
+// True for a file a set of the project `sys_name` puts into its folder:
+// the record, a temporary file of it, or one of the project's results.
+bool is_set_file_name(const std::string& name, const std::string& sys_name) {
+  if (name == kKeptRecordName || !group_owner(name, kKeptRecordName).empty()) return true;
+  for (std::string_view extension : kResultExtensions) {
+    std::string result;
+    if (replace_extension(sys_name, extension, result) == 1 && equals_ignoring_ascii_case(name, result)) return true;
+  }
+  return false;
+}
+
+// Removes the files of a set of the project `sys_name` from `folder`, then
+// the folder when nothing else is inside. The reason of an earlier failure
+// stays.
+void remove_set_folder(const std::string& folder, const std::string& sys_name) {
   const std::string reason = last_error();
   const int error_number = last_error_number();
-  remove_file(join_path(folder, kKeptRecordName));
-  for (std::size_t i = 0; i < file_count; ++i) remove_file(join_path(folder, kept_file_name(record, record.files[i])));
+  if (const auto entries = list_folder(folder))
+    for (const FolderEntry& entry : *entries)
+      if (!entry.is_folder && is_set_file_name(entry.name, sys_name)) remove_file(join_path(folder, entry.name));
   remove_empty_folder(folder);
   set_last_error(reason, error_number);
 }
 
+// Renames the folder `from` to the first name that `name(attempt)` gives
+// and nothing has yet. The new path; nullopt (a reason in last_error)
+// when none could be taken.
+template <typename Name>
+std::optional<std::string> rename_to_free_name(const std::string& from, const std::string& parent, Name&& name) {
+  for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
+    std::string to = join_path(parent, name(attempt));
+    if (rename_no_replace(from, to)) return to;
+    if (last_error_number() != EEXIST) break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-HeldResults held_results(const std::string& sys_path) {
+HeldResults held_results(const std::string& sys_path, const FolderNames* listing) {
   HeldResults held;
   for (std::size_t i = 0; i < kResultExtensions.size(); ++i) {
     std::string path;
-    if (replace_extension(sys_path, kResultExtensions[i], path) == 1) held[i] = file_identity(resolve_path(path));
+    if (replace_extension(sys_path, kResultExtensions[i], path) != 1) continue;
+    held[i] = file_identity(listing ? listing->path_of(split_path(path).second) : resolve_path(path));
   }
   return held;
 }
 
-std::optional<std::string> keep_results(const std::string& sys_path, const std::vector<ResultToKeep>& results,
-                                        const HeldResults& held, const AfterPlacing& after, const std::tm& time) {
-  // The record names the results in the order of kResultExtensions.
-  std::vector<std::pair<int32_t, const ResultToKeep*>> sources;
-  for (const ResultToKeep& result : results) sources.emplace_back(result_index(result.extension), &result);
-  std::sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+KeptSetWriter::KeptSetWriter(const std::string& sys_path, const std::tm& time) : sys_path_(sys_path) {
   const auto [folder, sys_name] = split_path(sys_path);
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  KeptRecord record{sys_name, std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(), after, {}, held};
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (sources[i].first < 0 || (i > 0 && sources[i - 1].first == sources[i].first)) {
-      set_last_error(std::string(sources[i].second->extension) + " is no result to keep", EINVAL);
-      return std::nullopt;
-    }
-    record.files.push_back({sources[i].first, 0});
+  project_folder_ = absolute_folder(folder);
+  visible_name_ = kept_folder_name(kept_folder_prefix(sys_name), time);
+  record_.project_name = sys_name;
+  for (int attempt = 1; attempt <= kNameAttempts && !folder_.is_open(); ++attempt) {
+    path_ = join_path(project_folder_, hidden_name(visible_name_, kMakingMark));
+    folder_ = HeldFolder::create(path_);
+    if (!folder_.is_open() && last_error_number() != EEXIST) break;
   }
-  if (record.files.empty()) {
+}
+
+KeptSetWriter::~KeptSetWriter() {
+  if (is_open() && !done_) remove_set_folder(path_, record_.project_name);
+}
+
+std::string KeptSetWriter::file_path(std::string_view extension) {
+  const int32_t index = result_index(extension);
+  const auto known = [&](const KeptRecord::File& file) { return file.result == index; };
+  if (index >= 0 && std::none_of(record_.files.begin(), record_.files.end(), known))
+    record_.files.push_back({index, 0});
+  std::string name;
+  replace_extension(record_.project_name, extension, name);
+  return join_path(path_, name);
+}
+
+bool KeptSetWriter::take(const ResultToKeep& result) {
+  if (result_index(result.extension) < 0) {
+    set_last_error(std::string(result.extension) + " is no result to keep", EINVAL);
+    return false;
+  }
+  const std::string source = resolve_path(result.source);
+  const std::string target = file_path(result.extension);
+  // A source that stays is copied: it may change without touching the set.
+  if ((result.move ? link_or_copy_file(source, target) : copy_file(source, target)) != 1) return false;
+  if (result.move) moved_sources_.push_back(source);
+  return true;
+}
+
+std::optional<std::string> KeptSetWriter::commit(const std::optional<ModelStamp>& model, const AfterPlacing& after) {
+  if (!is_open() || done_) return std::nullopt;
+  if (record_.files.empty()) {
     set_last_error("no results to keep", EINVAL);
     return std::nullopt;
   }
-
-  const std::string project_folder = absolute_folder(folder);
-  const std::optional<std::string> kept = make_kept_folder(project_folder, sys_name, time);
-  if (!kept) return std::nullopt;
-  for (std::size_t i = 0; i < record.files.size(); ++i) {
-    const ResultToKeep& result = *sources[i].second;
-    const std::string source = resolve_path(result.source);
-    const std::string target = join_path(*kept, kept_file_name(record, record.files[i]));
-    // A source that stays is copied: it may change without touching what
-    // was kept.
-    const bool taken = (result.move ? link_or_copy_file(source, target) : copy_file(source, target)) == 1;
-    const std::optional<FileStatus> status = taken ? link_status(target) : std::nullopt;
-    if (!status || !sync_file_to_disk(target)) {
-      remove_kept_files(*kept, record, taken ? i + 1 : i);
+  std::sort(record_.files.begin(), record_.files.end(),
+            [](const KeptRecord::File& a, const KeptRecord::File& b) { return a.result < b.result; });
+  for (KeptRecord::File& file : record_.files) {
+    const std::string path = join_path(path_, kept_file_name(record_, file));
+    const std::optional<FileStatus> status = link_status(path);
+    if (!status || !status->is_regular) {
+      set_last_error(path + " is not there", ENOENT);
       return std::nullopt;
     }
-    record.files[i].size = status->size;
+    if (!sync_file_to_disk(path)) return std::nullopt;
+    file.size = status->size;
   }
-  if (!write_kept_record(join_path(*kept, kKeptRecordName), record) || !sync_folder(*kept) ||
-      !sync_folder(project_folder)) {
-    remove_kept_files(*kept, record, record.files.size());
-    return std::nullopt;
-  }
-  for (const auto& [index, result] : sources)
-    if (result->move) {
-      const std::string path = resolve_path(result->source);
-      if (remove_file(path) == 1) sync_folder(split_path(path).first);
-    }
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  record_.kept_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  record_.after = after;
+  record_.model = model;
+  record_.held = held_results(sys_path_);
+  if (!write_kept_record(join_path(path_, kKeptRecordName), record_) || !sync_folder(path_)) return std::nullopt;
+  std::optional<std::string> kept = make_visible();
+  if (!kept) return std::nullopt;
+  for (const std::string& source : moved_sources_)
+    if (remove_file(source) == 1) sync_folder(split_path(source).first);
   return kept;
 }
 
-std::vector<KeptResults> find_kept_results(const std::string& sys_path) {
-  const auto [folder, sys_name] = split_path(sys_path);
-  const std::string project_folder = absolute_folder(folder);
+std::optional<std::string> KeptSetWriter::reveal() {
+  if (!is_open() || done_) return std::nullopt;
+  return make_visible();
+}
+
+std::optional<std::string> KeptSetWriter::make_visible() {
+  std::optional<std::string> visible = rename_to_free_name(
+      path_, project_folder_, [&](int attempt) { return numbered(visible_name_, attempt); });
+  if (!visible) return std::nullopt;
+  done_ = true;
+  folder_.release();
+  // The set is there once its name is; should the project's folder not
+  // sync, it is there all the same.
+  sync_folder(project_folder_);
+  return visible;
+}
+
+std::optional<std::string> keep_results(const std::string& sys_path, const std::vector<ResultToKeep>& results,
+                                        const std::optional<ModelStamp>& model, const AfterPlacing& after, const std::tm& time) {
+  KeptSetWriter set(sys_path, time);
+  if (!set.is_open()) return std::nullopt;
+  for (const ResultToKeep& result : results)
+    if (!set.take(result)) return std::nullopt;
+  return set.commit(model, after);
+}
+
+std::vector<KeptResults> find_kept_results(const std::string& sys_path, const FolderNames& listing) {
+  const std::string sys_name = split_path(sys_path).second;
   const std::string prefix = kept_folder_prefix(sys_name);
   std::vector<KeptResults> sets;
-  const auto entries = list_folder(project_folder);
-  if (!entries) return sets;
-  for (const FolderEntry& entry : *entries) {
-    if (entry.hidden || entry.name.size() <= prefix.size() ||
+  if (!listing.entries()) return sets;
+  const std::string project_folder = absolute_folder(listing.folder());
+  for (const FolderEntry& entry : *listing.entries()) {
+    if (!entry.is_folder) continue;
+    std::string folder = join_path(project_folder, entry.name);
+    const std::optional<FileStatus> status = link_status(folder);
+    if (!status || !status->is_folder) continue;
+    if (entry.hidden) {
+      if (!is_hidden_set_name(entry.name, prefix)) continue;
+      const HeldFolder abandoned = HeldFolder::take(folder);
+      if (abandoned.is_open()) remove_set_folder(folder, sys_name);
+      continue;
+    }
+    if (entry.name.size() <= prefix.size() ||
         !equals_ignoring_ascii_case(std::string_view(entry.name).substr(0, prefix.size()), prefix))
       continue;
-    std::string kept = join_path(project_folder, entry.name);
-    const std::optional<FileStatus> status = link_status(kept);
-    if (!status || !status->is_folder) continue;
-    std::optional<KeptRecord> record = read_kept_record(join_path(kept, kKeptRecordName));
+    std::optional<KeptRecord> record = read_kept_record(join_path(folder, kKeptRecordName));
     if (record && equals_ignoring_ascii_case(record->project_name, sys_name))
-      sets.push_back({std::move(kept), std::move(*record)});
+      sets.push_back({std::move(folder), std::move(*record)});
   }
   std::sort(sets.begin(), sets.end(), [](const KeptResults& a, const KeptResults& b) {
     return std::pair(a.record.kept_ns, a.folder) < std::pair(b.record.kept_ns, b.folder);
@@ -168,44 +267,14 @@ std::vector<KeptResults> find_kept_results(const std::string& sys_path) {
   return sets;
 }
 
-Placing place_kept_results(const std::string& sys_path, const KeptResults& kept) {
-  switch (tidy_file_group(sys_path, kNoWait)) {
-    case 1: break;
-    case 0: return Placing::busy;
-    default: return Placing::failed;
-  }
-  if (!is_regular_file(resolve_path(sys_path))) {
-    set_last_error(sys_path + ": no such project", ENOENT);
-    return Placing::failed;
-  }
-  const auto unchanged = [&] { return held_results(sys_path) == kept.record.held; };
-  if (!unchanged()) return Placing::newer_in_project;
-  FileGroup group(sys_path, kNoWait);
-  if (!group.is_open()) return Placing::failed;
-  for (const KeptRecord::File& file : kept.record.files) {
-    const std::string_view extension = kResultExtensions[static_cast<std::size_t>(file.result)];
-    const std::string source = join_path(kept.folder, kept_file_name(kept.record, file));
-    const std::optional<FileStatus> status = link_status(source);
-    if (!status || !status->is_regular || status->size != file.size) {
-      set_last_error(source + " is not the file that was kept", status ? 0 : ENOENT);
-      return Placing::failed;
-    }
-    std::string target;
-    if (replace_extension(sys_path, extension, target) != 1) {
-      set_last_error(sys_path + ": the path is too long", ENAMETOOLONG);
-      return Placing::failed;
-    }
-    const std::string staged = group.stage(target, extension);
-    if (link_or_copy_file(source, staged) != 1) return Placing::failed;
-  }
-  // Compared again once the commit's journal keeps other writers off: a
-  // write of the project until that moment wins over the set.
-  if (group.commit(unchanged) >= 0) {
-    if (group.precondition_failed()) return Placing::newer_in_project;
-    return group.met_another_committer() ? Placing::busy : Placing::failed;
-  }
-  remove_kept_files(kept.folder, kept.record, kept.record.files.size());
-  return Placing::placed;
+bool discard_kept_results(const KeptResults& kept) {
+  const auto [parent, name] = split_path(kept.folder);
+  const std::optional<std::string> hidden =
+      rename_to_free_name(kept.folder, parent, [&](int) { return hidden_name(name, kGivenUpMark); });
+  if (!hidden) return false;
+  sync_folder(parent);
+  remove_set_folder(*hidden, kept.record.project_name);
+  return true;
 }
 
 }  // namespace qv

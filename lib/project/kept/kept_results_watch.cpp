@@ -5,81 +5,135 @@
 #include "common/language/localize.h"
 #include "common/language/system_reasons.h"
 #include "platform/files/files.h"
+#include "platform/files/group_names.h"
 #include "platform/last_error.h"
-#include "platform/system.h"
-#include "project/set_file.h"
-#include "project/sys_file.h"
+#include "project/kept/kept_watch_list.h"
 
 namespace qv {
 namespace {
 
-std::string placing_failure_text(const PlacingFailure& why, const Localize& localize) {
-  return why.another_program ? localize.Translate(kProjectWrittenNowText)
-                             : with_system_reason(why.where, why.error_number, localize);
+// Looks never wait for another program's write: they come again.
+const GroupWait kNoWait{0};
+
+// Why a placing did not put the set in place.
+std::string placing_failure_text(const PlacingOutcome& outcome, const Localize& localize) {
+  if (outcome.placing == Placing::busy) return localize.Translate(kProjectWrittenNowText);
+  if (outcome.unsettled) return project_unsettled_text(outcome.where, outcome.error_number, localize);
+  if (outcome.kept_file_changed) return outcome.where + ": " + localize.Translate(kKeptFileChangedText);
+  return with_system_reason(outcome.where, outcome.error_number, localize);
 }
 
-// The status a placing in its own time would have given the project.
-bool update_status(const std::string& sys_path, const AfterPlacing& after) {
-  std::string set_path;
-  const bool marked = !after.mark_solved || mark_project_solved(sys_path) == 1;
-  const bool flagged = after.partial_result < 0 || (replace_extension(sys_path, kExtSet, set_path) == 1 &&
-                                                    write_partial_result_flag(set_path, after.partial_result));
-  return marked && flagged;
+// A set left to the user: why, where, and what they can do with it.
+std::string left_text(std::string_view why, const std::string& folder, const Localize& localize) {
+  return localize.Translate(why) + "\n" + folder + "\n" + localize.Translate(kKeptFolderIsYoursText);
 }
+
+std::string_view left_reason(Placing placing) {
+  return placing == Placing::newer_in_project ? kKeptResultsOlderText : kKeptModelChangedText;
+}
+
+bool is_left(Placing placing) { return placing == Placing::newer_in_project || placing == Placing::model_changed; }
 
 }  // namespace
 
-KeepOutcome keep_handed_over_results(const std::string& sys_path, const std::vector<ResultToKeep>& results,
-                                     const HeldResults& held, const AfterPlacing& after, const PlacingFailure& why,
-                                     const Localize& localize) {
-  KeepOutcome outcome;
-  outcome.folder = keep_results(sys_path, results, held, after, local_time_now());
-  const std::string reason = placing_failure_text(why, localize);
-  if (outcome.folder)
-    outcome.text = localize.Translate(kResultsKeptText) + "\n" + *outcome.folder + "\n" + reason + "\n" +
-                   localize.Translate(kKeptPlacedLaterText);
-  else
-    outcome.text = localize.Translate(kResultsNotKeptText) + "\n" + reason + "\n" +
+KeptResultsWatch::KeptResultsWatch(std::string list_path) : list_path_(std::move(list_path)) {
+  if (list_path_.empty()) return;
+  // A list that cannot be read names no project: each is found again when
+  // it is chosen.
+  if (std::optional<std::set<std::string>> listed = read_watch_list(list_path_)) projects_ = std::move(*listed);
+}
+
+void KeptResultsWatch::save() const {
+  if (!list_path_.empty()) write_watch_list(list_path_, projects_);
+}
+
+void KeptResultsWatch::watch(const std::string& sys_path) {
+  if (projects_.insert(sys_path).second) save();
+}
+
+void KeptResultsWatch::note_left(const std::string& sys_path, const std::string& folder, const FolderNames* listing) {
+  left_[folder] = {file_identity(join_path(folder, kKeptRecordName)), held_results(sys_path, listing),
+                   model_stamp(sys_path, listing)};
+}
+
+HandoverOutcome KeptResultsWatch::hand_over(const std::string& sys_path, KeptSetWriter& set,
+                                            const std::optional<ModelStamp>& model, const AfterPlacing& after,
+                                            const GroupWait& wait, std::string_view changed_text, bool reveal,
+                                            const Localize& localize) {
+  HandoverOutcome outcome;
+  const std::optional<std::string> folder = set.commit(model, after);
+  if (!folder) {
+    outcome.end = HandoverOutcome::End::not_kept;
+    outcome.text = localize.Translate(kResultsNotKeptText) + "\n" +
                    with_system_reason(split_path(sys_path).first, last_error_number(), localize);
+    if (const std::optional<std::string> left = reveal ? set.reveal() : std::nullopt) {
+      outcome.folder = *left;
+      outcome.text += "\n" + left_text(kResultsLeftInText, *left, localize);
+    }
+    return outcome;
+  }
+  const PlacingOutcome placing = place_kept_results(sys_path, {*folder, set.record()}, wait);
+  if (placing.placing == Placing::placed) return outcome;
+  outcome.end = HandoverOutcome::End::kept;
+  outcome.folder = *folder;
+  if (is_left(placing.placing)) {
+    note_left(sys_path, *folder);
+    outcome.text = placing.placing == Placing::model_changed && model
+                       ? left_text(changed_text, *folder, localize)
+                       : left_text(left_reason(placing.placing), *folder, localize);
+    return outcome;
+  }
+  outcome.placed_later = true;
+  outcome.text = localize.Translate(kResultsKeptText) + "\n" + *folder + "\n" +
+                 placing_failure_text(placing, localize) + "\n" + localize.Translate(kKeptPlacedLaterText);
   return outcome;
 }
 
-void KeptResultsWatch::watch(const std::string& sys_path) { projects_.insert(sys_path); }
-
 std::vector<KeptNotice> KeptResultsWatch::place(const std::string& sys_path, const Localize& localize) {
-  const std::vector<KeptResults> sets = find_kept_results(sys_path);
+  FolderNames listing(split_path(sys_path).first);
+  const std::vector<KeptResults> sets = find_kept_results(sys_path, listing);
   std::vector<KeptNotice> notices;
   std::size_t remaining = sets.size();
-  // Once the newest is in, the project holds newer results than the others.
+  std::optional<Left> project_now;  // the project as this look finds it, once
   for (auto kept = sets.rbegin(); kept != sets.rend(); ++kept) {
-    const Placing placing = place_kept_results(sys_path, *kept);
-    if (placing == Placing::busy) break;
-    KeptNotice notice;
-    notice.project = sys_path;
-    notice.folder = kept->folder;
-    notice.mark_solved = kept->record.after.mark_solved;
-    if (placing == Placing::placed) {
+    const auto left = left_.find(kept->folder);
+    if (left != left_.end()) {
+      if (!project_now)
+        project_now = Left{std::nullopt, held_results(sys_path, &listing), model_stamp(sys_path, &listing)};
+      if (left->second.held == project_now->held && left->second.model == project_now->model &&
+          left->second.record == file_identity(join_path(kept->folder, kKeptRecordName)))
+        continue;
+    }
+    const PlacingOutcome placing = place_kept_results(sys_path, *kept, kNoWait, &listing);
+    if (placing.placing == Placing::busy) break;
+    KeptNotice notice{KeptNotice::Kind::placed, sys_path, kept->folder, kept->record.after.mark_solved, ""};
+    if (placing.placing == Placing::placed) {
       --remaining;
-      notice.status_updated = update_status(sys_path, kept->record.after);
+      left_.erase(kept->folder);
       notice.text = localize.Translate(kKeptResultsPlacedText) + "\n" + sys_path;
       notices.push_back(std::move(notice));
       continue;
     }
-    const bool failed = placing == Placing::failed;
+    if (is_left(placing.placing)) {
+      const bool told = left_.count(kept->folder) != 0;
+      note_left(sys_path, kept->folder, &listing);
+      if (!told) {
+        notice.kind = KeptNotice::Kind::left;
+        notice.text = left_text(left_reason(placing.placing), kept->folder, localize);
+        notices.push_back(std::move(notice));
+      }
+      continue;
+    }
     if (told_.insert(kept->folder).second) {
-      notice.kind = failed ? KeptNotice::Kind::not_placed : KeptNotice::Kind::left;
-      notice.text = failed ? localize.Translate(kKeptResultsNotPlacedText) + "\n" +
-                                 with_system_reason(kept->folder, last_error_number(), localize)
-                           : localize.Translate(kKeptResultsOlderText) + "\n" + kept->folder;
+      notice.kind = KeptNotice::Kind::not_placed;
+      notice.text = localize.Translate(kKeptResultsNotPlacedText) + "\n" + placing_failure_text(placing, localize);
       notices.push_back(std::move(notice));
     }
     // An older set never goes in while a newer one fails.
-    if (failed) break;
+    break;
   }
-  if (remaining > 0)
-    projects_.insert(sys_path);
-  else
-    projects_.erase(sys_path);
+  if (remaining == 0 && projects_.erase(sys_path) != 0) save();
+  if (remaining > 0) watch(sys_path);
   return notices;
 }
 

@@ -1,84 +1,113 @@
-// What the programs that receive results do with those they cannot put into
-// their project (project/kept/kept_results.h), in words for the user: they
-// keep them with a message that says where and why, and put them in place
-// later, the newest set of a project first, bringing the project's status up
-// to date as the placing in its own time would have. A set that cannot be
-// placed is said once a program run, not at every try.
+// What the programs that receive results do with them, in words for the
+// user. Results handed over are made into a kept set at once (custody,
+// kept_results.h) and put into their project from there (kept_placing.h):
+// at once, or by a later look, the newest set of a project first. The
+// projects that have sets are watched, in a list that the program's next
+// run reads too (kept_watch_list.h). A look lists the project's folder
+// once and never waits for another program. A set that cannot be placed is
+// told once a program run; a set left (the project holds newer results, or
+// is not the model the results were computed from) is told once and not
+// tried again until the project or the set changes.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "project/kept/kept_messages.h"
+#include "project/kept/kept_placing.h"
 #include "project/kept/kept_results.h"
 
 namespace qv {
 
 class Localize;
 
-// Why results could not be put in place: another program was writing the
-// project all the time the write waited, or the system refused a step on
-// `where` (its error number, 0 for none).
-struct PlacingFailure {
-  bool another_program = false;
-  std::string where;
-  int error_number = 0;
+// What became of results handed over.
+struct HandoverOutcome {
+  enum class End {
+    placed,    // in the project with their status
+    kept,      // in a kept set beside the project (`folder`)
+    not_kept,  // no set could be made
+  };
+  End end = End::placed;
+  // kept: the kept folder; not_kept: the folder the results were left in as
+  // they are, "" when they stay where they came from.
+  std::string folder;
+  // kept, not_kept: the message, in the language of the localize given.
+  std::string text;
+  // kept: the set will be tried again (not left to the user).
+  bool placed_later = false;
 };
 
-// What became of results that could not be put in place.
-struct KeepOutcome {
-  std::optional<std::string> folder;  // where they were kept
-  std::string text;                   // the message, in `localize`'s language
-};
-
-// Keeps `results` as keep_results does, at the local time. The text: that
-// they were kept, the folder, why they could not be put in place and that
-// they will be; or, when they could not be kept either, that, why not, and
-// the keep's own reason (on the project's folder).
-KeepOutcome keep_handed_over_results(const std::string& sys_path, const std::vector<ResultToKeep>& results,
-                                     const HeldResults& held, const AfterPlacing& after, const PlacingFailure& why,
-                                     const Localize& localize);
-
-// What a placing came to for one kept set.
+// What a look came to for one kept set.
 struct KeptNotice {
   enum class Kind {
-    placed,      // in the project; its status brought up to date
-    left,        // the project holds newer results: the set stays where it is
+    placed,      // in the project with its status
+    left,        // left to the user: newer results, or another model
     not_placed,  // the system refused a step: tried again later
   };
   Kind kind = Kind::placed;
   std::string project;  // the ".sys" path
   std::string folder;   // the kept folder
   bool mark_solved = false;
-  // placed: the project's header and settings were brought up to date.
-  bool status_updated = true;
   // The message, in the form's language: the head text and the project
-  // (placed) or the folder with the system's reason (not placed).
+  // (placed), or the folder with why.
   std::string text;
 };
 
 class KeptResultsWatch {
  public:
-  // The project `sys_path` has kept sets: place_watched() tries them.
+  // Watches the projects of the list file `list_path` and keeps the file up
+  // to date; with "" the list lives in memory only.
+  explicit KeptResultsWatch(std::string list_path = "");
+
+  // The project `sys_path` has, or is about to have, kept sets: looks try
+  // them. It is on the list file before this returns, where the file can be
+  // written.
   void watch(const std::string& sys_path);
   bool watches(const std::string& sys_path) const { return projects_.count(sys_path) != 0; }
 
-  // Places the kept sets found beside the project `sys_path`, the newest
-  // first: once one is in place the older ones are left as older. Another
+  // Makes the set that `set` holds (KeptSetWriter::commit, `model` the
+  // model the results were computed from, when known) and puts it into the
+  // project `sys_path`, waiting for another program's write as `wait` says.
+  // Kept: the message says where and why (another program, the system's
+  // reason, or `changed_text` when the project is not that model); not
+  // kept: why, and with `reveal` the folder the results were left in. The
+  // project must be watched before `set` is made.
+  HandoverOutcome hand_over(const std::string& sys_path, KeptSetWriter& set, const std::optional<ModelStamp>& model,
+                            const AfterPlacing& after, const GroupWait& wait, std::string_view changed_text,
+                            bool reveal, const Localize& localize);
+
+  // One look at the project `sys_path`: its kept sets placed, the newest
+  // first (once one is in place the older ones are left as older); another
   // program writing the project, or a set that fails, stops the walk until
-  // the next try. The project is watched while sets of it remain. The
-  // notices: every set placed, and every set left or failing that was not
-  // told of before.
+  // the next look. The project is watched while sets of it remain. The
+  // notices: every set placed, every set left or failing not told before.
   std::vector<KeptNotice> place(const std::string& sys_path, const Localize& localize);
 
   // place() for every watched project.
   std::vector<KeptNotice> place_watched(const Localize& localize);
 
  private:
+  // A set left, and what it and its project were then.
+  struct Left {
+    std::optional<FileIdentity> record;
+    HeldResults held;
+    ModelStamp model;
+    bool operator==(const Left&) const = default;
+  };
+
+  void save() const;
+  // Notes that the set in `folder` was left with the project as it is now.
+  void note_left(const std::string& sys_path, const std::string& folder, const FolderNames* listing = nullptr);
+
+  std::string list_path_;
   std::set<std::string> projects_;
-  std::set<std::string> told_;  // folders whose leaving or failure was said
+  std::set<std::string> told_;  // folders whose failure was said
+  std::map<std::string, Left> left_;
 };
 
 }  // namespace qv
