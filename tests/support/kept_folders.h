@@ -24,11 +24,13 @@ inline FileBytes regular_files_in(const std::string& folder) {
   return all;
 }
 
-// The kept folders in `project_folder`, by name.
+// The kept folders in `project_folder`, by name: the visible ones (a set
+// is made and given up under a hidden name).
 inline std::vector<std::string> kept_folders(const std::string& project_folder) {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator(project_folder))
-    if (entry.is_directory() && entry.path().filename().string().find("_kept_") != std::string::npos)
+    if (entry.is_directory() && entry.path().filename().string().find("_kept_") != std::string::npos &&
+        entry.path().filename().string().front() != '.')
       found.push_back(entry.path().string());
   std::sort(found.begin(), found.end());
   return found;

@@ -126,7 +126,9 @@ std::optional<PlacingOutcome> stage_set(Staging& group, const std::string& sys_p
     if (target.empty()) return failure(sys_path, ENAMETOOLONG);
     if (link_or_copy_file(source, group.stage(target, extension_of(file))) != 1) return refused(target);
     // Every other spelling of a result goes with the old one.
-    for (const std::string& spelling : other_spellings(target)) group.stage_removal(spelling);
+    const std::string spelled = resolve_path(target);
+    for (const std::string& spelling : other_spellings(target))
+      if (spelling != spelled) group.stage_removal(spelling);
   }
   if (!status) return std::nullopt;
   if (!keeps_restart_files)

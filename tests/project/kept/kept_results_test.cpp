@@ -1,99 +1,67 @@
-// Results kept beside their project and placed later: the kept folder's
-// name and making, the record read as outside input, the sets found again
-// from the folder alone, and the placing that never replaces newer results
-// and removes only what the keep made.
+// Results taken into custody as a kept set: the folder's name, a set that
+// appears whole or not at all, whatever fails or whenever the maker dies,
+// the sources that go only once the set is made, the sets found again from
+// the folder alone, and what a dead maker left removed by the next look.
 #include "project/kept/kept_results.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 
-#include "project/kept/kept_record.h"
+#include "kept_fixture.h"
 #include "platform/last_error.h"
+#include "support/child_run.h"
 #include "support/file_size_limit.h"
-#include "support/kept_folders.h"
-#include "support/other_commit.h"
 #include "support/rename_fault.h"
-#include "support/temp_folder.h"
-#include "support/truncation_sweep.h"
+#include "support/sync_fault.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AnalysedProject;
 using test::FileBytes;
 using test::kept_folders;
 using test::kept_results_in;
-using test::read_bytes;
-using test::TempFolder;
+using test::kKeptTime;
+using test::regular_files_in;
+using test::time_of;
 
-constexpr AfterPlacing kAfter{true, 1};
+const FileBytes kKeptRun = {{"p.Bdsp", "new D"}, {"p.Bstr", "new S"}, {"p.log", "new log"}};
 
-std::tm time_of(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
-const std::tm kTime = time_of(2024, 1, 31, 9, 5, 0);
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+// The project's folder without the project's own files.
+std::vector<std::string> beside_the_project(const AnalysedProject& p) {
+  std::vector<std::string> names;
+  for (const std::string& name : p.folder.names())
+    if (name.rfind(p.stem + ".", 0) != 0) names.push_back(name);
+  return names;
 }
 
-// A project "<name>" (its ".sys" path given) with its header, and results
-// handed over in a work folder of their own.
-struct Handover {
-  explicit Handover(const std::string& sys_name = "a.sys") : sys(project.write(sys_name, "header")) { hand_over(); }
-
-  // The results of a run, in the work folder.
-  void hand_over() const {
-    for (const auto& [name, bytes] : FileBytes{{"r.Bdsp", "new D"}, {"r.Bstr", "new S"}, {"r.log", "new log"}})
-      work.write(name, bytes);
-  }
-
-  // The results to keep: the result files moved, the log copied.
-  std::vector<ResultToKeep> results() const {
-    return {{work.file("r.log"), kExtLog, false}, {work.file("r.Bdsp"), kExtBdsp, true},
-            {work.file("r.Bstr"), kExtBstr, true}};
-  }
-
-  std::optional<std::string> keep(const std::tm& time = kTime) const {
-    return keep_results(sys, results(), held_results(sys), kAfter, time);
-  }
-
-  TempFolder project, work;
-  std::string sys;
-};
-
-TEST(KeptResults, KeepMakesAVisibleFolderNamedAfterTheProjectAndTheTime) {
+TEST(KeptResults, AKeepMakesAVisibleFolderNamedAfterTheProjectAndTheTime) {
   struct Case {
-    const char* sys_name;
+    const char* stem;
     std::string folder;  // the kept folder's name
   };
   const Case cases[] = {
-      {"a.sys", "a_kept_20240131_090500"},
-      {".hidden.sys", "hidden_kept_20240131_090500"},
-      {"解析 1.sys", "解析 1_kept_20240131_090500"},
+      {"a", "a_kept_20240131_090500"},
+      {".hidden", "hidden_kept_20240131_090500"},
+      {"解析 1", "解析 1_kept_20240131_090500"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.sys_name);
-    const Handover h(c.sys_name);
-    const std::optional<std::string> kept = h.keep();
+    SCOPED_TRACE(c.stem);
+    const AnalysedProject p(c.stem);
+    const std::optional<std::string> kept = p.keep();
     ASSERT_TRUE(kept) << last_error();
-    EXPECT_EQ(*kept, h.project.file(c.folder));
-    const std::string base = std::string(c.sys_name).substr(0, std::string(c.sys_name).size() - 4);
-    EXPECT_EQ(kept_results_in(*kept), (FileBytes{{base + ".Bdsp", "new D"}, {base + ".Bstr", "new S"},
-                                                 {base + ".log", "new log"}}));
-    // The results moved, the log copied.
-    EXPECT_EQ(test::regular_files_in(h.work.path()), (FileBytes{{"r.log", "new log"}}));
+    EXPECT_EQ(*kept, p.folder.file(c.folder));
+    EXPECT_EQ(kept_results_in(*kept), (FileBytes{{std::string(c.stem) + ".Bdsp", "new D"},
+                                                 {std::string(c.stem) + ".Bstr", "new S"},
+                                                 {std::string(c.stem) + ".log", "new log"}}));
+    // The results moved once the set was made, the log copied.
+    EXPECT_EQ(regular_files_in(p.work.path()), (FileBytes{{"r.log", "new log"}}));
+    // Nothing hidden is left beside the set.
+    EXPECT_EQ(beside_the_project(p), std::vector<std::string>{c.folder});
   }
 }
 
@@ -101,8 +69,8 @@ TEST(KeptResults, ANameTooLongForAFolderIsCutAtACharacter) {
   // "あ" is 3 bytes: 70 of them, 210 bytes, cut to 66 (198 bytes).
   std::string stem;
   for (int i = 0; i < 70; ++i) stem += "あ";
-  const Handover h(stem + ".sys");
-  const std::optional<std::string> kept = h.keep();
+  const AnalysedProject p(stem);
+  const std::optional<std::string> kept = p.keep();
   ASSERT_TRUE(kept) << last_error();
   EXPECT_EQ(fs::path(*kept).filename().string(), stem.substr(0, 198) + "_kept_20240131_090500");
   EXPECT_EQ(kept_results_in(*kept).count(stem + ".Bdsp"), 1u);
@@ -111,222 +79,217 @@ TEST(KeptResults, ANameTooLongForAFolderIsCutAtACharacter) {
 // Keeps in one second never share a folder, and a folder already there
 // under the name (a user's, say) is never used.
 TEST(KeptResults, AKeepInTheSameSecondTakesAFreshFolder) {
-  const Handover first;
-  fs::create_directory(first.project.file("a_kept_20240131_090500"));
-  first.project.write("a_kept_20240131_090500/notes.txt", "mine");
-  const std::optional<std::string> a = first.keep();
+  const AnalysedProject p;
+  fs::create_directory(p.folder.file("p_kept_20240131_090500"));
+  p.folder.write("p_kept_20240131_090500/notes.txt", "mine");
+  const std::optional<std::string> a = p.keep();
   ASSERT_TRUE(a);
-  EXPECT_EQ(*a, first.project.file("a_kept_20240131_090500_2"));
-  first.hand_over();
-  const std::optional<std::string> b = first.keep();
+  EXPECT_EQ(*a, p.folder.file("p_kept_20240131_090500_2"));
+  p.hand_over();
+  const std::optional<std::string> b = p.keep();
   ASSERT_TRUE(b);
-  EXPECT_EQ(*b, first.project.file("a_kept_20240131_090500_3"));
-  EXPECT_EQ(test::regular_files_in(first.project.file("a_kept_20240131_090500")),
-            (FileBytes{{"notes.txt", "mine"}}));
+  EXPECT_EQ(*b, p.folder.file("p_kept_20240131_090500_3"));
+  EXPECT_EQ(regular_files_in(p.folder.file("p_kept_20240131_090500")), (FileBytes{{"notes.txt", "mine"}}));
 }
 
 // A keep that cannot be made whole leaves nothing of itself and every
-// source as it was: here the copy of the log cannot be written.
-TEST(KeptResults, AKeepThatFailsLeavesNothingAndEverySource) {
-  const Handover h;
-  h.work.write("r.log", std::string(100000, 'L'));
-  const FileBytes work = test::regular_files_in(h.work.path());
+// source as it was: a copy that cannot be written, and each sync of a
+// file, the record and the set's folder failing in turn.
+TEST(KeptResults, AKeepThatFailsAnywhereLeavesNothingAndEverySource) {
   {
-    const test::FileSizeLimit limit(50000);
-    EXPECT_FALSE(h.keep());
+    SCOPED_TRACE("a copy cut short by a full disk");
+    const AnalysedProject p;
+    p.work.write("r.log", std::string(100000, 'L'));
+    const FileBytes work = regular_files_in(p.work.path());
+    {
+      const test::FileSizeLimit limit(50000);
+      EXPECT_FALSE(p.keep());
+    }
+    EXPECT_NE(last_error_number(), 0);
+    EXPECT_TRUE(beside_the_project(p).empty());
+    EXPECT_EQ(regular_files_in(p.work.path()), work);
   }
-  EXPECT_NE(last_error_number(), 0);
-  EXPECT_EQ(h.project.names(), std::vector<std::string>{"a.sys"});
-  EXPECT_EQ(test::regular_files_in(h.work.path()), work);
+  // Each sync a keep makes before its set is visible fails in turn: its
+  // three files, the record's temporary file, the set's folder.
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    const AnalysedProject p;
+    const FileBytes work = regular_files_in(p.work.path());
+    {
+      const test::SyncFault fault(n);
+      EXPECT_FALSE(p.keep());
+    }
+    EXPECT_EQ(last_error_number(), EIO);
+    EXPECT_TRUE(beside_the_project(p).empty());
+    EXPECT_EQ(regular_files_in(p.work.path()), work);
+  }
 }
 
-KeptRecord sample_record() {
-  KeptRecord record;
-  record.project_name = "p.sys";
-  record.kept_ns = 1706691900123456789;
-  record.after = {true, 0};
-  record.files = {{0, 5}, {1, 7}, {5, 0}};
-  record.held[0] = FileIdentity{64769, 1234567, 5, 1706691800000000001};
-  record.held[5] = FileIdentity{64769, 7654321, 0, 1706691700000000002};
-  return record;
+// A maker killed at any moment of a keep leaves no set or the whole set,
+// never part of one, and every source: the renames of a keep are the
+// copy's of the log, the record's and, last, the set folder's; the sources
+// go after them. What the dead maker left hidden goes with the next look.
+TEST(KeptResults, AKeepKilledAnywhereLeavesNoSetOrTheWholeSet) {
+  using Effect = test::RenameFault::Effect;
+  int renames = 0;
+  {
+    const AnalysedProject p;
+    const test::RenameFault counter(0, Effect::fail);
+    ASSERT_TRUE(p.keep());
+    renames = counter.renames();
+  }
+  ASSERT_EQ(renames, 3);
+  for (const Effect effect : {Effect::kill_before, Effect::kill}) {
+    for (int n = 1; n <= renames; ++n) {
+      SCOPED_TRACE(std::to_string(n) + (effect == Effect::kill ? " after" : " before"));
+      const AnalysedProject p;
+      const FileBytes work = regular_files_in(p.work.path());
+      const int status = test::run_in_child([&] {
+        const test::RenameFault fault(n, effect);
+        p.keep();
+        return 0;
+      });
+      ASSERT_TRUE(test::killed_by(status, SIGKILL));
+      const std::vector<KeptResults> sets = p.sets();
+      const bool made = effect == Effect::kill && n == renames;
+      ASSERT_EQ(sets.size(), made ? 1u : 0u);
+      if (made) {
+        EXPECT_EQ(kept_results_in(sets[0].folder), kKeptRun);
+      }
+      // The sources are all there: the set was made, or was not.
+      EXPECT_EQ(regular_files_in(p.work.path()), work);
+      EXPECT_EQ(beside_the_project(p), made ? std::vector<std::string>{"p_kept_20240131_090500"}
+                                            : std::vector<std::string>{});
+    }
+  }
 }
 
-TEST(KeptRecord, ReadsBackWhatWasWrittenAndRefusesEveryPrefix) {
-  TempFolder dir;
-  const KeptRecord record = sample_record();
-  ASSERT_TRUE(write_kept_record(dir.file("r"), record));
-  EXPECT_EQ(read_kept_record(dir.file("r")), record);
-  test::expect_every_prefix_refused(read_bytes(dir.file("r")), [](const std::string& path) {
-    return read_kept_record(path) ? 1 : -1;
-  });
-}
-
-// Every field outside what a keep writes refuses the record whole.
-TEST(KeptRecord, AFieldOutOfRangeRefusesTheRecord) {
-  const std::function<void(KeptRecord&)> damages[] = {
-      [](KeptRecord& r) { r.project_name = "../p.sys"; },
-      [](KeptRecord& r) { r.project_name = ".."; },
-      [](KeptRecord& r) { r.project_name = std::string(256, 'p'); },
-      [](KeptRecord& r) { r.project_name = std::string(251, 'p') + ".sys"; },  // its results' names too long
-      [](KeptRecord& r) { r.after.partial_result = 2; },
-      [](KeptRecord& r) { r.after.partial_result = -2; },
-      [](KeptRecord& r) { r.files.clear(); },
-      [](KeptRecord& r) { r.files = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 1}}; },
-      [](KeptRecord& r) { r.files = {{1, 1}, {0, 1}}; },
-      [](KeptRecord& r) { r.files = {{1, 1}, {1, 1}}; },
-      [](KeptRecord& r) { r.files = {{6, 1}}; },
-      [](KeptRecord& r) { r.files = {{-1, 1}}; },
-      [](KeptRecord& r) { r.files = {{0, -1}}; },
-  };
-  TempFolder dir;
-  for (std::size_t i = 0; i < std::size(damages); ++i) {
-    SCOPED_TRACE(i);
-    KeptRecord record = sample_record();
-    damages[i](record);
-    ASSERT_TRUE(write_kept_record(dir.file("r"), record));
-    EXPECT_FALSE(read_kept_record(dir.file("r")));
+// Received files written straight into the set; a set that cannot be
+// made is revealed as it is, so that bytes that came whole never go.
+TEST(KeptResults, FilesWrittenIntoASetAndOneRevealedAfterAFailure) {
+  const AnalysedProject p;
+  {
+    KeptSetWriter set(p.sys, kKeptTime);
+    ASSERT_TRUE(set.is_open());
+    p.folder.write(fs::relative(set.file_path(kExtBdsp), p.folder.path()).string(), "got D");
+    p.folder.write(fs::relative(set.file_path(kExtLog), p.folder.path()).string(), "got log");
+    // Nothing visible before the set is made.
+    EXPECT_TRUE(kept_folders(p.folder.path()).empty());
+    const std::optional<std::string> kept = set.commit(model_stamp(p.sys), {true, -1});
+    ASSERT_TRUE(kept) << last_error();
+    EXPECT_EQ(kept_results_in(*kept), (FileBytes{{"p.Bdsp", "got D"}, {"p.log", "got log"}}));
+    EXPECT_EQ(set.record().files.size(), 2u);
+    fs::remove_all(*kept);
   }
-  // Byte-level damage: the magic, a flag of 2, an absent result with an
-  // identity, a byte left over. Offsets: magic 0, time 8, name 16 (4 + 5),
-  // mark-solved 25.
-  ASSERT_TRUE(write_kept_record(dir.file("r"), sample_record()));
-  const std::string good = read_bytes(dir.file("r"));
-  // The second held result (absent) begins 16 bytes before the last three.
-  const std::size_t second_held = good.size() - 6 * 36 + 36;
-  const std::pair<std::size_t, char> bytes[] = {{0, 'X'}, {25, 2}, {second_held, 2}, {second_held + 4, 1}};
-  for (const auto& [at, value] : bytes) {
-    SCOPED_TRACE(at);
-    std::string damaged = good;
-    damaged[at] = value;
-    dir.write("r", damaged);
-    EXPECT_FALSE(read_kept_record(dir.file("r")));
+  KeptSetWriter set(p.sys, kKeptTime);
+  p.folder.write(fs::relative(set.file_path(kExtLog), p.folder.path()).string(), "got log");
+  {
+    const test::SyncFault fault(1);
+    EXPECT_FALSE(set.commit(model_stamp(p.sys), {}));
   }
-  dir.write("r", good + "x");
-  EXPECT_FALSE(read_kept_record(dir.file("r")));
-  // A link is not taken for the record it points at.
-  dir.write("good", good);
-  fs::create_symlink(dir.file("good"), dir.file("link"));
-  EXPECT_TRUE(read_kept_record(dir.file("good")));
-  EXPECT_FALSE(read_kept_record(dir.file("link")));
+  const std::optional<std::string> left = set.reveal();
+  ASSERT_TRUE(left) << last_error();
+  EXPECT_EQ(*left, p.folder.file("p_kept_20240131_090500"));
+  EXPECT_EQ(regular_files_in(*left), (FileBytes{{"p.log", "got log"}}));
+  // Without a record it is no set: the user's.
+  EXPECT_TRUE(p.sets().empty());
+  EXPECT_TRUE(fs::exists(*left));
 }
 
 // The sets are found from the folder's listing alone, oldest first; a
 // folder is one only when it is no link and its record reads and names
 // the project.
 TEST(KeptResults, SetsAreFoundFromTheFolderAloneOldestFirst) {
-  const Handover h;
-  const std::optional<std::string> older = h.keep(time_of(2024, 1, 31, 9, 5, 0));
-  h.hand_over();
+  const AnalysedProject p;
+  const std::optional<std::string> older = p.keep({}, time_of(2024, 1, 31, 9, 5, 0));
+  p.hand_over();
   // Named for an earlier time, kept later.
-  const std::optional<std::string> newer = h.keep(time_of(2023, 1, 1, 0, 0, 0));
+  const std::optional<std::string> newer = p.keep({}, time_of(2023, 1, 1, 0, 0, 0));
   ASSERT_TRUE(older && newer);
   // Not sets: a hidden folder, a link to a set, a folder without a record,
   // one whose record names another project, and one of another name.
-  fs::copy(*older, h.project.file(".a_kept_20240101_000000"));
-  fs::create_directory_symlink(*older, h.project.file("a_kept_20240202_000000"));
-  fs::create_directory(h.project.file("a_kept_20240303_000000"));
-  fs::copy(*older, h.project.file("a_kept_20240404_000000"));
+  fs::copy(*older, p.folder.file(".p_kept_20240101_000000"));
+  fs::create_directory_symlink(*older, p.folder.file("p_kept_20240202_000000"));
+  fs::create_directory(p.folder.file("p_kept_20240303_000000"));
+  fs::copy(*older, p.folder.file("p_kept_20240404_000000"));
   KeptRecord other = *read_kept_record(*older + "/" + std::string(kKeptRecordName));
   other.project_name = "b.sys";
-  ASSERT_TRUE(write_kept_record(h.project.file("a_kept_20240404_000000/") + std::string(kKeptRecordName), other));
-  fs::copy(*older, h.project.file("results_20240505"));
+  ASSERT_TRUE(write_kept_record(p.folder.file("p_kept_20240404_000000/") + std::string(kKeptRecordName), other));
+  fs::copy(*older, p.folder.file("results_20240505"));
 
   std::vector<std::string> found;
-  for (const KeptResults& set : find_kept_results(h.sys)) found.push_back(set.folder);
+  for (const KeptResults& set : p.sets()) found.push_back(set.folder);
   EXPECT_EQ(found, (std::vector<std::string>{*older, *newer}));
   // The project's name in another case finds them too.
-  EXPECT_EQ(find_kept_results(h.project.file("A.SYS")).size(), 2u);
+  EXPECT_EQ(find_kept_results(p.folder.file("P.SYS"), FolderNames(p.folder.path())).size(), 2u);
 }
 
-// Placing puts the set in as one group, then removes the record and the
-// kept files, and the folder only when nothing else is in it.
-TEST(KeptResults, PlacingPutsTheSetInAndRemovesOnlyWhatTheKeepMade) {
-  for (const bool user_file : {false, true}) {
-    SCOPED_TRACE(user_file ? "a user's file in the folder" : "only the keep's files");
-    const Handover h;
-    h.project.write("a.Bdsp", "old D");
-    h.project.write("a.LOG", "old log");
-    const std::optional<std::string> kept = h.keep();
-    ASSERT_TRUE(kept);
-    if (user_file) h.project.write(fs::path(*kept).filename().string() + "/notes.txt", "mine");
-    const std::vector<KeptResults> sets = find_kept_results(h.sys);
-    ASSERT_EQ(sets.size(), 1u);
-    EXPECT_EQ(sets[0].record.after, kAfter);
-    ASSERT_EQ(place_kept_results(h.sys, sets[0]), Placing::placed) << last_error();
-    EXPECT_EQ(test::regular_files_in(h.project.path()),
-              (FileBytes{{"a.sys", "header"}, {"a.Bdsp", "new D"}, {"a.Bstr", "new S"}, {"a.LOG", "new log"}}));
-    if (user_file)
-      EXPECT_EQ(test::regular_files_in(*kept), (FileBytes{{"notes.txt", "mine"}}));
-    else
-      EXPECT_FALSE(fs::exists(*kept));
-    EXPECT_TRUE(find_kept_results(h.sys).empty());
+// A look removes the hidden folders of the project's sets that nobody
+// holds (a maker or a discard that died), with the set's files in them;
+// one a live maker holds, and anything else, stays.
+TEST(KeptResults, ALookRemovesWhatADeadMakerLeftAndNothingElse) {
+  const AnalysedProject p;
+  KeptSetWriter live(p.sys, kKeptTime);
+  ASSERT_TRUE(live.is_open());
+  p.folder.write(fs::relative(live.file_path(kExtBdsp), p.folder.path()).string(), "coming");
+  const std::string making = fs::path(live.file_path(kExtBdsp)).parent_path().filename().string();
+  // Left by dead programs: a set being made, one being given up (with a
+  // user's file in it), with the temporary files of a copy and a record.
+  for (const std::string name : {".p_kept_20240101_000000.qvnew-Ab12Cd", ".p_kept_20240102_000000.qvgone-Zz99aa"}) {
+    fs::create_directory(p.folder.file(name));
+    p.folder.write(name + "/p.Bdsp", "D");
+    p.folder.write(name + "/p.LOG", "log");
+    p.folder.write(name + "/" + std::string(kKeptRecordName), "record");
+    p.folder.write(name + "/." + std::string(kKeptRecordName) + ".Ab12Cd", "part of a record");
+    p.folder.write(name + "/.p.log.Ab12Cd", "part of a log");
   }
-}
-
-// What keeps a set from going in leaves the project and the set as they
-// were: results changed since it was kept, another program writing the
-// project, a kept file that is not the one kept, a project gone.
-TEST(KeptResults, ASetThatCannotGoInLeavesEverythingAsItWas) {
-  struct Case {
-    const char* what;
-    std::function<void(const Handover&, const std::string& kept)> change;
-    Placing placing;
-  };
-  const Case cases[] = {
-      {"a result added since", [](const Handover& h, const std::string&) { h.project.write("a.rst", "R"); },
-       Placing::newer_in_project},
-      {"a result rewritten in place since",
-       [](const Handover& h, const std::string&) { write_file(h.project.file("a.Bdsp"), "newer D"); },
-       Placing::newer_in_project},
-      {"a kept file of another size",
-       [](const Handover&, const std::string& kept) { write_file(kept + "/a.Bstr", "longer S"); }, Placing::failed},
-      {"a kept file gone", [](const Handover&, const std::string& kept) { fs::remove(kept + "/a.log"); },
-       Placing::failed},
-      {"the project gone", [](const Handover& h, const std::string&) { fs::remove(h.sys); }, Placing::failed},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Handover h;
-    h.project.write("a.Bdsp", "old D");
-    const std::optional<std::string> kept = h.keep();
-    ASSERT_TRUE(kept);
-    c.change(h, *kept);
-    const FileBytes project = test::regular_files_in(h.project.path());
-    const FileBytes set = test::regular_files_in(*kept);
-    EXPECT_EQ(place_kept_results(h.sys, find_kept_results(h.sys).at(0)), c.placing);
-    EXPECT_EQ(test::regular_files_in(h.project.path()), project);
-    EXPECT_EQ(test::regular_files_in(*kept), set);
+  p.folder.write(".p_kept_20240102_000000.qvgone-Zz99aa/notes.txt", "mine");
+  // Not the project's: another project's, a user's hidden folder, and one
+  // that is no set's name.
+  for (const std::string name : {".q_kept_20240101_000000.qvnew-Ab12Cd", ".p_kept_mine", ".p_kept_1.qvnew-Ab12C!"}) {
+    fs::create_directory(p.folder.file(name));
+    p.folder.write(name + "/p.Bdsp", "D");
   }
+  EXPECT_TRUE(p.sets().empty());
+  std::vector<std::string> staying = {".p_kept_1.qvnew-Ab12C!", ".p_kept_20240102_000000.qvgone-Zz99aa",
+                                      ".p_kept_mine", ".q_kept_20240101_000000.qvnew-Ab12Cd", making};
+  std::sort(staying.begin(), staying.end());
+  EXPECT_EQ(beside_the_project(p), staying);
+  EXPECT_EQ(regular_files_in(p.folder.file(".p_kept_20240102_000000.qvgone-Zz99aa")),
+            (FileBytes{{"notes.txt", "mine"}}));
+  EXPECT_EQ(regular_files_in(p.folder.file(making)), (FileBytes{{"p.Bdsp", "coming"}}));
 }
 
-// Another program's write of the project in the instant before the commit
-// (here just before its journal goes in place) wins over the set: the
-// results are compared again once the journal keeps other writers off.
-TEST(KeptResults, AWriteOfTheProjectJustBeforeTheCommitWins) {
-  const Handover h;
-  h.project.write("a.Bdsp", "old D");
-  const std::optional<std::string> kept = h.keep();
+// A set given up is hidden at once, then emptied: a user's file in it
+// stays, under the hidden name, for the user to find.
+TEST(KeptResults, ASetGivenUpIsHiddenFirst) {
+  const AnalysedProject p;
+  const std::optional<std::string> kept = p.keep();
   ASSERT_TRUE(kept);
-  const FileBytes set = test::regular_files_in(*kept);
+  const std::vector<KeptResults> sets = p.sets();
+  ASSERT_EQ(sets.size(), 1u);
   {
-    const test::RenameFault theirs(1, [&] { write_file(h.project.file("a.Bdsp"), "newer D"); });
-    EXPECT_EQ(place_kept_results(h.sys, find_kept_results(h.sys).at(0)), Placing::newer_in_project);
-    EXPECT_EQ(theirs.renames(), 1);  // the journal's: nothing moved
+    // Killed right after the folder was hidden: no set is left.
+    const int status = test::run_in_child([&] {
+      const test::RenameFault fault(1, test::RenameFault::Effect::kill);
+      discard_kept_results(sets[0]);
+      return 0;
+    });
+    ASSERT_TRUE(test::killed_by(status, SIGKILL));
   }
-  EXPECT_EQ(test::regular_files_in(h.project.path()), (FileBytes{{"a.sys", "header"}, {"a.Bdsp", "newer D"}}));
-  EXPECT_EQ(test::regular_files_in(*kept), set);
-}
+  EXPECT_TRUE(kept_folders(p.folder.path()).empty());
+  EXPECT_TRUE(p.sets().empty());
+  EXPECT_TRUE(beside_the_project(p).empty());
 
-TEST(KeptResults, AnotherProgramWritingTheProjectIsNotWaitedFor) {
-  const Handover h;
-  const std::optional<std::string> kept = h.keep();
-  ASSERT_TRUE(kept);
-  test::OtherCommit other(h.sys);
-  ASSERT_TRUE(other.begin());
-  EXPECT_EQ(place_kept_results(h.sys, find_kept_results(h.sys).at(0)), Placing::busy);
-  EXPECT_EQ(h.project.names(), (std::vector<std::string>{".a.sys.journal", "a.sys", "a_kept_20240131_090500"}));
-  other.end();
-  EXPECT_EQ(place_kept_results(h.sys, find_kept_results(h.sys).at(0)), Placing::placed);
+  p.hand_over();
+  const std::optional<std::string> again = p.keep();
+  ASSERT_TRUE(again);
+  p.folder.write(fs::path(*again).filename().string() + "/notes.txt", "mine");
+  ASSERT_TRUE(discard_kept_results(p.sets().at(0)));
+  const std::vector<std::string> left = beside_the_project(p);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind(".p_kept_20240131_090500.qvgone-", 0), 0u);
+  EXPECT_EQ(regular_files_in(p.folder.file(left[0])), (FileBytes{{"notes.txt", "mine"}}));
 }
 
 }  // namespace

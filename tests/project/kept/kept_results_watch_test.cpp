@@ -1,6 +1,8 @@
-// Kept results put in place by the programs' watch: the newest set of a
-// project first, the project's status then brought up to date as the run
-// or the fetch would have, and a set left or failing said once.
+// Results handed over and kept sets as the programs' watch handles them:
+// the set made and placed at once or kept with why, the newest set of a
+// project first, a set left told once and not tried again until the
+// project or the set changes, one listing of the folder a look, and the
+// watched projects found again by the program's next run.
 #include "project/kept/kept_results_watch.h"
 
 #include <gtest/gtest.h>
@@ -9,46 +11,25 @@
 
 #include "common/files/project_settle.h"
 #include "common/language/localize.h"
-#include "project/set_file.h"
-#include "project/sys_file.h"
-#include "support/kept_folders.h"
-#include "support/temp_folder.h"
+#include "common/language/system_reasons.h"
+#include "kept_fixture.h"
+#include "platform/system.h"
+#include "project/kept/kept_watch_list.h"
+#include "support/folder_listings.h"
+#include "support/other_commit.h"
+#include "support/sync_fault.h"
 
 namespace qv {
 namespace {
 
+namespace fs = std::filesystem;
 using Kind = KeptNotice::Kind;
+using End = HandoverOutcome::End;
+using test::AnalysedProject;
+using test::FileBytes;
 using test::kept_folders;
 using test::read_bytes;
-using test::TempFolder;
-
-std::tm at_second(int second) {
-  std::tm t{};
-  t.tm_year = 124;
-  t.tm_mday = 1;
-  t.tm_sec = second;
-  return t;
-}
-
-// A project with a header and settings, analysed but without results.
-struct Project {
-  Project() : sys(folder.file("p.sys")) {
-    write_sys_file(sys, new_project_sys_data());
-    write_set_file(folder.file("p.set"), new_project_set_data());
-  }
-
-  // Keeps a set whose displacement file holds `bytes`.
-  std::string keep(const std::string& bytes, int second, const AfterPlacing& after) const {
-    work.write("d", bytes);
-    const std::optional<std::string> kept =
-        keep_results(sys, {{work.file("d"), kExtBdsp, true}}, held_results(sys), after, at_second(second));
-    EXPECT_TRUE(kept);
-    return kept.value_or("");
-  }
-
-  TempFolder folder, work;
-  std::string sys;
-};
+using test::time_of;
 
 std::vector<Kind> kinds_of(const std::vector<KeptNotice>& notices) {
   std::vector<Kind> kinds;
@@ -56,53 +37,243 @@ std::vector<Kind> kinds_of(const std::vector<KeptNotice>& notices) {
   return kinds;
 }
 
-TEST(KeptResultsWatch, TheNewestSetGoesInWithTheStatusAndTheOlderIsLeftSaidOnce) {
-  const Project p;
-  const std::string older = p.keep("older", 1, {true, 0});
-  const std::string newer = p.keep("newer", 0, {true, 1});  // named earlier, kept later
+std::string left_text(std::string_view why, const std::string& folder) {
+  return std::string(why) + "\n" + folder + "\n" + std::string(kKeptFolderIsYoursText);
+}
+
+Localize english() {
+  Localize localize;
+  localize.AddMessages(kKeptResultsMessages);
+  return localize;
+}
+
+// Hands the run's results over as a program does: the project watched,
+// the set made, then placed waiting as `wait` says.
+HandoverOutcome hand_over(KeptResultsWatch& watch, const AnalysedProject& p, const std::optional<ModelStamp>& model,
+                          const GroupWait& wait = GroupWait{0}, const Localize& localize = Localize()) {
+  watch.watch(p.sys);
+  KeptSetWriter set(p.sys, test::kKeptTime);
+  for (const ResultToKeep& result : p.results()) EXPECT_TRUE(set.take(result));
+  return watch.hand_over(p.sys, set, model, {true, -1}, wait, kChangedAfterAnalysisText, true, localize);
+}
+
+TEST(KeptResultsWatch, HandedOverResultsArePlacedAtOnceOrKeptWithWhy) {
+  {
+    SCOPED_TRACE("placed");
+    const AnalysedProject p;
+    KeptResultsWatch watch;
+    const HandoverOutcome outcome = hand_over(watch, p, model_stamp(p.sys));
+    EXPECT_EQ(outcome.end, End::placed);
+    EXPECT_EQ(read_bytes(p.file(".Bdsp")), "new D");
+    EXPECT_EQ(p.header().status[COMP_BDSP], 1);
+    EXPECT_TRUE(kept_folders(p.folder.path()).empty());
+  }
+  {
+    SCOPED_TRACE("another program writing the project past the wait");
+    const AnalysedProject p;
+    test::OtherCommit other(p.sys);
+    ASSERT_TRUE(other.begin());
+    KeptResultsWatch watch;
+    const HandoverOutcome outcome = hand_over(watch, p, model_stamp(p.sys), other.wait(50));
+    EXPECT_EQ(outcome.end, End::kept);
+    EXPECT_TRUE(outcome.placed_later);
+    EXPECT_EQ(outcome.folder, p.folder.file("p_kept_20240131_090500"));
+    EXPECT_EQ(outcome.text, std::string(kResultsKeptText) + "\n" + outcome.folder + "\n" +
+                                std::string(kProjectWrittenNowText) + "\n" + std::string(kKeptPlacedLaterText));
+    // The next look once the write is over puts them in.
+    other.end();
+    EXPECT_EQ(kinds_of(watch.place_watched(Localize())), std::vector<Kind>{Kind::placed});
+    EXPECT_EQ(read_bytes(p.file(".Bdsp")), "new D");
+  }
+  {
+    SCOPED_TRACE("the project changed after the analysis began");
+    const AnalysedProject p;
+    const ModelStamp analysed = model_stamp(p.sys);
+    p.folder.write("p.geom", "meshed anew");
+    KeptResultsWatch watch;
+    const HandoverOutcome outcome = hand_over(watch, p, analysed, GroupWait{0}, english());
+    EXPECT_EQ(outcome.end, End::kept);
+    EXPECT_FALSE(outcome.placed_later);
+    EXPECT_EQ(outcome.text, "The project changed after its analysis began: the results were kept in this folder:\n" +
+                                outcome.folder + "\n" +
+                                "This folder holds the results of an earlier analysis and is left to you: delete it, "
+                                "or copy the results into the project by hand.");
+    EXPECT_FALSE(fs::exists(p.file(".Bdsp")));
+    // Told once: the next look says nothing.
+    EXPECT_TRUE(watch.place_watched(Localize()).empty());
+  }
+  {
+    SCOPED_TRACE("a model nobody noted");
+    const AnalysedProject p;
+    KeptResultsWatch watch;
+    const HandoverOutcome outcome = hand_over(watch, p, std::nullopt);
+    EXPECT_EQ(outcome.end, End::kept);
+    EXPECT_EQ(outcome.text, left_text(kKeptModelChangedText, outcome.folder));
+  }
+  {
+    SCOPED_TRACE("the set cannot be made: the results stay where they were");
+    const AnalysedProject p;
+    KeptResultsWatch watch;
+    const FileBytes work = test::regular_files_in(p.work.path());
+    HandoverOutcome outcome;
+    watch.watch(p.sys);
+    KeptSetWriter set(p.sys, test::kKeptTime);
+    for (const ResultToKeep& result : p.results()) ASSERT_TRUE(set.take(result));
+    {
+      const test::SyncFault fault(1);
+      outcome = watch.hand_over(p.sys, set, model_stamp(p.sys), {}, GroupWait{0}, kChangedAfterAnalysisText, false,
+                                Localize());
+    }
+    EXPECT_EQ(outcome.end, End::not_kept);
+    EXPECT_EQ(outcome.folder, "");
+    EXPECT_EQ(outcome.text.rfind(std::string(kResultsNotKeptText) + "\n" + p.folder.path() + ": ", 0), 0u)
+        << outcome.text;
+    EXPECT_EQ(test::regular_files_in(p.work.path()), work);
+    EXPECT_TRUE(kept_folders(p.folder.path()).empty());
+  }
+}
+
+TEST(KeptResultsWatch, TheNewestSetGoesInWithTheStatusAndTheOlderIsLeftToldOnce) {
+  const AnalysedProject p;
+  const std::optional<std::string> older = p.keep({true, 0}, time_of(2024, 1, 1, 0, 0, 1));
+  p.hand_over({{".Bdsp", "newer D"}, {".Bstr", "newer S"}, {".log", "newer log"}});
+  const std::optional<std::string> newer = p.keep({true, 1}, time_of(2024, 1, 1, 0, 0, 0));
+  ASSERT_TRUE(older && newer);
   KeptResultsWatch watch;
-  const Localize japanese;
-  const std::vector<KeptNotice> notices = watch.place(p.sys, japanese);
+  const std::vector<KeptNotice> notices = watch.place(p.sys, Localize());
   EXPECT_EQ(kinds_of(notices), (std::vector<Kind>{Kind::placed, Kind::left}));
   EXPECT_EQ(notices[0].text, std::string(kKeptResultsPlacedText) + "\n" + p.sys);
-  EXPECT_TRUE(notices[0].status_updated);
-  EXPECT_EQ(notices[1].text, std::string(kKeptResultsOlderText) + "\n" + older);
-  EXPECT_EQ(read_bytes(p.folder.file("p.Bdsp")), "newer");
-  SysData sys{};
-  ASSERT_EQ(read_sys_file(p.sys, sys), 1);
-  EXPECT_EQ(sys.status[COMP_BDSP], 1);
-  SetData set{};
-  ASSERT_EQ(read_set_file(p.folder.file("p.set"), set), 1);
-  EXPECT_EQ(set.partial_result, 1);
-  EXPECT_EQ(kept_folders(p.folder.path()), std::vector<std::string>{older});
+  EXPECT_EQ(notices[1].text, left_text(kKeptResultsOlderText, *older));
+  EXPECT_EQ(read_bytes(p.file(".Bdsp")), "newer D");
+  EXPECT_EQ(p.header().status[COMP_BDSP], 1);
+  EXPECT_EQ(p.settings().partial_result, 1);
+  EXPECT_EQ(kept_folders(p.folder.path()), std::vector<std::string>{*older});
 
   // Watched while the older set remains, which is never said again.
   EXPECT_TRUE(watch.watches(p.sys));
-  EXPECT_TRUE(watch.place_watched(japanese).empty());
-  std::filesystem::remove_all(older);
-  EXPECT_TRUE(watch.place_watched(japanese).empty());
+  EXPECT_TRUE(watch.place_watched(Localize()).empty());
+  fs::remove_all(*older);
+  EXPECT_TRUE(watch.place_watched(Localize()).empty());
   EXPECT_FALSE(watch.watches(p.sys));
 }
 
 // A newest set that cannot go in holds back every older one, which would
-// otherwise go in over nothing newer; its failure is said once, with the
-// folder and the system's reason.
-TEST(KeptResultsWatch, ANewestSetThatFailsHoldsBackTheOlderOnes) {
-  const Project p;
-  p.keep("older", 0, {});
-  const std::string newer = p.keep("newer", 1, {});
-  std::filesystem::remove(newer + "/p.Bdsp");
+// otherwise go in over nothing newer; its failure is said once, naming the
+// kept file that is missing or not as it was kept.
+TEST(KeptResultsWatch, ANewestSetThatFailsHoldsBackTheOlderOnesAndNamesTheFile) {
+  struct Case {
+    const char* what;
+    void (*damage)(const std::string& newer);
+    std::string reason;  // after the file's path
+  };
+  const Case cases[] = {
+      {"gone", [](const std::string& newer) { fs::remove(newer + "/p.Bdsp"); }, ": No such file or directory"},
+      {"another size",
+       [](const std::string& newer) { std::ofstream(newer + "/p.Bdsp", std::ios::binary) << "longer D"; },
+       ": The file is not as it was kept."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AnalysedProject p;
+    ASSERT_TRUE(p.keep({}, time_of(2024, 1, 1, 0, 0, 0)));
+    p.hand_over();
+    const std::optional<std::string> newer = p.keep({}, time_of(2024, 1, 1, 0, 0, 1));
+    ASSERT_TRUE(newer);
+    c.damage(*newer);
+    KeptResultsWatch watch;
+    Localize localize = english();
+    add_system_reason_messages(localize);
+    const std::vector<KeptNotice> notices = watch.place(p.sys, localize);
+    ASSERT_EQ(kinds_of(notices), std::vector<Kind>{Kind::not_placed});
+    EXPECT_EQ(notices[0].text, "The kept results could not be put into the project.\n" + *newer + "/p.Bdsp" + c.reason);
+    EXPECT_TRUE(watch.place(p.sys, localize).empty());
+    EXPECT_FALSE(fs::exists(p.file(".Bdsp")));
+    EXPECT_EQ(kept_folders(p.folder.path()).size(), 2u);
+    EXPECT_TRUE(watch.watches(p.sys));
+  }
+}
+
+// An earlier write of the project that cannot be settled is named with
+// its journal and the advice a build gives.
+TEST(KeptResultsWatch, AnUnreadableJournalIsNamedWithTheAdvice) {
+  const AnalysedProject p;
+  ASSERT_TRUE(p.keep());
+  p.folder.write(".p.sys.journal", "damaged");
   KeptResultsWatch watch;
-  Localize english;
-  english.AddMessages(kKeptResultsMessages);
-  const std::vector<KeptNotice> notices = watch.place(p.sys, english);
+  const std::vector<KeptNotice> notices = watch.place(p.sys, Localize());
   ASSERT_EQ(kinds_of(notices), std::vector<Kind>{Kind::not_placed});
-  EXPECT_EQ(notices[0].text.rfind("The kept results could not be put into the project.\n" + newer + ": ", 0), 0u)
-      << notices[0].text;
-  EXPECT_TRUE(watch.place(p.sys, english).empty());
-  EXPECT_FALSE(std::filesystem::exists(p.folder.file("p.Bdsp")));
-  EXPECT_EQ(kept_folders(p.folder.path()).size(), 2u);
-  EXPECT_TRUE(watch.watches(p.sys));
+  EXPECT_EQ(notices[0].text, std::string(kKeptResultsNotPlacedText) + "\n" +
+                                 project_unsettled_text(p.folder.file(".p.sys.journal"), 0, Localize()));
+  EXPECT_NE(notices[0].text.find(std::string(kUnsettledJournalText)), std::string::npos);
+}
+
+// A set left is tried again only once the project's results or model, or
+// the set, changed: then it goes in when it can.
+TEST(KeptResultsWatch, ALeftSetIsTriedAgainOnlyOnceTheProjectOrTheSetChanged) {
+  const AnalysedProject p;
+  const std::optional<std::string> kept = p.keep();
+  ASSERT_TRUE(kept);
+  p.folder.write("p.Bdsp", "a newer result");
+  KeptResultsWatch watch;
+  EXPECT_EQ(kinds_of(watch.place(p.sys, Localize())), std::vector<Kind>{Kind::left});
+  {
+    const test::FolderListings listings;
+    EXPECT_TRUE(watch.place(p.sys, Localize()).empty());
+    EXPECT_EQ(listings.count(), 1);
+  }
+  // The newer result gone: the project holds what it held when the set was
+  // made, and the set goes in, told as placed.
+  fs::remove(p.file(".Bdsp"));
+  EXPECT_EQ(kinds_of(watch.place(p.sys, Localize())), std::vector<Kind>{Kind::placed});
+  EXPECT_EQ(read_bytes(p.file(".Bdsp")), "new D");
+}
+
+// One look lists the project's folder once, however many sets are left
+// beside however many files: the first look, which tells of them, and
+// every later one.
+TEST(KeptResultsWatch, ALookListsTheFolderOnceWhateverItHolds) {
+  const AnalysedProject p;
+  const std::optional<std::string> kept = p.keep();
+  ASSERT_TRUE(kept);
+  for (int i = 1; i < 200; ++i)
+    fs::copy(*kept, p.folder.file("p_kept_20240131_0905" + std::to_string(1000 + i).substr(1)));
+  for (int i = 0; i < 10000; ++i) p.folder.write("slice" + std::to_string(i) + ".bmp", "");
+  p.folder.write("p.geom", "meshed anew");
+  KeptResultsWatch watch;
+  {
+    const test::FolderListings listings;
+    const std::vector<KeptNotice> notices = watch.place(p.sys, Localize());
+    EXPECT_EQ(notices.size(), 200u);
+    EXPECT_EQ(kinds_of(notices), std::vector<Kind>(200, Kind::left));
+    EXPECT_EQ(listings.count(), 1);
+  }
+  for (int look = 0; look < 3; ++look) {
+    const test::FolderListings listings;
+    EXPECT_TRUE(watch.place_watched(Localize()).empty());
+    EXPECT_EQ(listings.count(), 1);
+  }
+}
+
+// The watched projects are on a list in the program's work folder, so that
+// the next run finds the sets a kill or a power cut left.
+TEST(KeptResultsWatch, TheNextRunFindsTheWatchedProjects) {
+  const AnalysedProject p;
+  const test::TempFolder work;
+  const std::string list = work.file("watched");
+  {
+    KeptResultsWatch watch(list);
+    watch.watch(p.sys);
+    EXPECT_EQ(read_watch_list(list), std::set<std::string>{p.sys});
+    ASSERT_TRUE(p.keep());
+  }
+  KeptResultsWatch next_run(list);
+  EXPECT_TRUE(next_run.watches(p.sys));
+  EXPECT_EQ(kinds_of(next_run.place_watched(Localize())), std::vector<Kind>{Kind::placed});
+  EXPECT_FALSE(next_run.watches(p.sys));
+  EXPECT_EQ(read_watch_list(list), std::set<std::string>{});
+  // A damaged list names no project.
+  work.write("watched", "QVWATCH1damaged");
+  EXPECT_FALSE(KeptResultsWatch(list).watches(p.sys));
 }
 
 }  // namespace
