@@ -91,8 +91,11 @@ HandoverOutcome KeptResultsWatch::hand_over(const std::string& sys_path, KeptSet
 
 std::vector<KeptNotice> KeptResultsWatch::place(const std::string& sys_path, const Localize& localize) {
   FolderNames listing(split_path(sys_path).first);
-  const std::vector<KeptResults> sets = find_kept_results(sys_path, listing);
   std::vector<KeptNotice> notices;
+  // A folder that cannot be listed now (a share gone for a while) keeps
+  // its project watched.
+  if (!listing.entries()) return notices;
+  const std::vector<KeptResults> sets = find_kept_results(sys_path, listing);
   std::size_t remaining = sets.size();
   std::optional<Left> project_now;  // the project as this look finds it, once
   for (auto kept = sets.rbegin(); kept != sets.rend(); ++kept) {

@@ -254,6 +254,21 @@ TEST(KeptResultsWatch, ALookListsTheFolderOnceWhateverItHolds) {
   }
 }
 
+// A folder that cannot be listed for a while (a share gone) keeps its
+// project watched, and its sets go in once it can be listed again.
+TEST(KeptResultsWatch, AFolderThatCannotBeListedKeepsItsProjectWatched) {
+  const AnalysedProject p;
+  ASSERT_TRUE(p.keep());
+  KeptResultsWatch watch;
+  watch.watch(p.sys);
+  {
+    const test::FolderListings unreadable(EACCES);
+    EXPECT_TRUE(watch.place_watched(Localize()).empty());
+  }
+  EXPECT_TRUE(watch.watches(p.sys));
+  EXPECT_EQ(kinds_of(watch.place_watched(Localize())), std::vector<Kind>{Kind::placed});
+}
+
 // The watched projects are on a list in the program's work folder, so that
 // the next run finds the sets a kill or a power cut left.
 TEST(KeptResultsWatch, TheNextRunFindsTheWatchedProjects) {
