@@ -40,16 +40,21 @@ std::optional<std::string> settled_spelling(const std::string& folder, const std
   if (file_status(exact)) return exact;
   auto entries = list_folder(folder.empty() ? "." : folder);
   if (!entries) return std::nullopt;
-  const FolderEntry* match = nullptr;
-  for (const auto& entry : *entries) {
-    if (!equals_ignoring_ascii_case(entry.name, name)) continue;
-    if (match) return exact;  // ambiguous: keep the exact spelling
-    match = &entry;
-  }
+  const FolderEntry* match = only_spelling_of(*entries, name);
   return match ? path_in(folder, match->name) : exact;
 }
 
 }  // namespace
+
+const FolderEntry* only_spelling_of(const std::vector<FolderEntry>& entries, std::string_view name) {
+  const FolderEntry* match = nullptr;
+  for (const FolderEntry& entry : entries) {
+    if (!equals_ignoring_ascii_case(entry.name, name)) continue;
+    if (match) return nullptr;  // ambiguous: keep the exact spelling
+    match = &entry;
+  }
+  return match;
+}
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

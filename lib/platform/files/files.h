@@ -110,6 +110,11 @@ struct FolderEntry {
   bool system = false;  // neither a regular file nor a folder
 };
 
+// The one entry of `entries` whose name equals `name` without regard to
+// ASCII case; null when there is none, or more than one (then only the
+// exact spelling is safe to use).
+const FolderEntry* only_spelling_of(const std::vector<FolderEntry>& entries, std::string_view name);
+
 // The entries of a folder except "." and "..", in the order the system gives
 // them; nullopt when the folder cannot be opened.
 std::optional<std::vector<FolderEntry>> list_folder(const std::string& folder);

@@ -78,12 +78,7 @@ std::string FolderNames::path_of(std::string_view name) const {
   struct stat st;
   const std::string exact = join_path(folder_, name);
   if (!entries_ || ::stat(exact.c_str(), &st) == 0) return exact;
-  const FolderEntry* match = nullptr;
-  for (const FolderEntry& entry : *entries_) {
-    if (!equals_ignoring_ascii_case(entry.name, name)) continue;
-    if (match) return exact;  // ambiguous: keep the exact spelling
-    match = &entry;
-  }
+  const FolderEntry* match = only_spelling_of(*entries_, name);
   return match ? join_path(folder_, match->name) : exact;
 }
 
