@@ -138,6 +138,8 @@ std::optional<PlacingOutcome> stage_set(Staging& group, const std::string& sys_p
   return std::nullopt;
 }
 
+// Puts the set's results and status into the project as one group; the
+// set itself stays.
 PlacingOutcome commit_set(const std::string& sys_path, const KeptResults& kept, const GroupWait& wait) {
   FileGroup group(sys_path, wait);
   if (!group.is_open()) return refused(split_path(sys_path).first);
@@ -169,8 +171,6 @@ PlacingOutcome commit_set(const std::string& sys_path, const KeptResults& kept, 
     if (group.met_another_committer()) return ended(Placing::busy);
     return refused(staging.targets[std::min(static_cast<std::size_t>(failed), staging.targets.size() - 1)]);
   }
-  // Should the set not go now, the next look finds it in the project.
-  discard_kept_results(kept);
   return ended(Placing::placed);
 }
 
@@ -188,7 +188,11 @@ PlacingOutcome place_kept_results(const std::string& sys_path, const KeptResults
   }
   if (!kept.record.model || model_stamp(sys_path, listing) != *kept.record.model) return ended(Placing::model_changed);
   if (held_results(sys_path, listing) != kept.record.held) return ended(Placing::newer_in_project);
-  return commit_set(sys_path, kept, wait);
+  const PlacingOutcome outcome = commit_set(sys_path, kept, wait);
+  // Once the group is done with: should the set not go now, the next look
+  // finds it in the project.
+  if (outcome.placing == Placing::placed) discard_kept_results(kept);
+  return outcome;
 }
 
 }  // namespace qv
