@@ -93,12 +93,15 @@ int32_t result_index(std::string_view extension) {
 }
 
 // True for a file a set of the project `sys_name` puts into its folder:
-// the record, a temporary file of it, or one of the project's results.
+// the record or one of the project's results, or a temporary file of
+// either (a write or a copy into the set that a kill cut short).
 bool is_set_file_name(const std::string& name, const std::string& sys_name) {
   if (name == kKeptRecordName || !group_owner(name, kKeptRecordName).empty()) return true;
   for (std::string_view extension : kResultExtensions) {
     std::string result;
-    if (replace_extension(sys_name, extension, result) == 1 && equals_ignoring_ascii_case(name, result)) return true;
+    if (replace_extension(sys_name, extension, result) == 1 &&
+        (equals_ignoring_ascii_case(name, result) || !group_owner(name, result).empty()))
+      return true;
   }
   return false;
 }
