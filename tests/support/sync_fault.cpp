@@ -13,6 +13,7 @@ std::vector<std::string> g_synced;
 std::string g_failing_path;
 int g_failing_nth = 0;
 int g_syncs_of_path = 0;
+bool g_any_path = false;
 
 // The path the descriptor was opened with, as the system keeps it.
 std::string path_of(int fd) {
@@ -33,9 +34,15 @@ qv::test::SyncFault::SyncFault(std::string path, int nth) : SyncFault() {
   g_failing_nth = nth;
   g_syncs_of_path = 0;
 }
+qv::test::SyncFault::SyncFault(int nth) : SyncFault() {
+  g_any_path = true;
+  g_failing_nth = nth;
+  g_syncs_of_path = 0;
+}
 qv::test::SyncFault::~SyncFault() {
   g_watching = false;
   g_failing_path.clear();
+  g_any_path = false;
 }
 const std::vector<std::string>& qv::test::SyncFault::synced() const { return g_synced; }
 
@@ -48,7 +55,7 @@ extern "C" int fsync(int fd) {
     const std::string path = path_of(fd);
     errno = saved;
     g_synced.push_back(path);
-    if (!g_failing_path.empty() && path == g_failing_path && ++g_syncs_of_path == g_failing_nth) {
+    if ((g_any_path || (!g_failing_path.empty() && path == g_failing_path)) && ++g_syncs_of_path == g_failing_nth) {
       errno = EIO;
       return -1;
     }

@@ -17,6 +17,10 @@ class SyncFault {
   // As SyncFault(), and the `nth` sync of `path` from now (1: the next one)
   // fails with EIO.
   SyncFault(std::string path, int nth);
+  // As SyncFault(), and the `nth` sync from now (1: the next one) fails
+  // with EIO, whatever it syncs: a writer whose files have names of its
+  // own choosing meets a failure at each of its syncs in turn.
+  explicit SyncFault(int nth);
   ~SyncFault();
   SyncFault(const SyncFault&) = delete;
   SyncFault& operator=(const SyncFault&) = delete;
