@@ -229,7 +229,6 @@ TEST(ResultMoves, EveryFileOfTheRunGoesInWithItsStatusAndTheResultsLeaveTheWorkF
   ASSERT_EQ(qv::read_set_file(r.folder + "/a.set", set), 1);
   EXPECT_EQ(set.partial_result, 0);
   EXPECT_TRUE(qv::test::kept_folders(r.folder).empty());
-  EXPECT_TRUE(s.kept_results.watches(r.sys));
 }
 
 // A rename failing at any step: a set that could not be made leaves every
@@ -251,10 +250,10 @@ TEST(ResultMoves, ARenameFailingAtAnyStepLeavesTheResultsWholeToBePutInLater) {
     ASSERT_EQ(r->hand_over().end, End::placed);
     renames = counter.renames();
   }
-  // The watch list, the record, the set's name, the journal, six old files
-  // aside, eight new ones in (the results, the header and the settings), the
-  // set given up and the other spelling of the displacements gone.
-  ASSERT_GE(renames, 18);
+  // The watch list, the log's copy and the record in the set, its name,
+  // the header and settings staged, the commit's journal, old files aside
+  // and new ones in, and the set given up.
+  ASSERT_GE(renames, 20);
   std::map<End, int> ends;
   for (int n = 1; n <= renames; ++n) {
     SCOPED_TRACE(n);

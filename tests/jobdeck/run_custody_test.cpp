@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -148,7 +149,7 @@ Files finished_project() {
 }
 
 // The project after a start anew: exactly the finished run's, nothing kept,
-// nothing left in the work folder or noted, nothing said but the placing.
+// nothing left in the work folder or noted, nothing said but one placing.
 void expect_finished_once_started_anew(const Analysis& a, const Files& finished) {
   Runner next(a);
   take_up_kept_results(next.s, next.host);
@@ -162,6 +163,9 @@ void expect_finished_once_started_anew(const Analysis& a, const Files& finished)
   EXPECT_FALSE(fs::exists(next.s.run_note_path));
   EXPECT_FALSE(next.s.kept_results.watches(a.sys));
   EXPECT_TRUE(next.host.texts.empty()) << testing::PrintToString(next.host.texts);
+  // Never a second set of them on the way: at most one placing is said.
+  EXPECT_LE(std::count(next.host.log.begin(), next.host.log.end(), text(qv::kKeptResultsPlacedText) + " " + a.sys),
+            1);
 }
 
 TEST(RunCustody, AFinishedRunPutsItsResultsInWithTheirStatusInOneGo) {
