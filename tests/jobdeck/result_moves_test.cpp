@@ -213,7 +213,8 @@ TEST(ResultMoves, EachResultIsTakenFromWhicheverNameHoldsIt) {
     for (const auto& [name, bytes] : c.work) RunnerFixture::write(s.work_folder + name, bytes);
     const RunResults results = finished_run_results(s);
     std::vector<std::pair<std::string, bool>> taken;
-    for (const qv::ResultToKeep& result : results.files) taken.emplace_back(qv::split_path(result.source).second, result.move);
+    for (const qv::ResultToKeep& result : results.files)
+      taken.emplace_back(qv::split_path(result.source).second, result.move);
     EXPECT_EQ(taken, c.taken);
     EXPECT_EQ(results.whole, c.whole);
   }

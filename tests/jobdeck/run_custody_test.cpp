@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,8 +56,9 @@ Files visible(Files files) {
 
 std::string text(std::string_view japanese) { return std::string(japanese); }
 
-// What the solver leaves: both result files, a restart file of the second
-// version with its companions, the log, and outputs no project takes.
+// What a run of the solver gives its project, under the project's names:
+// both result files, a restart file of the second version with its
+// companions, and the log.
 const Files kSolverResults = {{"p.Bdsp", "displacements"},
                               {"p.Bstr", "stresses"},
                               {"p.rst", std::string("\0\0\0\0R2S6.2\0\0", 12)},
@@ -112,7 +112,8 @@ struct Analysis {
   // kept set, the work folder.
   int copies_of_results() const {
     const auto holds = [](const Files& files, const std::string& bdsp, const std::string& bstr) {
-      return files.count(bdsp) && files.at(bdsp) == "displacements" && files.count(bstr) && files.at(bstr) == "stresses";
+      return files.count(bdsp) && files.at(bdsp) == "displacements" && files.count(bstr) &&
+             files.at(bstr) == "stresses";
     };
     int copies = holds(files_in(folder), "p.Bdsp", "p.Bstr") ? 1 : 0;
     for (const std::string& kept : qv::test::kept_folders(folder))
@@ -169,9 +170,8 @@ void expect_finished_once_started_anew(const Analysis& a, const Files& finished)
 }
 
 TEST(RunCustody, AFinishedRunPutsItsResultsInWithTheirStatusInOneGo) {
-  const Files finished = finished_project();
-  Files results = finished;
-  for (const auto& [name, bytes] : kSolverResults) EXPECT_EQ(results[name], bytes) << name;
+  Files finished = finished_project();
+  for (const auto& [name, bytes] : kSolverResults) EXPECT_EQ(finished[name], bytes) << name;
   qv::SysData sys{};
   qv::SetData set{};
   const Analysis a;
@@ -292,8 +292,7 @@ TEST(RunCustody, AProjectRebuiltWhileItIsAnalysedGetsNoneOfTheResults) {
 
   const std::vector<std::string> kept = qv::test::kept_folders(a.folder);
   ASSERT_EQ(kept.size(), 1u);
-  Files results = kSolverResults;
-  EXPECT_EQ(qv::test::kept_results_in(kept[0]), results);
+  EXPECT_EQ(qv::test::kept_results_in(kept[0]), kSolverResults);
   EXPECT_EQ(files_in(a.folder), rebuilt);
   EXPECT_EQ(r.host.texts, std::vector<std::string>{text(qv::kChangedAfterAnalysisText) + "\n" + kept[0] + "\n" +
                                                    text(qv::kKeptFolderIsYoursText)});
