@@ -25,6 +25,7 @@
 #include "jobdeck/mesher_settings.h"
 #include "jobdeck/messages.h"
 #include "jobdeck/project_queue.h"
+#include "jobdeck/run_custody.h"
 #include "jobdeck/run_cycle.h"
 #include "jobdeck/run_outputs.h"
 #include "jobdeck/runner_setup.h"
@@ -58,6 +59,22 @@ Widget* named(Widget* widget, const char* name) {
 }
 
 }  // namespace
+
+// A handler that may wait for another program's write of a project, or ask
+// the user while the queue runs: busy as BusyScope shows it, and a look at
+// kept results that falls due meanwhile (the window keeps painting) is left
+// to the next one, so that no look runs in the middle of a step.
+class TMainForm::Step {
+ public:
+  explicit Step(TMainForm& form) : form_(form) { ++form_.steps_; }
+  ~Step() { --form_.steps_; }
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+
+ private:
+  TMainForm& form_;
+  const qv::BusyScope busy_;
+};
 
 TMainForm::TMainForm(const std::string& program_folder, qv::Dialogs* dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -125,6 +142,8 @@ void TMainForm::build_controls() {
                                    QString::fromUtf8("閉じる"), this), "CloseBtn");
   SyncTimer = named(new QTimer(this), "SyncTimer");
   SyncTimer->setInterval(kSyncIntervalMs);
+  KeptTimer = named(new QTimer(this), "KeptTimer");
+  KeptTimer->setInterval(kSyncIntervalMs);
 
   auto* infile = new QGridLayout(InfileGrp);
   infile->addWidget(InBtn, 0, 0, 2, 1);
@@ -172,6 +191,7 @@ void TMainForm::connect_handlers() {
   connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
   connect(SoundOn, &QCheckBox::clicked, this, &TMainForm::SoundOnClick);
   connect(SyncTimer, &QTimer::timeout, this, &TMainForm::SyncTimerTimer);
+  connect(KeptTimer, &QTimer::timeout, this, &TMainForm::KeptTimerTimer);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -192,6 +212,11 @@ void TMainForm::FormShow() {
   QGuiApplication::setApplicationDisplayName(windowTitle());
   LogStr->clear();
   update_controls();
+  {
+    const Step step(*this);
+    take_up_kept_results(*this, *this);
+  }
+  KeptTimer->start();
 }
 
 void TMainForm::localize_captions() {
@@ -247,7 +272,7 @@ void TMainForm::InBtnClick() {
   if (chosen.empty()) return;
   InfileInfo->clear();
   const Notifier notifier{dialogs_, localize};
-  const qv::BusyScope busy;  // while another program's write of the project is waited for
+  const Step step(*this);  // while another program's write of the project is waited for
   const ProjectChoice choice = choose_project(*this, chosen, notifier);
   InfileName->set_path(q(choice.shown_path), q(localize.Translate(kInputNameText)));
   if (choice.refused) {
@@ -258,7 +283,7 @@ void TMainForm::InBtnClick() {
 }
 
 void TMainForm::AddBtnClick() {
-  const qv::BusyScope busy;  // while another program's write of the project is waited for
+  const Step step(*this);  // while another program's write of the project is waited for
   add_chosen_project(*this, Notifier{dialogs_, localize});
   update_controls();
 }
@@ -293,7 +318,7 @@ void TMainForm::ProjectListClick() {
 }
 
 void TMainForm::ExecuteBtnClick() {
-  const qv::BusyScope busy;
+  const Step step(*this);
   project_counter = 0;
   if (!start_project(false, 0)) return;
   stop_requested = false;
@@ -309,8 +334,14 @@ void TMainForm::SoundOnClick() { sound_on = SoundOn->isChecked(); }
 
 void TMainForm::SyncTimerTimer() {
   // A tick that starts the next entry waits for its converter.
-  const qv::BusyScope busy;
+  const Step step(*this);
   sync_tick(*this, *this);
+}
+
+void TMainForm::KeptTimerTimer() {
+  if (steps_ > 0) return;
+  const Step step(*this);
+  look_at_kept_results(*this, *this);
 }
 
 bool TMainForm::start_project(bool rerun_flag, int32_t rerun_limit) {

@@ -123,6 +123,9 @@ class TMainForm : public QWidget, public RunnerState, public RunHost {
   QPushButton* InteruptBtn;
   QPushButton* CloseBtn;
   QTimer* SyncTimer;
+  // Looks at the projects whose results were kept, so that they go in as
+  // soon as the project is free, also while the queue is idle.
+  QTimer* KeptTimer;
 
  public slots:
   void FormShow();
@@ -137,12 +140,15 @@ class TMainForm : public QWidget, public RunnerState, public RunHost {
   void InteruptBtnClick();
   void SoundOnClick();
   void SyncTimerTimer();
+  void KeptTimerTimer();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  class Step;
+
   // Decides a close: false refuses it. Releases the queue when it goes on.
   bool FormClose();
   void build_controls();
@@ -154,6 +160,7 @@ class TMainForm : public QWidget, public RunnerState, public RunHost {
   qv::Dialogs& dialogs_;
   std::unique_ptr<SoundPlayer> sound_player_;
   bool shown_ = false;
+  int steps_ = 0;  // handlers running as a Step
 };
 
 }  // namespace jobdeck

@@ -77,9 +77,7 @@ bool place_kept_results_of(RunnerState& s, const std::string& sys_path, const No
   bool placed = false;
   for (const qv::KeptNotice& notice : s.kept_results.place(sys_path, notifier.localize)) {
     notifier.dialogs.message_box(notice.text);
-    if (notice.kind != qv::KeptNotice::Kind::placed) continue;
-    placed = true;
-    if (!notice.status_updated) notifier.show(kRebuildFailedText);
+    placed = placed || notice.kind == qv::KeptNotice::Kind::placed;
   }
   return placed;
 }

@@ -1,94 +1,103 @@
 #include "jobdeck/result_moves.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
-#include <string_view>
-#include <vector>
+#include <string>
 
 #include "common/component_names.h"
 #include "common/files/file_ops.h"
-#include "common/files/paths.h"
-#include "platform/files/file_group.h"
+#include "common/language/system_reasons.h"
 #include "platform/files/files.h"
+#include "platform/files/group_names.h"
 #include "platform/last_error.h"
-#include "project/kept/kept_results_watch.h"
+#include "project/solver/solver_work_names.h"
+#include "project/solver/solver_workfolder.h"
 
 namespace jobdeck {
 namespace {
 
-struct Result {
-  const std::string* source;
-  std::string_view ext;
-  bool moved;  // false: copied, the source stays
-};
-
-// The results of the run, in the order the project takes them.
-std::vector<Result> results_of(const RunnerState& s) {
-  std::vector<Result> results = {
-      {&s.solver_log_path, qv::kExtLog, false},
-      {&s.result_bdsp_path, qv::kExtBdsp, true},
-      {&s.result_bstr_path, qv::kExtBstr, true},
-  };
-  if (qv::file_exists(s.result_rst_path) == 1) {
-    results.push_back({&s.result_rst_path, qv::kExtRst, true});
-    for (const auto& [source, ext] : {std::pair{&s.result_sol_path, qv::kExtSol}, {&s.result_shl_path, qv::kExtShl}})
-      if (qv::file_exists(*source) == 1) results.push_back({source, ext, true});
+// The first of `paths` that names a regular file, as spelled on the disk.
+std::optional<std::string> first_there(std::initializer_list<std::string> paths) {
+  for (const std::string& path : paths) {
+    std::string found = qv::resolve_path(path);
+    if (qv::is_regular_file(found)) return found;
   }
-  return results;
+  return std::nullopt;
 }
 
-// Puts the bytes of `result` under the staged name `staged`. A result to
-// move gets the staged name as a second name where both lie on one file
-// system, so that the move costs no copy and the work folder keeps it
-// until the group is in place; anything else is copied.
-bool stage(const Result& result, const std::string& staged) {
-  const std::string source = qv::resolve_path(*result.source);
-  return (result.moved ? qv::link_or_copy_file(source, staged) : qv::copy_file(source, staged)) == 1;
+// True when the set `kept` holds a file of `result`'s kind with its bytes.
+bool set_holds(const qv::KeptResults& kept, const qv::ResultToKeep& result) {
+  for (const qv::KeptRecord::File& file : kept.record.files)
+    if (qv::kResultExtensions[static_cast<std::size_t>(file.result)] == result.extension)
+      return qv::same_bytes(result.source, qv::join_path(kept.folder, qv::kept_file_name(kept.record, file)));
+  return false;
 }
 
-// Puts `results` into the project as one group, once an earlier write of
-// it is settled; `held` gets the results the project holds by then.
-// nullopt when they are in place, else why not.
-std::optional<qv::PlacingFailure> place(const std::vector<Result>& results, const std::string& sys_path,
-                                        const qv::GroupWait& wait, qv::HeldResults& held) {
-  const int settled = qv::tidy_file_group(sys_path, wait);
-  held = qv::held_results(sys_path);
-  if (settled == 0) return qv::PlacingFailure{true, sys_path, 0};
-  if (settled < 0) return qv::PlacingFailure{false, qv::file_group_journal(sys_path), qv::last_error_number()};
-  qv::FileGroup group(sys_path, wait);
-  if (!group.is_open()) return qv::PlacingFailure{false, qv::split_path(sys_path).first, qv::last_error_number()};
-  std::vector<std::string> targets;
-  for (const Result& result : results) {
-    std::string& target = targets.emplace_back();
-    if (qv::replace_extension(sys_path, result.ext, target) != 1 || !stage(result, group.stage(target, result.ext)))
-      return qv::PlacingFailure{false, target.empty() ? sys_path : target, qv::last_error_number()};
-  }
-  const int failed = group.commit();
-  if (failed < 0) return std::nullopt;
-  return qv::PlacingFailure{group.met_another_committer(),
-                            targets[std::min(static_cast<std::size_t>(failed), targets.size() - 1)],
-                            qv::last_error_number()};
+qv::HandoverOutcome not_kept(const std::string& sys_path, const qv::Localize& localize) {
+  qv::HandoverOutcome outcome;
+  outcome.end = qv::HandoverOutcome::End::not_kept;
+  outcome.text = localize.Translate(qv::kResultsNotKeptText) + "\n" +
+                 qv::with_system_reason(qv::split_path(sys_path).first, qv::last_error_number(), localize);
+  return outcome;
 }
 
 }  // namespace
 
-ResultsMove collect_result_files(const RunnerState& s, const std::string& sys_path, const qv::AfterPlacing& after) {
-  const std::vector<Result> results = results_of(s);
-  // A run whose results are not all there has nothing whole to put in place.
-  for (const Result& result : results)
-    if (!qv::is_regular_file(qv::resolve_path(*result.source))) return {ResultsMove::End::failed, {}, {}};
-  qv::HeldResults held;
-  const std::optional<qv::PlacingFailure> failure = place(results, sys_path, s.project_wait, held);
-  if (!failure) {
-    for (const Result& result : results)
-      if (result.moved) qv::delete_file(*result.source);
-    return {ResultsMove::End::placed, {}, {}};
+RunResults finished_run_results(const RunnerState& s) {
+  const std::string& work = s.work_folder;
+  RunResults results;
+  const auto take = [&](std::optional<std::string> source, std::string_view extension, bool move) {
+    if (source) results.files.push_back({std::move(*source), extension, move});
+    return source.has_value();
+  };
+  const bool bdsp = take(first_there({s.result_bdsp_path, s.work_bdsp_path}), qv::kExtBdsp, true);
+  const bool bstr = take(first_there({s.result_bstr_path, s.work_bstr_path}), qv::kExtBstr, true);
+  const bool log =
+      take(first_there({s.solver_log_path, work + std::string(qv::kSolverLogName)}), qv::kExtLog, false);
+  results.whole = bdsp && bstr && log;
+  // The solver's companions share their names with the copies of a restart
+  // the run started from: they are this run's only beside its own restart
+  // file of the second version.
+  const std::optional<std::string> restart =
+      first_there({s.result_rst_path, work + std::string(qv::kSolverRestartOutName)});
+  int32_t version = 0;
+  if (restart && qv::probe_restart_version(*restart, version) == 1) {
+    take(restart, qv::kExtRst, true);
+    if (version == 2) {
+      take(first_there({s.result_sol_path, s.sol_copy_path}), qv::kExtSol, true);
+      take(first_there({s.result_shl_path, s.shl_copy_path}), qv::kExtShl, true);
+    }
   }
-  std::vector<qv::ResultToKeep> kept;
-  for (const Result& result : results) kept.push_back({*result.source, result.ext, result.moved});
-  qv::KeepOutcome outcome = qv::keep_handed_over_results(sys_path, kept, held, after, *failure, s.localize);
-  if (!outcome.folder) return {ResultsMove::End::failed, "", std::move(outcome.text)};
-  return {ResultsMove::End::kept, std::move(*outcome.folder), std::move(outcome.text)};
+  return results;
+}
+
+bool kept_since_run_ended(const RunNote& note, const RunResults& results) {
+  const auto is_move = [](const qv::ResultToKeep& result) { return result.move; };
+  if (std::none_of(results.files.begin(), results.files.end(), is_move)) return false;
+  const qv::FolderNames listing(qv::split_path(note.project).first);
+  for (const qv::KeptResults& kept : qv::find_kept_results(note.project, listing)) {
+    const auto held = [&](const qv::ResultToKeep& result) { return set_holds(kept, result); };
+    if (kept.record.kept_ns >= note.ended_ns && std::all_of(results.files.begin(), results.files.end(), held))
+      return true;
+  }
+  return false;
+}
+
+void let_go_of_kept_results(const RunResults& results) {
+  for (const qv::ResultToKeep& result : results.files)
+    if (result.move && qv::remove_file(result.source) == 1) qv::sync_folder(qv::split_path(result.source).first);
+}
+
+qv::HandoverOutcome hand_over_run_results(RunnerState& s, const RunNote& note, const RunResults& results,
+                                          const std::tm& time) {
+  s.kept_results.watch(note.project);
+  qv::KeptSetWriter set(note.project, time);
+  if (!set.is_open()) return not_kept(note.project, s.localize);
+  for (const qv::ResultToKeep& result : results.files)
+    if (!set.take(result)) return not_kept(note.project, s.localize);
+  return s.kept_results.hand_over(note.project, set, note.model, note.after, s.project_wait,
+                                  qv::kChangedAfterAnalysisText, false, s.localize);
 }
 
 }  // namespace jobdeck

@@ -1,43 +1,55 @@
-// A finished analysis's results put into the project from the work folder:
-// the solver's log, the two result files and, when a restart file was
-// made, it and those of its two companions that exist, as one group
-// (platform/files/file_group.h). The project holds this run's results or,
-// after any failure, the earlier ones, whole. Results that cannot be put in
-// place are never thrown away: they are kept beside the project
-// (project/kept/kept_results.h), to be put in place later.
+// A finished analysis's results taken from the work folder into custody: a
+// kept set beside the project (project/kept/kept_results.h), put into the
+// project from there with the status the run gives it, in one commit, or
+// left there to be put in later. Until the set is made the results stay in
+// the work folder, whole, and the run note (run_note.h) tells the next
+// start to take them; nothing here deletes a result that is neither in its
+// project nor kept.
 #pragma once
 
-#include <string>
+#include <ctime>
+#include <vector>
 
-#include "project/kept/kept_record.h"
+#include "jobdeck/run_note.h"
 #include "jobdeck/runner_state.h"
+#include "project/kept/kept_results_watch.h"
 
 namespace jobdeck {
 
-// How putting the results into the project ended.
-struct ResultsMove {
-  enum class End {
-    placed,
-    kept,    // not in place, kept in `kept_folder`
-    failed,  // a result or the log is missing, or nothing could be kept
-  };
-  End end = End::placed;
-  std::string kept_folder;
-  // kept, and failed when keeping failed too: the message, in the form's
-  // language.
-  std::string text;
+// The results of the run that ended in a work folder.
+struct RunResults {
+  // Those there. The result and restart files go once kept (moves); the
+  // log stays in the work folder (a copy).
+  std::vector<qv::ResultToKeep> files;
+  // Both result files and the log are there.
+  bool whole = false;
 };
 
-// Puts the results of the run in `state`'s work folder into the project
-// whose ".sys" path is `sys_path` (each file found without regard to case,
-// and replaced as one group). The results leave the work folder, the log
-// stays there (it is copied). When the group cannot be put in place
-// (another program writes the project past the wait, or the system refuses
-// a step), the results are kept, with `after` for their placing later; a
-// missing result file or log (a missing companion does not count) keeps the
-// project's earlier results and the work folder's new ones, as does a keep
-// that fails.
-ResultsMove collect_result_files(const RunnerState& state, const std::string& sys_path,
-                                 const qv::AfterPlacing& after);
+// The results of the run that ended in `state`'s work folder, each under
+// the name the work-folder tidy gives it or, where the tidy has not renamed
+// it yet, under the solver's own name (a rename never leaves a result under
+// both); each found without regard to case. The restart file only where it
+// reads as one, its two companions only with a restart file of the second
+// version.
+RunResults finished_run_results(const RunnerState& state);
+
+// True when a kept set of the note's project made since its run ended
+// holds the result files of `results` that are still in the work folder
+// (at least one), and the log: the set was made and a kill came before the
+// work folder let go of them.
+bool kept_since_run_ended(const RunNote& note, const RunResults& results);
+
+// Removes from the work folder the results that a kept set holds now (the
+// moves of `results`).
+void let_go_of_kept_results(const RunResults& results);
+
+// Takes `results` into a new kept set of the note's project, named after
+// `time` (the project watched first, so that the next start finds the set
+// whatever happens then), and puts the set into the project with the
+// note's model and status, waiting for another program's write as the
+// state's project_wait says (qv::KeptResultsWatch::hand_over). A set that
+// cannot be made (not kept) leaves every source as it was.
+qv::HandoverOutcome hand_over_run_results(RunnerState& state, const RunNote& note, const RunResults& results,
+                                          const std::tm& time);
 
 }  // namespace jobdeck

@@ -5,17 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "common/component_names.h"
 #include "common/files/file_ops.h"
-#include "common/files/paths.h"
-#include "common/files/project_settle.h"
 #include "common/programs/end_codes.h"
 #include "jobdeck/child_watch.h"
 #include "jobdeck/messages.h"
 #include "jobdeck/project_queue.h"
 #include "jobdeck/result_moves.h"
+#include "jobdeck/run_custody.h"
 #include "jobdeck/run_outputs.h"
-#include "project/set_file.h"
 #include "project/solver/solver_workfolder.h"
 #include "project/sys_file.h"
 
@@ -41,9 +38,13 @@ bool start_icem_route(RunHost& host) {
 }
 
 bool start_analysis(RunnerState& s, RunHost& host, bool rerun_flag, int32_t rerun_limit) {
+  // Results of an earlier run that a kill left in the work folder go into
+  // custody before anything there is deleted.
+  if (!complete_run_custody(s, host)) return false;
   // Outputs of an earlier run must never be collected into this project.
   remove_stale_solver_outputs(s);
-  return start_step(host.write_solver_binary_input(rerun_limit), host, kSolverInput1FailedText) &&
+  return note_analysis_start(s, host) &&
+         start_step(host.write_solver_binary_input(rerun_limit), host, kSolverInput1FailedText) &&
          start_step(host.convert_solver_input(), host, kSolverInput2FailedText) &&
          start_step(host.run_solver(rerun_flag), host, kSolverRunFailedText);
 }
@@ -64,20 +65,6 @@ void end_step(RunnerState& s, RunHost& host, int progress) {
   s.child_lines = {};
   s.outcome_awaits_exit = false;
   host.show_progress(progress);
-}
-
-// Puts results kept earlier in place where their project is free now: a
-// line in the result log for each set placed, a message for a set left or
-// failing.
-void place_kept_results(RunnerState& s, RunHost& host) {
-  for (const qv::KeptNotice& notice : s.kept_results.place_watched(s.localize)) {
-    if (notice.kind != qv::KeptNotice::Kind::placed) {
-      host.show_text(notice.text);
-      continue;
-    }
-    host.append_log(s.localize.Translate(qv::kKeptResultsPlacedText) + " " + notice.project);
-    if (!notice.status_updated) host.show_message(kRebuildFailedText);
-  }
 }
 
 // The queue stops here after a failed post-step operation; no sound.
@@ -106,7 +93,7 @@ void drop_head(RunnerState& s) {
 // kept earlier go in before the next entry starts, or when the queue ends.
 void advance(RunnerState& s, RunHost& host, const std::string& sound) {
   drop_head(s);
-  if (s.queue_count == 0) place_kept_results(s, host);
+  if (s.queue_count == 0) look_at_kept_results(s, host);
   if (s.queue_count > 0 && !start_project(s, host, false, 0)) {
     host.update_controls();
     return;
@@ -151,7 +138,8 @@ void end_icem_step(RunnerState& s, RunHost& host, const std::string& time) {
 }
 
 // After a failed analysis: work folder tidied, the solver's log kept with
-// the project. False (after the halt) when either fails.
+// the project, and the run note gone with the outputs it stood for. False
+// (after the halt) when the tidy or the log's copy fails.
 bool clean_up_after_failure(RunnerState& s, RunHost& host) {
   if (qv::tidy_solver_folder(qv::kTidyAfterFailure, s.work_folder) != 1) {
     halt(host, kTidyFailedText);
@@ -161,47 +149,40 @@ bool clean_up_after_failure(RunnerState& s, RunHost& host) {
     halt(host, kAfterRunFailedText);
     return false;
   }
+  forget_run_note(s);
   return true;
 }
 
-// After a usable result: results moved into the project, its status and
-// partial-result flag set, and on with the queue, also after a stop.
+// After a usable result: the results taken into custody from the work
+// folder and put into the project with its status (solved, and the
+// partial-result flag), or kept beside it; on with the queue, also after a
+// stop. Results that could not even be kept halt the queue and stay in the
+// work folder, where the next start takes them.
 void collect_results(RunnerState& s, RunHost& host, const qv::ProgressOutcome& out) {
+  // Before anything in the work folder moves, the note says that it holds
+  // results and what they give the project. Should that fail, the results
+  // go into custody all the same, and the next start of this program run
+  // takes its note from memory.
+  note_run_ended(s, {true, out.end_code == -1 && out.result_flag == 1 ? 1 : 0});
   if (qv::tidy_solver_folder(qv::kTidyAfterSuccess, s.work_folder) != 1) {
     halt(host, kTidyFailedText);
     return;
   }
-  const std::string& project = s.queue_paths[0];
-  const int32_t partial = out.end_code == -1 && out.result_flag == 1 ? 1 : 0;
-  const ResultsMove moved = collect_result_files(s, project, {.mark_solved = true, .partial_result = partial});
-  switch (moved.end) {
-    case ResultsMove::End::placed:
-      break;
-    case ResultsMove::End::failed:
-      if (moved.text.empty()) {
-        halt(host, kAfterRunFailedText);
-      } else {
-        host.show_message(kAfterRunFailedText, moved.text);
-        host.update_controls();
-      }
-      return;
-    case ResultsMove::End::kept:
-      // The analysis is done: its results go in once the project is free,
-      // and the queue goes on.
-      host.append_log("NO." + std::to_string(s.project_counter + 1) + " " +
-                      s.localize.Translate(kResultsNotPlacedLogText) + moved.kept_folder);
-      host.show_text(moved.text);
-      s.kept_results.watch(project);
-      advance(s, host, s.fail_sound_path);
-      return;
-  }
-  if (qv::mark_project_solved(project) != 1) {
-    halt(host, kRebuildFailedText);
+  const RunResults results = finished_run_results(s);
+  if (!results.whole) {
+    // A run whose results are not all there has nothing whole to keep.
+    forget_run_note(s);
+    halt(host, kAfterRunFailedText);
     return;
   }
-  std::string set_path;
-  if (qv::replace_extension(project, qv::kExtSet, set_path) == 1) qv::write_partial_result_flag(set_path, partial);
-  advance(s, host, s.complete_sound_path);
+  const qv::HandoverOutcome outcome = hand_over_noted_results(s, host, s.run_note, results);
+  if (!report_handover(s, host, outcome, "NO." + std::to_string(s.project_counter + 1) + " ")) {
+    host.update_controls();
+    return;
+  }
+  // The analysis is done either way: kept results go in once the project is
+  // free.
+  advance(s, host, outcome.end == qv::HandoverOutcome::End::placed ? s.complete_sound_path : s.fail_sound_path);
 }
 
 void end_analysis_step(RunnerState& s, RunHost& host, const qv::ProgressOutcome& out, const std::string& time) {
@@ -233,7 +214,7 @@ void end_analysis_step(RunnerState& s, RunHost& host, const qv::ProgressOutcome&
 
 bool start_project(RunnerState& s, RunHost& host, bool rerun_flag, int32_t rerun_limit) {
   if (s.queue_count < 1) return false;
-  place_kept_results(s, host);
+  look_at_kept_results(s, host);
   // Never two children at once: an earlier step's child is gone by now.
   s.child_process.reset();
   const std::string_view type = s.queue_types[0];

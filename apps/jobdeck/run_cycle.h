@@ -16,9 +16,11 @@ namespace jobdeck {
 // Starts the head entry by its job type; `rerun_flag` and `rerun_limit`
 // (0: the project's own iteration limit) are for an analysis run again
 // after an early failure. Results kept earlier are put in place first where
-// their project is free, and each route's outputs from an earlier run are
-// removed. True when the child runs (`running` set, timer on); false after
-// the message of the first failing step, with the queue unchanged.
+// their project is free; an analysis first completes the custody of the
+// results of a run that a kill cut short (run_custody.h), then removes the
+// outputs of an earlier run and notes its own start. True when the child
+// runs (`running` set, timer on); false after the message of the first
+// failing step, with the queue unchanged.
 bool start_project(RunnerState& state, RunHost& host, bool rerun_flag, int32_t rerun_limit);
 
 // One poll of the running step. The step's result is taken only once its
@@ -26,9 +28,13 @@ bool start_project(RunnerState& state, RunHost& host, bool rerun_flag, int32_t r
 // killed on the next tick, and the line it announced with decides. A stop
 // request kills the child; a stopped analysis ends at once (code -100; a
 // success when both result files hold a step), a stopped mesh job once its
-// exit is seen. A successful analysis whose results cannot be put into the
-// project keeps them beside it, says where and why, and goes on with the
-// queue; results kept are put in place when the queue ends.
+// exit is seen. A successful analysis takes its results into custody before
+// anything in the work folder moves, and puts them into the project with
+// their status; results that cannot be put in (another program writes the
+// project past the wait, or the project is no longer the model analysed)
+// are kept beside it, said where and why, and the queue goes on; results
+// kept are put in place before the next project starts and when the queue
+// ends. Results that cannot even be kept halt the queue in the work folder.
 void sync_tick(RunnerState& state, RunHost& host);
 
 // The iteration limit of the re-run that end code `end_code` (below -9001)

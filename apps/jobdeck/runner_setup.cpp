@@ -69,6 +69,8 @@ void set_up_runner_paths(RunnerState& s, const std::string& program_folder) {
   s.result_sol_path = w + s.work_base_name + ".SOL";
   s.result_shl_path = w + s.work_base_name + ".SHL";
   s.solver_log_path = w + std::string(qv::kSolverLogKeptName);
+  s.run_note_path = w + std::string(kRunNoteName);
+  s.kept_results = qv::KeptResultsWatch(w + std::string(kKeptWatchListName));
   s.complete_sound_path = p + "wavcomplet.w";
   s.fail_sound_path = p + "wavfail.w";
 }

@@ -12,8 +12,9 @@ namespace jobdeck {
 // the installation root two folders above it, the language file in the
 // root, the work folder (BATCHTEMP_DIR of "<root>/temp/pref.ini" when that
 // file reads, else "<root>/temp_batch"), and the programs, work files and
-// sounds. The solver starts as the second-generation one. Folders end in
-// exactly one '/'.
+// sounds; the watch of kept results reads its list from the work folder.
+// The solver starts as the second-generation one. Folders end in exactly
+// one '/'.
 void set_up_runner_paths(RunnerState& state, const std::string& program_folder);
 
 // Path of the suite's preferences file below the installation root.

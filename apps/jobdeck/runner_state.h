@@ -12,6 +12,7 @@
 #include "common/language/localize.h"
 #include "common/programs/progress_line.h"
 #include "common/programs/progress_line_assembler.h"
+#include "jobdeck/run_note.h"
 #include "platform/child_process.h"
 #include "platform/files/file_group.h"
 #include "project/kept/kept_results_watch.h"
@@ -31,6 +32,10 @@ inline constexpr std::string_view kJobAnalysis = "type_3";
 // in project/solver_work_names.h).
 inline constexpr std::string_view kSolverInputName = "EXEC.BINP";  // binary input, written here
 inline constexpr std::string_view kRestartCopyName = "EXEC.RST1";  // the project's restart file
+
+// The list of the projects whose kept results are watched, in the work
+// folder beside the run note.
+inline constexpr std::string_view kKeptWatchListName = "jobdeck_kept.qvwatch";
 
 struct RunnerState {
   // Folders and files; folders end in one '/'.
@@ -62,6 +67,7 @@ struct RunnerState {
   std::string result_sol_path;         // work_folder + "qv_tmp.SOL"
   std::string result_shl_path;         // work_folder + "qv_tmp.SHL"
   std::string solver_log_path;         // work_folder + "solver.log"
+  std::string run_note_path;           // work_folder + "jobdeck_run.qvrun"
   std::string complete_sound_path;     // program_folder + "wavcomplet.w"
   std::string fail_sound_path;         // program_folder + "wavfail.w"
 
@@ -99,8 +105,14 @@ struct RunnerState {
   // How the choice, the add and the results' move wait for another
   // program's write of a project; the form's pause keeps it painted.
   qv::GroupWait project_wait;
-  // The projects whose results were kept beside them, to be put in place.
+  // The projects whose results were kept beside them, to be put in place;
+  // the list lives in the work folder.
   qv::KeptResultsWatch kept_results;
+  // The note of the analysis started last, as written (run_note.h). When
+  // its rewrite for an ended run failed, it is the one the next start takes
+  // the results into custody by, in place of the older note on the disk.
+  RunNote run_note;
+  bool run_note_unwritten = false;
 };
 
 }  // namespace jobdeck

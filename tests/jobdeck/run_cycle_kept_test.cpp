@@ -1,15 +1,19 @@
 // A finished analysis whose results cannot go into the project while
 // another program writes it past the wait: the results are kept beside the
 // project, the message and the result log say where, and they go in before
-// the next project starts, when the queue ends, and when the project is
-// chosen again, also by a program started anew; older kept results never
-// replace newer ones, and Run never deletes kept results.
+// the next project starts, when the queue ends, at the form's looks while
+// it is idle (never waiting for the writer), and at the start of a program
+// started anew, also the results of a run whose program was killed before
+// they were kept; older kept results never replace newer ones, and Run
+// never deletes kept results.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 #include <QToolButton>
 
+#include "jobdeck/run_note.h"
 #include "project/kept/kept_results.h"
+#include "project/kept/model_stamp.h"
 #include "run_cycle_fixture.h"
 #include "support/kept_folders.h"
 #include "support/other_commit.h"
@@ -20,6 +24,11 @@ namespace {
 using qv::test::FileBytes;
 using qv::test::kept_folders;
 using qv::test::kept_results_in;
+
+// What a set left to the user says after its folder.
+const std::string kFolderIsYours =
+    "This folder holds the results of an earlier analysis and is left to you: delete it, or copy the results into "
+    "the project by hand.";
 
 std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
@@ -51,6 +60,16 @@ class KeptRun : public RunCycleTest {
   }
 
   bool solved(const std::string& p) { return status_of(p).status[qv::COMP_BDSP] == 1; }
+
+  // The program ends and starts anew over the same installation.
+  void restart_program() {
+    TearDown();
+    form.reset();
+    dialogs.calls.clear();
+    form = std::make_unique<TMainForm>(fixture->program_folder, &dialogs);
+    form->show();
+    QCoreApplication::processEvents();
+  }
 
   // A form that waits 50 ms for another program's write, with `count`
   // analysis projects queued and run, the first one's solver leaving a log
@@ -166,32 +185,130 @@ TEST_F(KeptRun, RunLeavesKeptResultsAndOnlyTheNewestGoesIn) {
   EXPECT_EQ(kept_results_in(first[0]), results("first run"));
   EXPECT_EQ(dialogs.texts(),
             std::vector<std::string>{"The project holds newer results: the kept results were left where they are.\n" +
-                                     first[0]});
+                                     first[0] + "\n" + kFolderIsYours});
 }
 
-// A program started anew finds the kept results when the project is chosen
-// and puts them in; the project, analysed now, cannot be added.
-TEST_F(KeptRun, AProgramStartedAnewPutsKeptResultsInWhenTheProjectIsChosen) {
-  const std::string p = run(1, "log of p")[0];
-  {
-    qv::test::OtherCommit other(p);
-    ASSERT_TRUE(other.begin());
-    end_step();
+// A program started anew looks at the projects whose results it kept
+// before and puts them in; the project, analysed now, cannot be added.
+// Without its list of them (a list lost), the choice of the project finds
+// them.
+TEST_F(KeptRun, AProgramStartedAnewPutsKeptResultsInAtItsStartOrWhenTheProjectIsChosen) {
+  for (const bool list_lost : {false, true}) {
+    SCOPED_TRACE(list_lost ? "list lost" : "list kept");
+    const std::string p = run(1, "log of p")[0];
+    {
+      qv::test::OtherCommit other(p);
+      ASSERT_TRUE(other.begin());
+      end_step();
+    }
+    ASSERT_EQ(kept_folders(folder_of(p)).size(), 1u);
+    if (list_lost) std::filesystem::remove(fixture->work + "/" + std::string(kKeptWatchListName));
+    restart_program();
+    EXPECT_EQ(log_lines(), list_lost ? std::vector<std::string>{}
+                                     : std::vector<std::string>{"The kept results were put into the project. " + p});
+    dialogs.chosen_files.push_back({p});
+    form->InBtn->click();
+    EXPECT_EQ(dialogs.texts(), list_lost ? std::vector<std::string>{"The kept results were put into the project.\n" + p}
+                                         : std::vector<std::string>{});
+    EXPECT_EQ(read_bytes(component(p, ".Bdsp")), bdsp_with_step());
+    EXPECT_EQ(read_bytes(component(p, ".log")), "log of p");
+    EXPECT_TRUE(solved(p));
+    EXPECT_TRUE(kept_folders(folder_of(p)).empty());
+    EXPECT_FALSE(form->can_add);
+    TearDown();
+    form.reset();
+    dialogs.calls.clear();
   }
-  ASSERT_EQ(kept_folders(folder_of(p)).size(), 1u);
-  TearDown();
-  form.reset();
-  dialogs.calls.clear();
+}
 
+// A program killed once its solver had ended, before the results were
+// kept: the program started anew keeps them and puts them in, under
+// whichever name the work folder holds each.
+TEST_F(KeptRun, AProgramStartedAnewPutsInTheResultsOfARunItsKilledPredecessorLeft) {
   open();
-  dialogs.chosen_files.push_back({p});
-  form->InBtn->click();
-  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"The kept results were put into the project.\n" + p});
+  const std::string p = analysis_project();
+  RunNote note;
+  note.project = p;
+  note.model = qv::model_stamp(p);
+  note.ended = true;
+  note.after = {true, 1};
+  ASSERT_TRUE(write_run_note(form->run_note_path, note));
+  RunnerFixture::write(form->result_bdsp_path, bdsp_with_step());
+  RunnerFixture::write(form->work_bstr_path, bstr_with_step());
+  RunnerFixture::write(form->work_folder + "EXEC.LOG", "log of p");
+  restart_program();
+  EXPECT_EQ(log_lines(), std::vector<std::string>{"The kept results were put into the project. " + p});
+  EXPECT_TRUE(dialogs.texts().empty());
   EXPECT_EQ(read_bytes(component(p, ".Bdsp")), bdsp_with_step());
+  EXPECT_EQ(read_bytes(component(p, ".Bstr")), bstr_with_step());
+  EXPECT_EQ(read_bytes(component(p, ".log")), "log of p");
+  EXPECT_TRUE(solved(p));
+  EXPECT_EQ(partial_flag(p), 1);
+  EXPECT_FALSE(exists(form->run_note_path));
+  EXPECT_FALSE(exists(form->result_bdsp_path));
+  EXPECT_FALSE(exists(form->work_bstr_path));
+}
+
+// Another program holds the project long past the move's wait, with the
+// queue idle: the results are kept, the form's looks meanwhile place
+// nothing and never wait for the writer, and the first look once it is
+// gone puts them in. Its timer is the run cycle's 5 seconds; the test
+// drives it.
+TEST_F(KeptRun, ResultsKeptWhileAnotherProgramHoldsTheProjectGoInAtTheFirstLookOnceItIsFree) {
+  open();
+  EXPECT_TRUE(form->KeptTimer->isActive());
+  EXPECT_EQ(form->KeptTimer->interval(), 5000);
+  const std::string p = analysis_project();
+  queue(p, kJobAnalysis);
+  solver_leaves("log of p");
+  qv::test::OtherCommit other(p);
+  form->project_wait = other.wait(100);
+  ASSERT_TRUE(other.begin());
+  form->ExecuteBtn->click();
+  run_queue();
+  const std::vector<std::string> kept = kept_folders(folder_of(p));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kept_message(kept[0])});
+  const std::vector<std::string> lines = log_lines();
+  const int pauses = other.pauses();
+  EXPECT_GT(pauses, 0);
+
+  for (int tick = 0; tick < 3; ++tick) form->KeptTimerTimer();
+  EXPECT_EQ(other.pauses(), pauses);
+  EXPECT_EQ(log_lines(), lines);
+  EXPECT_EQ(dialogs.texts().size(), 1u);
+  EXPECT_EQ(kept_folders(folder_of(p)), kept);
+  EXPECT_FALSE(solved(p));
+
+  other.end();
+  form->KeptTimerTimer();
+  EXPECT_EQ(log_lines().back(), "The kept results were put into the project. " + p);
   EXPECT_EQ(read_bytes(component(p, ".log")), "log of p");
   EXPECT_TRUE(solved(p));
   EXPECT_TRUE(kept_folders(folder_of(p)).empty());
-  EXPECT_FALSE(form->can_add);
+  EXPECT_EQ(dialogs.texts().size(), 1u);
+}
+
+// A look that falls due while a step waits for another program's write
+// (the window painting meanwhile) waits for the next one: the step puts
+// its results in itself, as a run that met a short write does.
+TEST_F(KeptRun, ALookDueWhileTheMoveWaitsForAnotherProgramIsLeftToTheNext) {
+  const std::string p = run(1, "log of p")[0];
+  qv::test::OtherCommit other(p);
+  int looks = 0;
+  form->project_wait = {10000, [&](int) {
+                          if (++looks == 2) other.end();
+                          form->KeptTimerTimer();
+                        }};
+  ASSERT_TRUE(other.begin());
+  end_step();
+  EXPECT_GE(looks, 2);
+  EXPECT_TRUE(dialogs.texts().empty());
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(is_result_line(lines[1], 1, "Analysis successful.")) << lines[1];
+  EXPECT_EQ(read_bytes(component(p, ".log")), "log of p");
+  EXPECT_TRUE(solved(p));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace qv::test {
 class FixtureBuilder {
  public:
   FixtureBuilder& i32(int32_t v) { return raw(&v, 4); }
+  FixtureBuilder& i64(int64_t v) { return raw(&v, 8); }
   FixtureBuilder& u16(uint16_t v) { return raw(&v, 2); }
   FixtureBuilder& f32(float v) { return raw(&v, 4); }
   FixtureBuilder& f64(double v) { return raw(&v, 8); }

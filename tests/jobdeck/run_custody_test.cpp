@@ -1,0 +1,384 @@
+// The results of a finished analysis, from the solver's end until they are
+// in their project: a kill at every rename (in a process of its own) and a
+// sync or a rename failing at every step leave them to the next start,
+// which puts them in with their status exactly once; a project rebuilt
+// while it was analysed, or before kept results go in, gets none of them;
+// and a run note that could not be written keeps them for the next start
+// of the same program run.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/files/project_settle.h"
+#include "common/programs/outside_programs.h"
+#include "jobdeck/messages.h"
+#include "jobdeck/run_custody.h"
+#include "jobdeck/run_cycle.h"
+#include "headless_host.h"
+#include "platform/files/file_group.h"
+#include "project/kept/kept_messages.h"
+#include "runner_fixture.h"
+#include "support/child_run.h"
+#include "support/file_size_limit.h"
+#include "support/kept_folders.h"
+#include "support/other_commit.h"
+#include "support/other_file_system_folder.h"
+#include "support/rename_fault.h"
+#include "support/sync_fault.h"
+
+namespace jobdeck::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = qv::test::FileBytes;
+using qv::test::RenameFault;
+
+Files files_in(const std::string& folder) { return qv::test::regular_files_in(folder); }
+
+// The folders in `folder`, hidden ones too.
+std::vector<std::string> folders_in(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_directory()) found.push_back(entry.path().filename().string());
+  return found;
+}
+
+// `files` without the hidden ones.
+Files visible(Files files) {
+  std::erase_if(files, [](const auto& file) { return file.first.front() == '.'; });
+  return files;
+}
+
+std::string text(std::string_view japanese) { return std::string(japanese); }
+
+// What a run of the solver gives its project, under the project's names:
+// both result files, a restart file of the second version with its
+// companions, and the log.
+const Files kSolverResults = {{"p.Bdsp", "displacements"},
+                              {"p.Bstr", "stresses"},
+                              {"p.rst", std::string("\0\0\0\0R2S6.2\0\0", 12)},
+                              {"p.sol", "solution"},
+                              {"p.shl", "shells"},
+                              {"p.log", "solver log"}};
+
+// An analysis project in a folder of its own, whose settings keep restart
+// files, with model files that a rebuild replaces, and the solver of the
+// fixture's runner leaving kSolverResults, the run cut short (code -1, a
+// partial result).
+struct Analysis {
+  explicit Analysis(const std::string& pref = "default") : f("C", pref) {
+    sys = f.project(folder, "p", kAnalysisStatus);
+    qv::SetData set{};
+    EXPECT_EQ(qv::read_set_file(component(".set"), set), 1);
+    set.keep_restart = 1;
+    EXPECT_EQ(qv::write_set_file(component(".set"), set), 1);
+    for (const char* ext : {".pai", ".ctm", ".geom"}) RunnerFixture::write(component(ext), std::string("model ") + ext);
+    qv::standin::write_scenario(f.program_folder, qv::kSolver2Program,
+                                "write EXEC.Bdsp displacements\n"
+                                "write EXEC.Bstr stresses\n"
+                                "write EXEC.Adsp further\n"
+                                "write EXEC.RST2 \\0\\0\\0\\0R2S6.2\\0\\0\n"
+                                "write EXEC.SOL solution\n"
+                                "write EXEC.SHL shells\n"
+                                "write EXEC.LOG solver log\n"
+                                "write EXEC.PRN listing\n"
+                                "print ##$$ExSv end -1 1\n");
+  }
+
+  std::string component(const char* ext) const { return sys.substr(0, sys.size() - 4) + ext; }
+
+  // Rebuilds the model as the slice importer does: new image and volume
+  // files in one group commit.
+  void rebuild() const {
+    qv::FileGroup group(sys);
+    for (const char* ext : {".pai", ".ctm"}) RunnerFixture::write(group.stage(component(ext), ext), "rebuilt");
+    EXPECT_EQ(group.commit(), -1);
+  }
+
+  // True when a result file of the run lies in the work folder, under the
+  // tidy's name or the solver's.
+  bool results_in_work_folder() const {
+    for (const char* name : {"qv_tmp.Bdsp", "qv_tmp.Bstr", "EXEC.Bdsp", "EXEC.Bstr"})
+      if (fs::exists(f.work + "/" + name)) return true;
+    return false;
+  }
+
+  // The places that hold the whole results of the run: the project, each
+  // kept set, the work folder.
+  int copies_of_results() const {
+    const auto holds = [](const Files& files, const std::string& bdsp, const std::string& bstr) {
+      return files.count(bdsp) && files.at(bdsp) == "displacements" && files.count(bstr) &&
+             files.at(bstr) == "stresses";
+    };
+    int copies = holds(files_in(folder), "p.Bdsp", "p.Bstr") ? 1 : 0;
+    for (const std::string& kept : qv::test::kept_folders(folder))
+      if (holds(qv::test::kept_results_in(kept), "p.Bdsp", "p.Bstr")) ++copies;
+    const Files work = files_in(f.work);
+    for (const auto& [bdsp, bstr] : {std::pair{"qv_tmp.Bdsp", "qv_tmp.Bstr"}, {"EXEC.Bdsp", "EXEC.Bstr"},
+                                     {"qv_tmp.Bdsp", "EXEC.Bstr"}, {"EXEC.Bdsp", "qv_tmp.Bstr"}})
+      if (holds(work, bdsp, bstr)) ++copies;
+    return copies;
+  }
+
+  RunnerFixture f;
+  std::string folder = f.root + "/projects/p";
+  std::string sys;
+};
+
+// A runner started over the analysis's work folder as the program starts,
+// with its host.
+struct Runner {
+  explicit Runner(const Analysis& a) : s(a.f.state()), host(s) {}
+  RunnerState s;
+  HeadlessHost host;
+};
+
+// The project as a run that nothing interrupts leaves it.
+Files finished_project() {
+  const Analysis a;
+  Runner r(a);
+  r.host.queue_analysis(a.sys);
+  EXPECT_TRUE(r.host.start_and_wait_for_solver());
+  sync_tick(r.s, r.host);
+  EXPECT_TRUE(r.host.texts.empty());
+  return files_in(a.folder);
+}
+
+// The project after a start anew: exactly the finished run's, nothing kept,
+// nothing left in the work folder or noted, nothing said but one placing.
+void expect_finished_once_started_anew(const Analysis& a, const Files& finished) {
+  Runner next(a);
+  take_up_kept_results(next.s, next.host);
+  EXPECT_EQ(visible(files_in(a.folder)), finished);
+  EXPECT_TRUE(folders_in(a.folder).empty()) << testing::PrintToString(folders_in(a.folder));
+  // A placing killed before its file group let go leaves the group's
+  // reserved name, empty, for the project's next write to remove.
+  EXPECT_EQ(qv::tidy_file_group(a.sys), 1);
+  EXPECT_EQ(files_in(a.folder), finished);
+  EXPECT_FALSE(a.results_in_work_folder());
+  EXPECT_FALSE(fs::exists(next.s.run_note_path));
+  EXPECT_FALSE(next.s.kept_results.watches(a.sys));
+  EXPECT_TRUE(next.host.texts.empty()) << testing::PrintToString(next.host.texts);
+  // Never a second set of them on the way: at most one placing is said.
+  EXPECT_LE(std::count(next.host.log.begin(), next.host.log.end(), text(qv::kKeptResultsPlacedText) + " " + a.sys),
+            1);
+}
+
+TEST(RunCustody, AFinishedRunPutsItsResultsInWithTheirStatusInOneGo) {
+  Files finished = finished_project();
+  for (const auto& [name, bytes] : kSolverResults) EXPECT_EQ(finished[name], bytes) << name;
+  qv::SysData sys{};
+  qv::SetData set{};
+  const Analysis a;
+  ASSERT_EQ(qv::read_sys_file(a.sys, sys), 1);
+  for (int component : {qv::COMP_BDSP, qv::COMP_BSTR, qv::COMP_LOG, qv::COMP_RST}) sys.status[component] = 1;
+  qv::test::TempFolder expected;
+  ASSERT_EQ(qv::write_sys_file(expected.file("p.sys"), sys), 1);
+  EXPECT_EQ(finished.at("p.sys"), qv::test::read_bytes(expected.file("p.sys")));
+  ASSERT_EQ(qv::read_set_file(a.component(".set"), set), 1);
+  set.partial_result = 1;
+  set.ready_flag = 0;
+  ASSERT_EQ(qv::write_set_file(expected.file("p.set"), set), 1);
+  EXPECT_EQ(finished.at("p.set"), qv::test::read_bytes(expected.file("p.set")));
+}
+
+// A kill right after, or in place of, each rename from the note that the
+// solver ended to the removal of the kept set, then a program started
+// anew: the results are in the project once, with their status. A kill
+// before the note says so leaves a run that never ended: the project as it
+// was, the outputs where the next analysis's start removes them.
+TEST(RunCustody, AKillAtAnyStepFromTheSolversEndLeavesTheResultsToTheNextStart) {
+  const Files finished = finished_project();
+  int renames = 0;
+  {
+    const Analysis a;
+    Runner r(a);
+    r.host.queue_analysis(a.sys);
+    ASSERT_TRUE(r.host.start_and_wait_for_solver());
+    const RenameFault counter(0, RenameFault::Effect::fail);
+    sync_tick(r.s, r.host);
+    renames = counter.renames();
+  }
+  // The note, the tidy's renames, the watch list, the set made and given a
+  // name, the commit, the set given up and the watch list again.
+  ASSERT_GE(renames, 20);
+  for (const RenameFault::Effect effect : {RenameFault::Effect::kill, RenameFault::Effect::kill_before}) {
+    for (int n = 1; n <= renames; ++n) {
+      SCOPED_TRACE((effect == RenameFault::Effect::kill ? "killed after rename " : "killed at rename ") +
+                   std::to_string(n));
+      const Analysis a;
+      const Files before = files_in(a.folder);
+      const int status = qv::test::run_in_child([&] {
+        Runner r(a);
+        r.host.queue_analysis(a.sys);
+        if (!r.host.start_and_wait_for_solver()) return 1;
+        const RenameFault fault(n, effect);
+        sync_tick(r.s, r.host);
+        return 2;
+      });
+      // A rename the tidy asks for without its file (the solver wrote no
+      // stress file of the second kind) is not made, and kills nothing.
+      ASSERT_TRUE(qv::test::killed_by(status, SIGKILL) ||
+                  (effect == RenameFault::Effect::kill && qv::test::exited_with(status, 2)))
+          << status;
+      if (n == 1 && effect == RenameFault::Effect::kill_before) {
+        Runner next(a);
+        take_up_kept_results(next.s, next.host);
+        EXPECT_EQ(files_in(a.folder), before);
+        EXPECT_TRUE(a.results_in_work_folder());
+        EXPECT_FALSE(fs::exists(next.s.run_note_path));
+        continue;
+      }
+      expect_finished_once_started_anew(a, finished);
+    }
+  }
+}
+
+// A sync, or a rename, failing at any step of the end: the results are
+// never lost (the project, a kept set or the work folder holds them whole),
+// and a program started anew puts them in once.
+TEST(RunCustody, ASyncOrARenameFailingAtAnyStepLosesNothingAndTheNextStartPutsTheResultsIn) {
+  const Files finished = finished_project();
+  int syncs = 0, renames = 0;
+  {
+    const Analysis a;
+    Runner r(a);
+    r.host.queue_analysis(a.sys);
+    ASSERT_TRUE(r.host.start_and_wait_for_solver());
+    const qv::test::SyncFault sync_counter;
+    const RenameFault rename_counter(0, RenameFault::Effect::fail);
+    sync_tick(r.s, r.host);
+    syncs = static_cast<int>(sync_counter.synced().size());
+    renames = rename_counter.renames();
+  }
+  ASSERT_GE(syncs, 10);
+  for (const bool sync : {true, false}) {
+    for (int n = 1; n <= (sync ? syncs : renames); ++n) {
+      SCOPED_TRACE((sync ? "sync " : "rename ") + std::to_string(n));
+      const Analysis a;
+      {
+        Runner r(a);
+        r.host.queue_analysis(a.sys);
+        ASSERT_TRUE(r.host.start_and_wait_for_solver());
+        std::optional<qv::test::SyncFault> sync_fault;
+        std::optional<RenameFault> rename_fault;
+        if (sync)
+          sync_fault.emplace(n);
+        else
+          rename_fault.emplace(n, RenameFault::Effect::fail);
+        sync_tick(r.s, r.host);
+        EXPECT_GE(a.copies_of_results(), 1);
+      }
+      expect_finished_once_started_anew(a, finished);
+    }
+  }
+}
+
+// The project rebuilt between the start of its analysis and the results'
+// move: they are kept beside it and left to the user, said once.
+TEST(RunCustody, AProjectRebuiltWhileItIsAnalysedGetsNoneOfTheResults) {
+  const Analysis a;
+  Runner r(a);
+  r.host.queue_analysis(a.sys);
+  ASSERT_TRUE(r.host.start_and_wait_for_solver());
+  a.rebuild();
+  const Files rebuilt = files_in(a.folder);
+  sync_tick(r.s, r.host);
+
+  const std::vector<std::string> kept = qv::test::kept_folders(a.folder);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(qv::test::kept_results_in(kept[0]), kSolverResults);
+  EXPECT_EQ(files_in(a.folder), rebuilt);
+  EXPECT_EQ(r.host.texts, std::vector<std::string>{text(qv::kChangedAfterAnalysisText) + "\n" + kept[0] + "\n" +
+                                                   text(qv::kKeptFolderIsYoursText)});
+  EXPECT_EQ(r.host.log.back(), "NO.1 " + text(kResultsNotPlacedLogText) + kept[0]);
+  EXPECT_EQ(r.s.queue_count, 0);
+  EXPECT_FALSE(fs::exists(r.s.run_note_path));
+  EXPECT_FALSE(a.results_in_work_folder());
+
+  // Later looks leave the set without a word.
+  look_at_kept_results(r.s, r.host);
+  EXPECT_EQ(r.host.texts.size(), 1u);
+  EXPECT_EQ(files_in(a.folder), rebuilt);
+  EXPECT_EQ(qv::test::kept_folders(a.folder), kept);
+}
+
+// Results kept while another program writes the project, the project then
+// rebuilt: the next look leaves the set and says so, once.
+TEST(RunCustody, KeptResultsWhoseProjectIsRebuiltBeforeTheyGoInAreLeftAndToldOnce) {
+  const Analysis a;
+  Runner r(a);
+  qv::test::OtherCommit other(a.sys);
+  r.s.project_wait = other.wait(50);
+  r.host.queue_analysis(a.sys);
+  ASSERT_TRUE(r.host.start_and_wait_for_solver());
+  ASSERT_TRUE(other.begin());
+  sync_tick(r.s, r.host);
+  const std::vector<std::string> kept = qv::test::kept_folders(a.folder);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(r.host.texts, std::vector<std::string>{text(qv::kResultsKeptText) + "\n" + kept[0] + "\n" +
+                                                   text(qv::kProjectWrittenNowText) + "\n" +
+                                                   text(qv::kKeptPlacedLaterText)});
+  other.end();
+  a.rebuild();
+  const Files rebuilt = files_in(a.folder);
+
+  look_at_kept_results(r.s, r.host);
+  EXPECT_EQ(r.host.texts.back(),
+            text(qv::kKeptModelChangedText) + "\n" + kept[0] + "\n" + text(qv::kKeptFolderIsYoursText));
+  look_at_kept_results(r.s, r.host);
+  EXPECT_EQ(r.host.texts.size(), 2u);
+  EXPECT_EQ(files_in(a.folder), rebuilt);
+  EXPECT_EQ(qv::test::kept_results_in(kept[0]), kSolverResults);
+}
+
+// The note that the solver ended could not be written, and the results,
+// copied from a work folder on another file system, could not be kept: the
+// queue halts with them in the work folder, and the next start of the same
+// program run takes them by the note it kept in memory (the one on the disk
+// says the run never ended).
+TEST(RunCustody, ANoteThatCouldNotBeWrittenKeepsTheResultsForTheNextStartOfTheSameRun) {
+  const qv::test::OtherFileSystemFolder work;
+  Analysis a("BATCHTEMP_DIR\n" + work.path() + "\n");
+  if (!work.is_apart_from(a.f.root)) GTEST_SKIP() << "no tmpfs at /dev/shm apart from " << a.f.root;
+  // A stress file of 1 MiB, whose copy may grow no further than 200 KiB.
+  RunnerFixture::write(a.f.program_folder + "/big", std::string(1 << 20, 's'));
+  qv::standin::write_scenario(a.f.program_folder, qv::kSolver2Program,
+                              "write EXEC.Bdsp displacements\ncopy $dir/big EXEC.Bstr\n"
+                              "write EXEC.LOG solver log\nprint ##$$ExSv end 0 1\n");
+  Runner r(a);
+  r.host.queue_analysis(a.sys);
+  ASSERT_TRUE(r.host.start_and_wait_for_solver());
+  const Files before = files_in(a.folder);
+  {
+    const RenameFault note_fails{std::string(kRunNoteName)};
+    const qv::test::FileSizeLimit limit(200 << 10);
+    sync_tick(r.s, r.host);
+  }
+  ASSERT_EQ(r.host.texts.size(), 1u);
+  EXPECT_EQ(r.host.texts[0].rfind(text(kAfterRunFailedText) + "\n" + text(qv::kResultsNotKeptText) + "\n", 0), 0u)
+      << r.host.texts[0];
+  EXPECT_EQ(files_in(a.folder), before);
+  EXPECT_TRUE(qv::test::kept_folders(a.folder).empty());
+  EXPECT_EQ(qv::test::read_bytes(work.path() + "/qv_tmp.Bstr"), std::string(1 << 20, 's'));
+  ASSERT_TRUE(read_run_note(r.s.run_note_path));
+  EXPECT_FALSE(read_run_note(r.s.run_note_path)->ended);
+  EXPECT_EQ(r.s.queue_count, 1);
+
+  // Run again: the results go in before the head is analysed anew.
+  ASSERT_TRUE(start_project(r.s, r.host, false, 0));
+  EXPECT_EQ(r.host.log.back(), "NO.1 " + a.sys);
+  EXPECT_EQ(r.host.log[r.host.log.size() - 2], text(qv::kKeptResultsPlacedText) + " " + a.sys);
+  EXPECT_EQ(qv::test::read_bytes(a.component(".Bstr")), std::string(1 << 20, 's'));
+  EXPECT_EQ(qv::test::read_bytes(a.component(".Bdsp")), "displacements");
+  EXPECT_TRUE(qv::test::kept_folders(a.folder).empty());
+  r.s.child_process->stop();
+}
+
+}  // namespace
+}  // namespace jobdeck::test
