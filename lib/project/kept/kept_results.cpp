@@ -19,9 +19,10 @@ namespace qv {
 namespace {
 
 constexpr std::string_view kKeptMark = "_kept_";
-// What follows a hidden set's name: one being made, one given up.
-constexpr std::string_view kMakingMark = ".qvnew-";
-constexpr std::string_view kGivenUpMark = ".qvgone-";
+// What follows a hidden set's name, the suite's mark first (as in the
+// hidden names of a file group): one being made, one given up.
+constexpr std::string_view kMakingMark = ".qv~new-";
+constexpr std::string_view kGivenUpMark = ".qv~gone-";
 constexpr std::size_t kUniqueChars = 6;
 // Bytes of the project's name that a kept folder's name takes at most,
 // leaving room for the time, a number and the hidden marks within a

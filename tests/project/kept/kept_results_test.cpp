@@ -235,7 +235,7 @@ TEST(KeptResults, ALookRemovesWhatADeadMakerLeftAndNothingElse) {
   const std::string making = fs::path(live.file_path(kExtBdsp)).parent_path().filename().string();
   // Left by dead programs: a set being made, one being given up (with a
   // user's file in it), with the temporary files of a copy and a record.
-  for (const std::string name : {".p_kept_20240101_000000.qvnew-Ab12Cd", ".p_kept_20240102_000000.qvgone-Zz99aa"}) {
+  for (const std::string name : {".p_kept_20240101_000000.qv~new-Ab12Cd", ".p_kept_20240102_000000.qv~gone-Zz99aa"}) {
     fs::create_directory(p.folder.file(name));
     p.folder.write(name + "/p.Bdsp", "D");
     p.folder.write(name + "/p.LOG", "log");
@@ -243,19 +243,19 @@ TEST(KeptResults, ALookRemovesWhatADeadMakerLeftAndNothingElse) {
     p.folder.write(name + "/." + std::string(kKeptRecordName) + ".Ab12Cd", "part of a record");
     p.folder.write(name + "/.p.log.Ab12Cd", "part of a log");
   }
-  p.folder.write(".p_kept_20240102_000000.qvgone-Zz99aa/notes.txt", "mine");
+  p.folder.write(".p_kept_20240102_000000.qv~gone-Zz99aa/notes.txt", "mine");
   // Not the project's: another project's, a user's hidden folder, and one
   // that is no set's name.
-  for (const std::string name : {".q_kept_20240101_000000.qvnew-Ab12Cd", ".p_kept_mine", ".p_kept_1.qvnew-Ab12C!"}) {
+  for (const std::string name : {".q_kept_20240101_000000.qv~new-Ab12Cd", ".p_kept_mine", ".p_kept_1.qv~new-Ab12C!"}) {
     fs::create_directory(p.folder.file(name));
     p.folder.write(name + "/p.Bdsp", "D");
   }
   EXPECT_TRUE(p.sets().empty());
-  std::vector<std::string> staying = {".p_kept_1.qvnew-Ab12C!", ".p_kept_20240102_000000.qvgone-Zz99aa",
-                                      ".p_kept_mine", ".q_kept_20240101_000000.qvnew-Ab12Cd", making};
+  std::vector<std::string> staying = {".p_kept_1.qv~new-Ab12C!", ".p_kept_20240102_000000.qv~gone-Zz99aa",
+                                      ".p_kept_mine", ".q_kept_20240101_000000.qv~new-Ab12Cd", making};
   std::sort(staying.begin(), staying.end());
   EXPECT_EQ(beside_the_project(p), staying);
-  EXPECT_EQ(regular_files_in(p.folder.file(".p_kept_20240102_000000.qvgone-Zz99aa")),
+  EXPECT_EQ(regular_files_in(p.folder.file(".p_kept_20240102_000000.qv~gone-Zz99aa")),
             (FileBytes{{"notes.txt", "mine"}}));
   EXPECT_EQ(regular_files_in(p.folder.file(making)), (FileBytes{{"p.Bdsp", "coming"}}));
 }
@@ -288,7 +288,7 @@ TEST(KeptResults, ASetGivenUpIsHiddenFirst) {
   ASSERT_TRUE(discard_kept_results(p.sets().at(0)));
   const std::vector<std::string> left = beside_the_project(p);
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0].rfind(".p_kept_20240131_090500.qvgone-", 0), 0u);
+  EXPECT_EQ(left[0].rfind(".p_kept_20240131_090500.qv~gone-", 0), 0u);
   EXPECT_EQ(regular_files_in(p.folder.file(left[0])), (FileBytes{{"notes.txt", "mine"}}));
 }
 
