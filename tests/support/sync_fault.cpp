@@ -13,6 +13,7 @@ std::vector<std::string> g_synced;
 std::string g_failing_path;
 int g_failing_nth = 0;
 int g_syncs_of_path = 0;
+int g_failing_any_nth = 0;
 
 // The path the descriptor was opened with, as the system keeps it.
 std::string path_of(int fd) {
@@ -33,9 +34,11 @@ qv::test::SyncFault::SyncFault(std::string path, int nth) : SyncFault() {
   g_failing_nth = nth;
   g_syncs_of_path = 0;
 }
+qv::test::SyncFault::SyncFault(int nth) : SyncFault() { g_failing_any_nth = nth; }
 qv::test::SyncFault::~SyncFault() {
   g_watching = false;
   g_failing_path.clear();
+  g_failing_any_nth = 0;
 }
 const std::vector<std::string>& qv::test::SyncFault::synced() const { return g_synced; }
 
@@ -48,7 +51,8 @@ extern "C" int fsync(int fd) {
     const std::string path = path_of(fd);
     errno = saved;
     g_synced.push_back(path);
-    if (!g_failing_path.empty() && path == g_failing_path && ++g_syncs_of_path == g_failing_nth) {
+    if ((!g_failing_path.empty() && path == g_failing_path && ++g_syncs_of_path == g_failing_nth) ||
+        g_synced.size() == static_cast<std::size_t>(g_failing_any_nth)) {
       errno = EIO;
       return -1;
     }

@@ -17,6 +17,9 @@ class SyncFault {
   // As SyncFault(), and the `nth` sync of `path` from now (1: the next one)
   // fails with EIO.
   SyncFault(std::string path, int nth);
+  // As SyncFault(), and the `nth` sync from now, of whatever file or
+  // folder, fails with EIO: for a writer whose paths are its own to choose.
+  explicit SyncFault(int nth);
   ~SyncFault();
   SyncFault(const SyncFault&) = delete;
   SyncFault& operator=(const SyncFault&) = delete;
