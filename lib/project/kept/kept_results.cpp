@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "common/files/file_ops.h"
@@ -317,7 +318,8 @@ std::vector<KeptResults> find_kept_results(const std::string& sys_path, const Fo
 }
 
 bool discard_kept_results(const KeptResults& kept) {
-  const auto [parent, name] = split_path(kept.folder);
+  std::string parent, name;
+  std::tie(parent, name) = split_path(kept.folder);
   const std::optional<std::string> hidden =
       rename_to_free_name(kept.folder, parent, [&](int) { return hidden_name(name, kGivenUpMark); });
   if (!hidden) return false;
