@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <functional>
-#include <optional>
 
 #include "client_fixture.h"
 #include "common/files/paths.h"
@@ -353,38 +352,52 @@ TEST_F(SessionSubmitted, AClientKilledAnywhereFromTheLastByteHasItsResultsInTheP
   }
 }
 
-class FormKept : public RelayFormTest {};
+class FormKept : public RelayFormTest {
+ protected:
+  // A run before this form's, with its files in `work_folder` ("": none),
+  // fetched the results of a new project's job while another program wrote
+  // the project: they are kept beside it.
+  void keep_in_an_earlier_run(const std::string& work_folder) {
+    project_ = new_project();
+    job_ = finished_job(1, project_);
+    server_.add_finished(job_);
+    RecordingView view;
+    ClientSession before(view, fast_limits(), [](int) {}, 50);
+    if (!work_folder.empty()) before.use_work_folder(work_folder);
+    note_submission(before, project_);
+    before.connection().set_server("127.0.0.1", server_.port());
+    before.connection().connect_server();
+    qv::test::OtherCommit other(project_);
+    const qv::test::RenameFault meanwhile(1, [&] { other.begin(); });
+    before.poll();
+    before.connection().disconnect();
+    ASSERT_EQ(kept_folders(project_folder(0).path()).size(), 1u);
+  }
+
+  // The form put the kept results in, with their marks, and said so.
+  void expect_placed() {
+    EXPECT_EQ(memo_lines("LogStr"), (Lines{"* Project name * " + project_,
+                                           "The kept results were put into the project. [Project changed]", ""}));
+    EXPECT_TRUE(dialogs_.texts().empty()) << dialogs_.texts().front();
+    EXPECT_EQ(read_bytes(project_folder(0).file("mini.Bdsp")), job_.results.at(".Bdsp"));
+    EXPECT_TRUE(marked_solved(project_));
+    EXPECT_TRUE(kept_folders(project_folder(0).path()).empty());
+  }
+
+  std::string project_;
+  standin::FinishedEntry job_;
+};
 
 // A client started anew puts the kept results in when their project is
 // chosen: the result log says so, and the project, analysed now, cannot be
 // added.
 TEST_F(FormKept, AClientStartedAnewPutsKeptResultsInWhenTheProjectIsChosen) {
-  const std::string project = new_project();
-  const standin::FinishedEntry job = finished_job(1, project);
-  server_.add_finished(job);
-  {
-    RecordingView view;
-    ClientSession before(view, fast_limits(), [](int) {}, 50);
-    note_submission(before, project);
-    before.connection().set_server("127.0.0.1", server_.port());
-    before.connection().connect_server();
-    qv::test::OtherCommit other(project);
-    const qv::test::RenameFault meanwhile(1, [&] { other.begin(); });
-    before.poll();
-    before.connection().disconnect();
-  }
-  ASSERT_EQ(kept_folders(project_folder(0).path()).size(), 1u);
-
+  keep_in_an_earlier_run("");
   make_form();
   connect_form();
-  dialogs_.chosen_files.push_back({project});
+  dialogs_.chosen_files.push_back({project_});
   control<QAbstractButton>("InBtn")->click();
-  EXPECT_EQ(memo_lines("LogStr"), (Lines{"* Project name * " + project,
-                                         "The kept results were put into the project. [Project changed]", ""}));
-  EXPECT_TRUE(dialogs_.texts().empty()) << dialogs_.texts().front();
-  EXPECT_EQ(read_bytes(project_folder(0).file("mini.Bdsp")), job.results.at(".Bdsp"));
-  EXPECT_TRUE(marked_solved(project));
-  EXPECT_TRUE(kept_folders(project_folder(0).path()).empty());
+  expect_placed();
   EXPECT_FALSE(button("AddBtn")->isEnabled());
 }
 
@@ -392,31 +405,10 @@ TEST_F(FormKept, AClientStartedAnewPutsKeptResultsInWhenTheProjectIsChosen) {
 // looks at each as it starts, before any connection, and puts their
 // results in.
 TEST_F(FormKept, TheFormPutsInWhatAnEarlierRunKeptAsItStarts) {
-  const std::string project = new_project();
-  const standin::FinishedEntry job = finished_job(1, project);
-  server_.add_finished(job);
-  {
-    RecordingView view;
-    ClientSession before(view, fast_limits(), [](int) {}, 50);
-    before.use_work_folder(root_.file("temp_batch"));
-    note_submission(before, project);
-    before.connection().set_server("127.0.0.1", server_.port());
-    before.connection().connect_server();
-    qv::test::OtherCommit other(project);
-    const qv::test::RenameFault meanwhile(1, [&] { other.begin(); });
-    before.poll();
-    before.connection().disconnect();
-  }
-  ASSERT_EQ(kept_folders(project_folder(0).path()).size(), 1u);
-
+  keep_in_an_earlier_run(root_.file("temp_batch"));
   make_form();
   EXPECT_FALSE(form_->session().connection().connected());
-  EXPECT_EQ(memo_lines("LogStr"), (Lines{"* Project name * " + project,
-                                         "The kept results were put into the project. [Project changed]", ""}));
-  EXPECT_TRUE(dialogs_.texts().empty()) << dialogs_.texts().front();
-  EXPECT_EQ(read_bytes(project_folder(0).file("mini.Bdsp")), job.results.at(".Bdsp"));
-  EXPECT_TRUE(marked_solved(project));
-  EXPECT_TRUE(kept_folders(project_folder(0).path()).empty());
+  expect_placed();
 }
 
 }  // namespace
