@@ -102,6 +102,7 @@ class ResultStaging {
   // first that failed, with its reason in last_error.
   const Staged* close_files();
 
+  // Notes what finish() came to.
   StagingEnd ended_as(StagingEnd end) {
     end_ = end;
     return end;
