@@ -1,8 +1,9 @@
-// A poll against a peer whose finished list and result files are any bytes:
-// results land beside a project this client can vouch for or nowhere, never
-// outside the project's folder, no temporary file is left, a fetch that
-// does not succeed leaves the earlier results as they were, and no result
-// lands without its format's mark.
+// A poll against a peer whose finished list and result files are any bytes,
+// for a project submitted with its model as it is: results land in a project
+// this client can vouch for, or in a folder of their own beside it, or
+// nowhere; never outside the project's folder, no temporary file or hidden
+// folder is left, a fetch without an outcome line leaves the earlier
+// results as they were, and no result lands without its format's mark.
 //
 // Input: two bytes give the length of the finished-list reply, which
 // follows; the rest is the reply to the fetch. "@P@" in a message of the
@@ -17,7 +18,10 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "project/kept/kept_record.h"
+#include "project/kept/model_stamp.h"
 #include "project/results/bdsp_file.h"
 #include "project/results/bstr_file.h"
 #include "project/set_file.h"
@@ -115,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!server.is_listening()) return 0;
   qv::fuzz::KeptView view;
   qv::relayjob::ClientSession session(view, qv::fuzz::wire_fuzz_limits(), [](int) {});
+  session.stamps().note(place().project, qv::model_stamp(place().project));
   session.connection().set_server("127.0.0.1", server.port());
   session.connection().connect_server();
   if (!session.connection().connected()) return 0;
@@ -124,30 +129,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.connection().disconnect();
 
   // Nothing but the project folder beside it; in it, only the project's
-  // own files (in whatever letter case the server spelled the project),
-  // and no temporary file.
+  // own files (in whatever letter case the server spelled the project) and
+  // folders of results beside it holding only the project's results and
+  // their record; no temporary file, no hidden folder.
   const Place& p = place();
   for (const fs::directory_entry& entry : fs::directory_iterator(p.outer)) require(entry.path() == p.folder);
   const std::set<std::string> allowed = {"p.sys", "p.set", "p.bdsp", "p.bstr", "p.rst", "p.sol", "p.shl", "p.log"};
-  for (const fs::directory_entry& entry : fs::directory_iterator(p.folder))
-    require(entry.is_regular_file() && allowed.count(lower(entry.path().filename().string())) == 1);
+  std::vector<fs::path> result_files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(p.folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_directory()) {
+      require(entry.is_regular_file() && allowed.count(lower(name)) == 1);
+      result_files.push_back(entry.path());
+      continue;
+    }
+    require(!entry.is_symlink() && lower(name).rfind("p_kept_", 0) == 0);
+    for (const fs::directory_entry& kept : fs::directory_iterator(entry.path())) {
+      const std::string kept_name = kept.path().filename().string();
+      require(kept.is_regular_file() && (kept_name == qv::kKeptRecordName || allowed.count(lower(kept_name)) == 1));
+      result_files.push_back(kept.path());
+    }
+  }
 
-  // Without an outcome line the results are untouched or all new: a fetch
-  // that failed leaves every earlier file.
+  // Without an outcome line the project's results are untouched: a fetch
+  // that failed, or whose results could not be kept, leaves every earlier
+  // file.
   const std::string fetched_line = std::string(qv::relayjob::msg::kProjectNameHead) + " " + p.project;
   const bool fetched =
       std::find(poll.log_lines.begin(), poll.log_lines.end(), fetched_line) != poll.log_lines.end();
-  if (!fetched && !fs::exists(p.folder / "p.Bstr")) {
+  if (!fetched) {
     require(read_file(p.folder / "p.Bdsp") == kOldBdsp);
     require(read_file(p.folder / "p.log") == kOldLog);
+    require(!fs::exists(p.folder / "p.Bstr"));
   }
-  // A new displacement or stress file is one of its kind.
-  for (const fs::directory_entry& entry : fs::directory_iterator(p.folder)) {
-    const std::string path = entry.path().string();
-    const std::string name = lower(entry.path().filename().string());
+  // A new displacement or stress file, placed or kept, is one of its kind.
+  for (const fs::path& file : result_files) {
+    const std::string name = lower(file.filename().string());
     int32_t version = 0;
-    if (name == "p.bdsp" && read_file(entry.path()) != kOldBdsp) require(qv::probe_bdsp_version(path, version) == 1);
-    if (name == "p.bstr") require(qv::probe_bstr_version(path, version) == 1);
+    if (name == "p.bdsp" && read_file(file) != kOldBdsp) require(qv::probe_bdsp_version(file.string(), version) == 1);
+    if (name == "p.bstr") require(qv::probe_bstr_version(file.string(), version) == 1);
   }
   return 0;
 }

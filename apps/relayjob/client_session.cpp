@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "common/files/file_ops.h"
+#include "common/files/paths.h"
 #include "common/files/project_settle.h"
 #include "common/programs/end_codes.h"
-#include "project/sys_file.h"
+#include "project/kept/model_stamp.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/end_status.h"
 #include "relayjob/result_path.h"
@@ -34,6 +35,11 @@ ClientSession::ClientSession(WireView& display, WireLimits limits, SleepFunction
       connection_(*this, limits),
       sleep_(std::move(sleep)),
       project_wait_{project_wait_ms, sleep_} {}
+
+void ClientSession::use_work_folder(const std::string& work_folder) {
+  kept_ = KeptResultsWatch(join_path(work_folder, kKeptWatchListName));
+  stamps_ = SubmissionStamps(join_path(work_folder, kSubmissionStampsName));
+}
 
 void ClientSession::show_schedule(const ScheduleLines& schedule) {
   schedule_ = schedule;
@@ -68,11 +74,15 @@ bool ClientSession::write_solver_input(int32_t index, const std::string& output_
 SubmitOutcome ClientSession::submit_queue(const std::string& solver_input_path) {
   SubmitOutcome outcome = SubmitOutcome::submitted;
   for (int32_t i = 0; i < queue_.count() && outcome == SubmitOutcome::submitted; ++i) {
+    const std::string path = queue_.entry(i).path;
+    // Noted before the solver input is read from the project: a change made
+    // meanwhile keeps the results aside rather than slip by.
+    const bool noted = stamps_.note(path, model_stamp(path));
     if (!write_solver_input(i, solver_input_path)) {
+      if (noted) stamps_.withdraw_newest(path);
       outcome = SubmitOutcome::solver_input_failed;
       break;
     }
-    const std::string& path = queue_.entry(i).path;
     bool sent = false;
     for (int attempt = 1; attempt <= kSubmitAttempts && !sent; ++attempt) {
       sent = connection_.command_send_addsche(path, solver_input_path);
@@ -84,6 +94,10 @@ SubmitOutcome ClientSession::submit_queue(const std::string& solver_input_path) 
     if (sent) {
       submitted_.insert(path);
     } else {
+      // Every send that fails after its first byte drops the connection: one
+      // still open sent nothing. Otherwise the server may have the job, and
+      // its stamp stays for it.
+      if (noted && connection_.connected()) stamps_.withdraw_newest(path);
       connection_.disconnect();
       outcome = SubmitOutcome::send_failed;
     }
@@ -105,7 +119,7 @@ PollResult ClientSession::poll() {
     connection_.disconnect();
     return result;
   }
-  tell(kept_.place_watched(localize()), result.log_lines);
+  result.log_lines = place_watched_results();
   for (const FinishedJob& job : finished_) {
     if (job.host != connection_.own_address()) continue;
     if (!result_path_acceptable(job.path, submitted_)) {
@@ -126,7 +140,7 @@ PollResult ClientSession::poll() {
 ClientSession::FetchOutcome ClientSession::fetch(const FinishedJob& job, std::vector<std::string>& log_lines) {
   if (job.end_code >= 0 && job.result_kind < 1) return FetchOutcome::ended;
   const bool usable_results = job.end_code > kEndCodeFirstStepA && job.result_kind >= 1;
-  ResultStaging results(*this, job.path, job.result_kind, project_wait_,
+  ResultStaging results(*this, kept_, job.path, job.result_kind, stamps_.oldest(job.path), project_wait_,
                         {.mark_solved = usable_results, .partial_result = -1});
   if (!results.ready()) {
     // The job stays on the server until its project can take the results;
@@ -139,20 +153,15 @@ ClientSession::FetchOutcome ClientSession::fetch(const FinishedJob& job, std::ve
     return FetchOutcome::deferred;
   }
   deferred_.erase(job.id);
-  if (!connection_.command_send_getstk(job.id, results)) {
-    if (!results.kept_folder().empty()) {
-      kept_.watch(job.path);
-      log_lines.push_back(translate(msg::kProjectNameHead) + " " + job.path);
-      log_lines.push_back(end_status_text(*this, job.end_code, job.result_kind) + " " +
-                          translate(msg::kResultsKeptNote) + " " + results.kept_folder());
-      log_lines.push_back("");
-    }
-    return FetchOutcome::ended;
-  }
-  if (usable_results && mark_project_solved(job.path) != 1) return FetchOutcome::ended;
+  const bool placed = connection_.command_send_getstk(job.id, results);
+  // Results received whole answer the oldest submission of their project,
+  // wherever they went; a stream out of step answers none.
+  if (results.end() && *results.end() != StagingEnd::unmarked) stamps_.take_oldest(job.path);
+  if (!placed && results.end() != StagingEnd::kept) return FetchOutcome::ended;
+  const std::string note = placed ? translate(usable_results ? msg::kProjectChanged : msg::kProjectNotChanged)
+                                  : translate(msg::kResultsKeptNote) + " " + results.folder();
   log_lines.push_back(translate(msg::kProjectNameHead) + " " + job.path);
-  log_lines.push_back(end_status_text(*this, job.end_code, job.result_kind) + " " +
-                      translate(usable_results ? msg::kProjectChanged : msg::kProjectNotChanged));
+  log_lines.push_back(end_status_text(*this, job.end_code, job.result_kind) + " " + note);
   log_lines.push_back("");
   return FetchOutcome::ended;
 }
@@ -163,16 +172,21 @@ std::vector<std::string> ClientSession::place_kept_results(const std::string& sy
   return log_lines;
 }
 
+std::vector<std::string> ClientSession::place_watched_results() {
+  std::vector<std::string> log_lines;
+  tell(kept_.place_watched(localize()), log_lines);
+  return log_lines;
+}
+
 void ClientSession::tell(const std::vector<KeptNotice>& notices, std::vector<std::string>& log_lines) {
   for (const KeptNotice& notice : notices) {
     if (notice.kind != KeptNotice::Kind::placed) {
       show_message(notice.text);
       continue;
     }
-    const bool changed = notice.mark_solved && notice.status_updated;
     log_lines.push_back(translate(msg::kProjectNameHead) + " " + notice.project);
     log_lines.push_back(translate(kKeptResultsPlacedText) + " " +
-                        translate(changed ? msg::kProjectChanged : msg::kProjectNotChanged));
+                        translate(notice.mark_solved ? msg::kProjectChanged : msg::kProjectNotChanged));
     log_lines.push_back("");
   }
 }

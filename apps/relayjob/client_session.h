@@ -22,6 +22,7 @@
 #include "project/kept/kept_results_watch.h"
 #include "relayjob/project_queue.h"
 #include "relayjob/relay_connection.h"
+#include "relayjob/submission_stamps.h"
 #include "relayjob/wire_lines.h"
 
 namespace qv::relayjob {
@@ -34,6 +35,9 @@ inline constexpr int kSolverInputAttempts = 3;
 inline constexpr int kSolverInputPauseMs = 1000;
 inline constexpr int kSubmitAttempts = 10;
 inline constexpr int kSubmitPauseMs = 2000;
+
+// The file of the work folder that names the projects with kept results.
+inline constexpr char kKeptWatchListName[] = "relayjob_kept.qvwatch";
 
 // One finished job of the server's list.
 struct FinishedJob {
@@ -76,6 +80,14 @@ class ClientSession : public WireView {
   const std::set<std::string>& submitted() const { return submitted_; }
   // How a step waits for another program's write of a project.
   const GroupWait& project_wait() const { return project_wait_; }
+  // The models of the projects submitted whose results have not come back.
+  SubmissionStamps& stamps() { return stamps_; }
+
+  // Keeps the projects with kept results and the submissions' models in
+  // files of `work_folder` (kKeptWatchListName, kSubmissionStampsName),
+  // taking up what an earlier run left there. Until then they live in
+  // memory only.
+  void use_work_folder(const std::string& work_folder);
 
   // After a connect: the schedule, then the finished jobs. Empty on success;
   // else the failed command's text key, and the connection is closed.
@@ -88,18 +100,21 @@ class ClientSession : public WireView {
 
   // Submits every queue entry in turn through `solver_input_path`, each send
   // tried up to kSubmitAttempts times with kSubmitPauseMs after each failure;
-  // a send that dropped the connection ends the retries at once. The queue
-  // is empty and the solver input file gone afterwards, whatever the
-  // outcome; on send_failed the connection is closed.
+  // a send that dropped the connection ends the retries at once. Each
+  // project's model is noted before its solver input is written, and
+  // withdrawn when nothing of the submission went out. The queue is empty
+  // and the solver input file gone afterwards, whatever the outcome; on
+  // send_failed the connection is closed.
   SubmitOutcome submit_queue(const std::string& solver_input_path);
 
   // One poll: the progress, schedule and finished lists, then the results
   // kept earlier put in place where their project is free now, then the
   // first own finished job: its results fetched when it has any to give (or
-  // failed), the project marked solved when usable results came, and the
-  // outcome lines. Results that came but could not be put in place are
-  // kept beside the project, with the outcome lines naming the folder, and
-  // placed at a later poll. An own job whose path is refused
+  // failed), put into the project with the solved marks when they are
+  // usable and the project is still the model submitted, and the outcome
+  // lines. Results that came but could not be put in place are kept beside
+  // the project, with the outcome lines naming the folder, and placed at a
+  // later poll or left to the user. An own job whose path is refused
   // (result_path_acceptable) is passed over with one log line; so is one
   // whose project cannot take its results now (its files cannot be settled
   // or staged), with the reason shown once for the job while the job stays
@@ -111,6 +126,9 @@ class ClientSession : public WireView {
   // chosen or added), and watches it while kept sets remain. The log lines
   // of the sets placed; a set left or failing is shown once.
   std::vector<std::string> place_kept_results(const std::string& sys_path);
+
+  // The same for every watched project (at start-up and at every poll).
+  std::vector<std::string> place_watched_results();
 
   // The stop-all request. False when it failed (the connection is closed).
   bool stop_all();
@@ -159,6 +177,7 @@ class ClientSession : public WireView {
   // The jobs whose fetch waits for their project, with the reason shown.
   std::map<int32_t, std::string> deferred_;
   KeptResultsWatch kept_;
+  SubmissionStamps stamps_;
 };
 
 }  // namespace qv::relayjob

@@ -56,6 +56,7 @@ TMainForm::TMainForm(FormOptions options, QWidget* parent)
   ClientSettings settings;
   if (qv::relayjob::read_client_settings(folders_.settings_file_path, settings) == 1)
     qv::relayjob::apply_preferences(folders_);
+  session_.use_work_folder(folders_.work_folder);
   server_host_ = settings.host;
   server_port_ = settings.port;
   started_ = true;
@@ -148,6 +149,9 @@ void TMainForm::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   FormShow();
+  // Results a fetch of an earlier run kept, or was cut short in keeping,
+  // go in before anything else: the server is not needed for that.
+  place_watched_results();
 }
 
 void TMainForm::FormShow() {
@@ -277,7 +281,15 @@ void TMainForm::AddBtnClick() {
 
 bool TMainForm::place_kept_results_of_choice() {
   const qv::BusyScope busy;
-  const std::vector<std::string> lines = session_.place_kept_results(input_path_);
+  return log_lines(session_.place_kept_results(input_path_));
+}
+
+void TMainForm::place_watched_results() {
+  const qv::BusyScope busy;
+  log_lines(session_.place_watched_results());
+}
+
+bool TMainForm::log_lines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) LogStr->appendPlainText(q(line));
   return !lines.empty();
 }
@@ -378,7 +390,7 @@ void TMainForm::SyncTimerTimer() {
   const qv::BusyScope busy;
   begin_exchange();
   qv::relayjob::PollResult result = session_.poll();
-  for (const std::string& line : result.log_lines) LogStr->appendPlainText(q(line));
+  log_lines(result.log_lines);
   const bool still_connected = session_.connection().connected();
   end_exchange(result.failed_command.empty());
   if (!result.log_lines.empty() || !still_connected) update_controls();

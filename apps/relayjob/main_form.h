@@ -115,6 +115,10 @@ class TMainForm : public QWidget, public qv::relayjob::WireView {
   // Puts the kept results of the chosen project in place, their lines in
   // the result log. True when a set went in.
   bool place_kept_results_of_choice();
+  // The same for every project with kept results.
+  void place_watched_results();
+  // Adds `lines` to the result log; true when there were any.
+  bool log_lines(const std::vector<std::string>& lines);
 
   FormOptions options_;
   qv::Dialogs& dialogs_;

@@ -134,17 +134,18 @@ class RelayConnection {
   // the connection.
   int command_send_file(const std::string& path);
 
-  // Fetches job `id`'s result files into `results`, staged for the job's
-  // result kind beside its project (result_staging.h); sends nothing when
-  // they are not ready. They replace the old results as one group once the
-  // last arrived whole and each carries its format's mark, so a failed fetch
-  // leaves every earlier result untouched. False after the file's text for a
-  // failed receive (the last file's text when more came than listed) or a
-  // file without its mark, the text followed by the file and the system's
-  // reason when a result could not be written, or the text of results that
-  // could not be put in place and were kept (results.kept_folder()) or not
-  // even that. A failure on the socket or a file without its mark drops the
-  // connection.
+  // Fetches job `id`'s result files into `results`, a set begun for the
+  // job's result kind beside its project (result_staging.h); sends nothing
+  // when they are not ready. They go into the project with their status
+  // once the last arrived whole and each carries its format's mark, so a
+  // failed fetch leaves every earlier result untouched. False after the
+  // file's text for a failed receive (the last file's text when more came
+  // than listed) or a file without its mark, the text followed by the file,
+  // the system's reason and the folder the results came to when a result
+  // could not be written, or the text of results that could not be put in
+  // place and were kept (results.folder()) or not even that. A failure on
+  // the socket, a file without its mark or a write that failed before the
+  // last byte came drops the connection.
   bool command_send_getstk(int32_t id, ResultStaging& results);
 
   // The error number of the last failed socket step (errno).

@@ -1,14 +1,14 @@
 #include "relayjob/result_staging.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 
 #include "common/component_names.h"
 #include "common/files/project_settle.h"
+#include "common/language/system_reasons.h"
 #include "platform/files/files.h"
 #include "platform/last_error.h"
-#include "project/kept/kept_results_watch.h"
+#include "platform/system.h"
 #include "project/results/bdsp_file.h"
 #include "project/results/bstr_file.h"
 #include "project/solver/solver_workfolder.h"
@@ -31,41 +31,40 @@ constexpr ResultFile kResultFiles[] = {
 
 }  // namespace
 
-ResultStaging::ResultStaging(const WireView& view, const std::string& project_path, int32_t kind,
-                             const GroupWait& wait, const AfterPlacing& after)
-    : view_(view), project_path_(project_path), after_(after) {
+ResultStaging::ResultStaging(const WireView& view, KeptResultsWatch& watch, const std::string& project_path,
+                             int32_t kind, std::optional<ModelStamp> model, const GroupWait& wait,
+                             const AfterPlacing& after)
+    : view_(view), watch_(watch), project_path_(project_path), model_(std::move(model)), wait_(wait), after_(after) {
   // The fetch tries again by itself at the next poll.
   if (!settle_project_files(project_path, view.localize(), problem_, wait, kProjectWrittenNowText)) {
     problem_ += "\n" + view.translate(msg::kResultsStayOnServer);
     return;
   }
-  held_ = held_results(project_path);
   std::vector<const ResultFile*> files;
   for (const ResultFile& file : kResultFiles)
     if (kind >= file.min_kind) files.push_back(&file);
-  group_.emplace(project_path, wait);
-  if (!group_->is_open()) {
-    fail_to_prepare(files.front()->receive_failed, split_path(project_path).first);
-    return;
-  }
-  for (const ResultFile* file : files) {
-    std::optional<std::string> target = component_path(project_path, file->extension);
-    if (!target) {
+  for (const ResultFile* file : files)
+    if (!component_path(project_path, file->extension)) {
       set_last_error("the path is too long", ENAMETOOLONG);
       fail_to_prepare(file->receive_failed, project_path);
       return;
     }
-    Staged& staged = staged_.emplace_back(Staged{file, *target, group_->stage(*target, file->extension)});
+  // Watched before the set is begun: a start after a kill looks for it.
+  watch.watch(project_path);
+  set_.emplace(project_path, local_time_now());
+  if (!set_->is_open()) {
+    fail_to_prepare(files.front()->receive_failed, split_path(project_path).first);
+    return;
+  }
+  for (const ResultFile* file : files) {
+    Staged& staged = staged_.emplace_back(Staged{file, set_->file_path(file->extension)});
     staged.stream.reset(std::fopen(staged.path.c_str(), "wbxe"));
     if (!staged.stream) {
       set_last_error_from_errno("cannot create " + staged.path);
-      fail_to_prepare(file->receive_failed, staged.target);
+      fail_to_prepare(file->receive_failed, staged.path);
       return;
     }
   }
-  // Staged after every result, so that a failed commit's index names one.
-  for (const Staged& staged : staged_)
-    for (const std::string& spelling : other_spellings(staged.target)) group_->stage_removal(spelling);
   ready_ = true;
 }
 
@@ -76,43 +75,66 @@ void ResultStaging::fail_to_prepare(std::string_view key, const std::string& whe
 bool ResultStaging::append(std::size_t index, const char* bytes, std::size_t size) {
   Staged& staged = staged_[index];
   if (std::fwrite(bytes, 1, size, staged.stream.get()) == size) return true;
-  set_last_error_from_errno("cannot write " + staged.target);
-  problem_ = failure_text(view_, staged.file->receive_failed, staged.target);
+  set_last_error_from_errno("cannot write " + staged.path);
+  const std::string reason = last_error();
+  const int error_number = last_error_number();
+  close_files();
+  set_last_error(reason, error_number);
+  leave_received(staged);
   return false;
 }
 
-StagingEnd ResultStaging::finish() {
+const ResultStaging::Staged* ResultStaging::close_files() {
+  const Staged* failed = nullptr;
   for (Staged& staged : staged_) {
+    if (!staged.stream) continue;
     errno = 0;
     const bool written = !std::ferror(staged.stream.get()) && std::fflush(staged.stream.get()) == 0;
-    if (!written || std::fclose(staged.stream.release()) != 0) {
-      set_last_error_from_errno("cannot write " + staged.target);
-      problem_ = failure_text(view_, staged.file->receive_failed, staged.target);
-      return StagingEnd::not_written;
+    const bool closed = std::fclose(staged.stream.release()) == 0;
+    if ((!written || !closed) && !failed) {
+      set_last_error_from_errno("cannot write " + staged.path);
+      failed = &staged;
     }
+  }
+  return failed;
+}
+
+void ResultStaging::leave_received(const Staged& failed) {
+  const int error_number = last_error_number();
+  const std::string name = split_path(failed.path).second;
+  const std::optional<std::string> left = set_->reveal();
+  problem_ = view_.translate(failed.file->receive_failed) + "\n" +
+             with_system_reason(left ? join_path(*left, name) : failed.path, error_number, view_.localize());
+  if (!left) return;
+  folder_ = *left;
+  problem_ += "\n" + view_.translate(kResultsLeftInText) + "\n" + folder_;
+}
+
+StagingEnd ResultStaging::finish() {
+  if (const Staged* failed = close_files()) {
+    leave_received(*failed);
+    return ended_as(StagingEnd::not_kept);
   }
   for (const Staged& staged : staged_) {
     int32_t version = 0;
     if (staged.file->probe_mark && staged.file->probe_mark(staged.path, version) != 1) {
       problem_ = view_.translate(staged.file->receive_failed);
-      return StagingEnd::unmarked;
+      return ended_as(StagingEnd::unmarked);
     }
   }
-  const int failed = group_->commit();
-  return failed < 0 ? StagingEnd::placed : keep(failed);
-}
-
-StagingEnd ResultStaging::keep(int failed) {
-  const Staged& at = staged_[std::min(static_cast<std::size_t>(failed), staged_.size() - 1)];
-  const PlacingFailure why{group_->met_another_committer(), at.target, last_error_number()};
-  // A failed commit hands every result back under its staged name.
-  std::vector<ResultToKeep> results;
-  for (const Staged& staged : staged_) results.push_back({staged.path, staged.file->extension, true});
-  KeepOutcome outcome = keep_handed_over_results(project_path_, results, held_, after_, why, view_.localize());
+  HandoverOutcome outcome = watch_.hand_over(project_path_, *set_, model_, after_, wait_,
+                                             kChangedAfterSubmissionText, true, view_.localize());
   problem_ = std::move(outcome.text);
-  if (!outcome.folder) return StagingEnd::not_written;
-  kept_folder_ = std::move(*outcome.folder);
-  return StagingEnd::kept;
+  folder_ = std::move(outcome.folder);
+  switch (outcome.end) {
+    case HandoverOutcome::End::placed:
+      return ended_as(StagingEnd::placed);
+    case HandoverOutcome::End::kept:
+      return ended_as(StagingEnd::kept);
+    case HandoverOutcome::End::not_kept:
+      break;
+  }
+  return ended_as(StagingEnd::not_kept);
 }
 
 }  // namespace qv::relayjob

@@ -1,16 +1,18 @@
-// The local side of a result fetch: where the received files go and how they
-// are put in place. Before the server is asked for anything, the project's
-// file group is settled and a staged file is opened beside the project for
-// each result file the job brings, so a fetch that could not keep its
-// results never takes them from the server. Once every file has arrived,
-// each one whose format has a mark must begin with one of its kind's magics
-// (the result readers' own check; a stray server message read as a result
-// never passes), and then all of them replace the old results as one group,
-// every other spelling of a result going with the old one. Another
-// program's write of the project, met at either step, is waited for. Results
-// that arrived whole but cannot be put in place are never thrown away, the
-// server having forgotten the job: they are kept beside the project
-// (project/kept/kept_results.h) and put in place later.
+// The local side of a result fetch: where the received files go and what
+// becomes of them. Before the server is asked for anything, the project's
+// file group is settled, the project is watched for kept results
+// (kept_results_watch.h), and a kept set is begun beside it with a file
+// for each result the job brings, so a fetch that could not keep its
+// results never takes them from the server. The files are received
+// straight into the set. Once every file has arrived, each one whose
+// format has a mark must begin with one of its kind's magics (the result
+// readers' own check; a stray server message read as a result never
+// passes); then the set is made, in custody before anything waits or can
+// fail for another reason, and put into the project from there with the
+// status the job gives it, as long as the project is still the model the
+// job was submitted with. Results that cannot go in now stay kept and go
+// in at a later look; bytes that reached the disk are never removed
+// because a later step failed, the server having forgotten the job.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "project/kept/kept_results.h"
 #include "platform/files/file_group.h"
+#include "project/kept/kept_results_watch.h"
 #include "relayjob/wire_view.h"
 
 namespace qv::relayjob {
@@ -37,26 +39,27 @@ struct ResultFile {
   int (*probe_mark)(const std::string& path, int32_t& version);
 };
 
-// How the received results ended.
+// How results received whole ended.
 enum class StagingEnd {
-  placed,       // they replaced the old results
-  kept,         // they could not be put in place and were kept beside the project
-  unmarked,     // a file lacks its format's mark: it is no result of that kind
-  not_written,  // a file could not be written, or put in place nor kept
+  placed,    // in the project with their status
+  kept,      // in a kept set beside the project, to go in later or left to the user
+  not_kept,  // no set could be made: left as they are in a folder of their own
+  unmarked,  // a file lacks its format's mark: it is no result of that kind
 };
 
 class ResultStaging {
  public:
   // Settles the file group of `project_path` (the project's ".sys" path),
-  // notes the results it holds, and stages a file for each result that a
-  // job of result kind `kind` brings; another program's write of the
-  // project is waited for as `wait` says, here and in finish(). ready()
-  // tells whether that worked. `after` is what a placing of kept results
-  // does once they are in place.
-  ResultStaging(const WireView& view, const std::string& project_path, int32_t kind, const GroupWait& wait = {},
-                const AfterPlacing& after = {});
+  // watches the project on `watch` and begins a set with a file for each
+  // result that a job of result kind `kind` brings; another program's write
+  // of the project is waited for as `wait` says, here and in finish().
+  // ready() tells whether that worked. `model` is the model the job was
+  // submitted with (nullopt: unknown, the results are then kept, never
+  // placed), `after` the status the results give the project.
+  ResultStaging(const WireView& view, KeptResultsWatch& watch, const std::string& project_path, int32_t kind,
+                std::optional<ModelStamp> model, const GroupWait& wait = {}, const AfterPlacing& after = {});
 
-  // Every result file is staged and open for writing. When not, problem()
+  // Every result file is begun and open for writing. When not, problem()
   // is the text to show, ending with the note that the results stay on the
   // server.
   bool ready() const { return ready_; }
@@ -67,47 +70,62 @@ class ResultStaging {
   std::size_t count() const { return staged_.size(); }
   const ResultFile& file(std::size_t index) const { return *staged_[index].file; }
 
-  // Appends received bytes to result `index`; false (problem() set) when the
-  // write fails.
+  // Appends received bytes to result `index`. False when the write fails:
+  // what came so far is then left as it is in a folder of its own, and
+  // problem() names the file and the folder.
   bool append(std::size_t index, const char* bytes, std::size_t size);
 
-  // Closes the staged files, checks their marks and puts them in place as
-  // one group. Any end but `placed` sets problem() and leaves every old
-  // result as it was. When the group cannot be put in place (another
-  // program writing the project all the time the commit waited, or a step
-  // the system refused), the results are kept: problem() says where and
-  // why, and kept_folder() is the folder.
+  // Once the last byte came: closes the files, checks their marks, makes
+  // the set and puts it into the project. Any end but `placed` sets
+  // problem(); a file without its mark drops the set, every other end
+  // leaves every byte that came where folder() says.
   StagingEnd finish();
 
-  // The folder the results were kept in; empty unless finish() kept them.
-  const std::string& kept_folder() const { return kept_folder_; }
+  // What finish() came to; nullopt before it ran.
+  const std::optional<StagingEnd>& end() const { return end_; }
+
+  // The folder the results are in beside the project: the kept set's, or
+  // the one they were left in; empty when placed or dropped.
+  const std::string& folder() const { return folder_; }
 
  private:
   struct Staged {
     const ResultFile* file;
-    std::string target;  // the result's name beside the project
-    std::string path;    // where it is staged
+    std::string path;  // in the set's folder
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream{nullptr, std::fclose};
   };
 
   // Sets problem() for a file or folder that could not be prepared.
   void fail_to_prepare(std::string_view key, const std::string& where);
 
-  // Keeps the results from their staged files after the commit failed at
-  // result `failed`.
-  StagingEnd keep(int failed);
+  // Closes every file still open, each keeping what the disk took; the
+  // first that failed, with its reason in last_error.
+  const Staged* close_files();
+
+  // Notes what finish() came to.
+  StagingEnd ended_as(StagingEnd end) {
+    end_ = end;
+    return end;
+  }
+
+  // After `failed` could not be written: the set's folder is revealed as it
+  // is, and problem() names the file and the folder.
+  void leave_received(const Staged& failed);
 
   const WireView& view_;
+  KeptResultsWatch& watch_;
   std::string project_path_;
+  std::optional<ModelStamp> model_;
+  GroupWait wait_;
   AfterPlacing after_;
-  HeldResults held_;
-  std::string kept_folder_;
-  // Made only once the group is settled; the staged files (closed first,
-  // being declared after it) are removed with it unless committed.
-  std::optional<FileGroup> group_;
+  // Declared before the files, so that they are closed before an unmade
+  // set goes with what was put into it.
+  std::optional<KeptSetWriter> set_;
   std::vector<Staged> staged_;
   bool ready_ = false;
+  std::optional<StagingEnd> end_;
   std::string problem_;
+  std::string folder_;
 };
 
 }  // namespace qv::relayjob

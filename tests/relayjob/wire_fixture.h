@@ -11,6 +11,8 @@
 
 #include "common/language/localize.h"
 #include "common/language/system_reasons.h"
+#include "project/kept/kept_results_watch.h"
+#include "project/kept/model_stamp.h"
 #include "relayjob/relay_connection.h"
 #include "relayjob/result_staging.h"
 #include "standin_server/standin_server.h"
@@ -62,11 +64,13 @@ inline WireLimits fast_limits() {
 }
 
 // Fetches job `id`'s results of result kind `kind` for `project` as the
-// poll does: staged beside the project, then fetched. False when either
-// fails; a staging that is not ready shows its reason and sends nothing.
-inline bool fetch_results(RelayConnection& connection, WireView& view, int32_t id, const std::string& project,
-                          int32_t kind, const GroupWait& wait = {}) {
-  ResultStaging results(view, project, kind, wait);
+// poll does for a job submitted with the project's model as it is now: a
+// set begun beside the project, watched on `watch`, then fetched. False
+// when either fails; a set that could not be begun shows its reason and
+// sends nothing.
+inline bool fetch_results(RelayConnection& connection, WireView& view, KeptResultsWatch& watch, int32_t id,
+                          const std::string& project, int32_t kind, const GroupWait& wait = {}) {
+  ResultStaging results(view, watch, project, kind, model_stamp(project), wait);
   if (!results.ready()) {
     view.show_message(results.problem());
     return false;
@@ -102,7 +106,7 @@ class WireTest : public ::testing::Test {
   }
 
   bool fetch(int32_t id, const std::string& project, int32_t kind, const GroupWait& wait = {}) {
-    return fetch_results(connection_, view_, id, project, kind, wait);
+    return fetch_results(connection_, view_, kept_, id, project, kind, wait);
   }
 
   // The framed server messages of a list reply, end-of-list included.
@@ -117,6 +121,7 @@ class WireTest : public ::testing::Test {
   RecordingView view_;
   standin::StandinServer server_;
   RelayConnection connection_;
+  KeptResultsWatch kept_;
 };
 
 }  // namespace qv::relayjob::test

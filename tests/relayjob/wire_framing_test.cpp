@@ -33,7 +33,7 @@ TEST_F(WireBytes, EveryCommandIsItsInt32CountAndItsText) {
 
 TEST_F(WireBytes, FetchCommandHasTwoBlanksBeforeTheId) {
   server_.add_finished({"127.0.0.1", 7, 0, 0, "p.sys", {{".log", "L"}}, {}});
-  ASSERT_TRUE(fetch(7, folder_.file("p.sys"), 0));
+  ASSERT_TRUE(fetch(7, folder_.write("p.sys", "header"), 0));
   EXPECT_EQ(server_.transcript(), std::string("\x14\x00\x00\x00##$$SVCOMM_GETSTK  7", 24));
 }
 

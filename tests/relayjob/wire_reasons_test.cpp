@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "common/language/system_reasons.h"
+#include "project/kept/kept_messages.h"
 #include "relayjob/wire_messages.h"
 #include "support/file_size_limit.h"
+#include "support/kept_folders.h"
 #include "wire_fixture.h"
 
 namespace qv::relayjob {
@@ -27,6 +29,7 @@ class DownloadReason : public WireTest, public ::testing::WithParamInterface<boo
   DownloadReason() : WireTest(quick_receive_limits()) {
     if (english()) {
       view_.language.AddMessages(kWireMessagePairs);
+      view_.language.AddMessages(kKeptResultsMessages);
       add_system_reason_messages(view_.language);
     }
   }
@@ -50,10 +53,15 @@ TEST_P(DownloadReason, AFileOverTheSizeLimitIsTooLarge) {
     qv::test::FileSizeLimit limit(2000);
     EXPECT_FALSE(fetch(2, project(), 0));
   }
+  // What came is left where the message says.
+  const std::vector<std::string> left = qv::test::kept_folders(folder_.path());
+  ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(view_.messages,
-            Names{(english() ? "Failed to receive data(LOG)" : std::string(msg::kReceiveLog)) + "\n" +
-                  folder_.file("p.log") + ": " + (english() ? "File too large" : "ファイルサイズが大きすぎます")});
-  EXPECT_TRUE(folder_.names().empty());
+            Names{(english() ? "Failed to receive data(LOG)" : std::string(msg::kReceiveLog)) + "\n" + left[0] +
+                  "/p.log: " + (english() ? "File too large" : "ファイルサイズが大きすぎます") + "\n" +
+                  (english() ? "The results received were left as they are in this folder:"
+                             : std::string(kResultsLeftInText)) +
+                  "\n" + left[0]});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, DownloadReason, ::testing::Values(false, true),

@@ -1,7 +1,6 @@
 // Submissions with their uploads, and result downloads into the project.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,11 +12,11 @@
 #include "platform/files/held_files.h"
 #include "project/set_file.h"
 #include "relayjob/wire_messages.h"
-#include "support/child_run.h"
 #include "support/file_size_limit.h"
 #include "support/kept_folders.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
+#include "support/sync_fault.h"
 #include "wire_fixture.h"
 
 namespace qv::relayjob {
@@ -299,6 +298,10 @@ std::string rst(const std::string& body) { return standin::marked_result(".rst",
 
 class Download : public WireTest {
  protected:
+  void SetUp() override {
+    WireTest::SetUp();
+    folder_.write("p.sys", "header");
+  }
   FinishedEntry job(int32_t id, int32_t kind) {
     return {"127.0.0.1",
             id,
@@ -316,7 +319,7 @@ class Download : public WireTest {
     folder_.write("p.log", "old log");
   }
   void expect_old_results() {
-    EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log"}));
+    EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log", "p.sys"}));
     EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), "old D");
     EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), "old S");
     EXPECT_EQ(read_bytes(folder_.file("p.log")), "old log");
@@ -325,8 +328,14 @@ class Download : public WireTest {
   static std::string kept_text(const std::string& folder, const std::string& reason) {
     return std::string(kResultsKeptText) + "\n" + folder + "\n" + reason + "\n" + std::string(kKeptPlacedLaterText);
   }
-  // The one kept folder beside the project holds the job's results as the
-  // server gave them; it goes, and its path is returned.
+  // The text of results that could not even be kept, left in `folder`,
+  // the project's folder refusing with `reason`.
+  std::string left_text(const std::string& folder, const std::string& reason) const {
+    return std::string(kResultsNotKeptText) + "\n" + folder_.path() + ": " + reason + "\n" +
+           std::string(kResultsLeftInText) + "\n" + folder + "\n" + std::string(kKeptFolderIsYoursText);
+  }
+  // The one folder beside the project that holds the job's results as the
+  // server gave them, kept or left; it goes, and its path is returned.
   std::string take_kept_results() {
     const std::vector<std::string> kept = qv::test::kept_folders(folder_.path());
     if (kept.size() != 1) {
@@ -348,13 +357,14 @@ class Download : public WireTest {
 
 TEST_F(Download, EachKindWritesItsFilesBesideTheProject) {
   const Names expected[] = {
-      {"p.log"},
-      {"p.Bdsp", "p.Bstr", "p.log"},
-      {"p.Bdsp", "p.Bstr", "p.log", "p.rst"},
-      {"p.Bdsp", "p.Bstr", "p.log", "p.rst", "p.shl", "p.sol"},
+      {"p.log", "p.sys"},
+      {"p.Bdsp", "p.Bstr", "p.log", "p.sys"},
+      {"p.Bdsp", "p.Bstr", "p.log", "p.rst", "p.sys"},
+      {"p.Bdsp", "p.Bstr", "p.log", "p.rst", "p.shl", "p.sol", "p.sys"},
   };
   for (int32_t kind = 0; kind <= 3; ++kind) {
     qv::test::TempFolder folder;
+    folder.write("p.sys", "header");
     server_.add_finished(job(kind + 10, kind));
     ASSERT_TRUE(fetch(kind + 10, folder.file("p.sys"), kind)) << kind;
     EXPECT_EQ(folder.names(), expected[kind]) << kind;
@@ -370,32 +380,42 @@ TEST_F(Download, OtherSpellingsOfAResultGoWithTheOldOne) {
   struct Case {
     const char* name;
     Names old_names;
-    int renames;  // the journal's, one aside for each old file, one in for each new
+    // The journal's, one aside for each old file, one in for each new. A
+    // result whose one spelling on disk is another is tried aside once more
+    // as that other spelling, and is no longer there.
+    int renames;
     Names new_names;
   };
   const Case cases[] = {
-      {"one other spelling", {"p.BDSP"}, 5, {"p.BDSP", "p.Bstr", "p.log"}},
-      {"two other spellings", {"p.BDSP", "p.LOG", "p.Log", "p.bdsp"}, 8, {"p.Bdsp", "p.Bstr", "p.log"}},
-      {"the name and others", {"p.BSTR", "p.Bdsp", "p.bdsp", "p.bstr", "p.log"}, 9, {"p.Bdsp", "p.Bstr", "p.log"}},
+      {"one other spelling", {"p.BDSP"}, 6, {"p.BDSP", "p.Bstr", "p.log", "p.sys"}},
+      {"two other spellings", {"p.BDSP", "p.LOG", "p.Log", "p.bdsp"}, 8, {"p.Bdsp", "p.Bstr", "p.log", "p.sys"}},
+      {"the name and others", {"p.BSTR", "p.Bdsp", "p.bdsp", "p.bstr", "p.log"}, 9,
+       {"p.Bdsp", "p.Bstr", "p.log", "p.sys"}},
   };
+  // Before the commit the set's record and its folder take their names;
+  // after it the set goes.
+  constexpr int kSetRenames = 2;
   int32_t id = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& name : folder_.names()) std::filesystem::remove(folder_.file(name));
+    for (const std::string& name : folder_.names())
+      if (name != "p.sys") std::filesystem::remove(folder_.file(name));
     for (const std::string& name : c.old_names) folder_.write(name, "old " + name);
     // The last new file failing to move in puts every old spelling back.
     server_.add_finished(job(++id, 1));
     {
-      const qv::test::RenameFault fault(c.renames, qv::test::RenameFault::Effect::fail);
+      const qv::test::RenameFault fault(kSetRenames + c.renames, qv::test::RenameFault::Effect::fail);
       EXPECT_FALSE(fetch(id, project(), 1));
     }
     take_kept_results();
-    EXPECT_EQ(folder_.names(), c.old_names);
+    Names old_names = c.old_names;
+    old_names.push_back("p.sys");
+    EXPECT_EQ(folder_.names(), old_names);
     for (const std::string& name : c.old_names) EXPECT_EQ(read_bytes(folder_.file(name)), "old " + name);
     server_.add_finished(job(++id, 1));
     const qv::test::RenameFault counter(0, qv::test::RenameFault::Effect::fail);
     ASSERT_TRUE(fetch(id, project(), 1));
-    EXPECT_EQ(counter.renames(), c.renames);
+    EXPECT_EQ(counter.renames(), kSetRenames + c.renames + 1);
     EXPECT_EQ(folder_.names(), c.new_names);
     EXPECT_EQ(read_bytes(folder_.file(c.new_names[0])), bdsp("D"));
   }
@@ -414,7 +434,7 @@ TEST_F(Download, EmptyLogIsAnEmptyFileButAnEmptyResultFails) {
   server_.add_finished(empty_bdsp);
   EXPECT_FALSE(fetch(2, project(), 1));
   EXPECT_EQ(view_.messages, Names{std::string(msg::kReceiveBdsp)});
-  EXPECT_EQ(folder_.names(), Names{"p.log"});
+  EXPECT_EQ(folder_.names(), (Names{"p.log", "p.sys"}));
   EXPECT_EQ(read_bytes(folder_.file("p.log")), "kept");
   EXPECT_FALSE(connection_.connected());
 }
@@ -441,7 +461,7 @@ TEST_F(Download, BytesBeyondTheLastFileFailTheFetch) {
   reply_with("##$$SVCOMM_GETSTK", frame("log") + frame("extra"));
   EXPECT_FALSE(fetch(3, project(), 0));
   EXPECT_EQ(view_.messages, Names{std::string(msg::kReceiveLog)});
-  EXPECT_TRUE(folder_.names().empty());
+  EXPECT_EQ(folder_.names(), Names{"p.sys"});
   EXPECT_FALSE(connection_.connected());
 }
 
@@ -491,78 +511,132 @@ TEST_F(Download, ResultsWithoutTheirMarkAreRefused) {
   }
 }
 
-TEST_F(Download, AFileThatCannotBeWrittenLeavesEveryEarlierResult) {
-  put_old_results();
-  // The small files fit under the limit; the log, held in the stream's
-  // buffer until the end, does not.
-  reply_with("##$$SVCOMM_GETSTK", frame(bdsp("D")) + frame(bstr("S")) + frame(std::string(3000, 'L')));
-  {
-    qv::test::FileSizeLimit limit(2000);
-    EXPECT_FALSE(fetch(3, project(), 1));
+// A result that cannot be written (a full disk), while the results come or
+// once the last came, ends the fetch with every earlier result as it was.
+// What came is never removed: it is left as it is in a folder of its own,
+// each file holding every byte the disk took, and the message names the
+// file and the folder. A write that failed while the results came drops
+// the connection: the rest of them is not read.
+TEST_F(Download, AFileThatCannotBeWrittenLeavesEveryEarlierResultAndWhatCame) {
+  struct Case {
+    const char* name;
+    std::string log;  // the log the server sends
+    bool read_to_the_end;
+  };
+  // The small files fit under the limit. A log held in the stream's buffer
+  // until the end fails once the last byte came; a larger one on its way.
+  const Case cases[] = {
+      {"once the last came", std::string(3000, 'L'), true},
+      {"while they come", std::string(20000, 'L'), false},
+  };
+  constexpr int kLimit = 2000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_old_results();
+    view_.messages.clear();
+    if (!connection_.connected()) connect();
+    reply_with("##$$SVCOMM_GETSTK", frame(bdsp("D")) + frame(bstr("S")) + frame(c.log));
+    {
+      qv::test::FileSizeLimit limit(kLimit);
+      EXPECT_FALSE(fetch(3, project(), 1));
+    }
+    const std::vector<std::string> left = qv::test::kept_folders(folder_.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(view_.messages, Names{std::string(msg::kReceiveLog) + "\n" + left[0] +
+                                    "/p.log: ファイルサイズが大きすぎます\n" + std::string(kResultsLeftInText) +
+                                    "\n" + left[0]});
+    EXPECT_EQ(qv::test::regular_files_in(left[0]),
+              (qv::test::FileBytes{{"p.Bdsp", bdsp("D")}, {"p.Bstr", bstr("S")}, {"p.log", c.log.substr(0, kLimit)}}));
+    EXPECT_EQ(connection_.connected(), c.read_to_the_end);
+    std::filesystem::remove_all(left[0]);
+    expect_old_results();
   }
-  EXPECT_EQ(view_.messages,
-            Names{std::string(msg::kReceiveLog) + "\n" + folder_.file("p.log") + ": ファイルサイズが大きすぎます"});
-  expect_old_results();
 }
 
-// The results came whole and the server has let go of the job: a commit
-// that fails at any rename hands every result back under its staged name,
-// and they are kept beside the project from there, the message naming the
-// folder and the file the system refused.
-TEST_F(Download, ARenameFailingAtAnyStepKeepsEveryOldResultAndTheNewOnesBesideThem) {
-  // The journal's rename, the three old files aside, the three new ones in.
-  const char* failing[] = {"p.Bdsp", "p.Bdsp", "p.Bstr", "p.log", "p.Bdsp", "p.Bstr", "p.log"};
-  for (int n = 1; n <= 7; ++n) {
+// The results came whole and the server has let go of the job: a rename
+// failing at any step from the set's record to the set's removal loses
+// none of them and leaves every old result as it was until the new ones
+// are in. A set that could not be made leaves them in a folder of their
+// own; a set made whose commit failed stays kept, the message naming the
+// folder and the file the system refused; a set that could not go once in
+// the project goes at the next look.
+TEST_F(Download, ARenameFailingAtAnyStepLosesNothing) {
+  // The set's record and folder; the journal's, the three old files aside,
+  // the three new ones in; the set's removal.
+  const char* failing[] = {"", "", "p.Bdsp", "p.Bdsp", "p.Bstr", "p.log", "p.Bdsp", "p.Bstr", "p.log", ""};
+  constexpr int kRenames = 10;
+  for (int n = 1; n <= kRenames; ++n) {
     SCOPED_TRACE(n);
     put_old_results();
     view_.messages.clear();
     server_.add_finished(job(n, 1));
+    bool placed = false;
     {
       const qv::test::RenameFault fault(n, qv::test::RenameFault::Effect::fail);
-      EXPECT_FALSE(fetch(n, project(), 1));
+      placed = fetch(n, project(), 1);
     }
-    const std::string kept = take_kept_results();
-    EXPECT_EQ(view_.messages,
-              Names{kept_text(kept, folder_.file(failing[n - 1]) + ": 入出力エラーが発生しました")});
-    expect_old_results();
     EXPECT_TRUE(connection_.connected());  // the exchange itself ended well
+    if (n == kRenames) {
+      EXPECT_TRUE(placed);
+      EXPECT_TRUE(view_.messages.empty());
+      EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), bdsp("D"));
+      EXPECT_EQ(qv::test::kept_folders(folder_.path()).size(), 1u);
+      kept_.place(project(), view_.language);
+      EXPECT_TRUE(qv::test::kept_folders(folder_.path()).empty());
+      EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log", "p.sys"}));
+      continue;
+    }
+    EXPECT_FALSE(placed);
+    const std::string kept = take_kept_results();
+    const std::string reason = "入出力エラーが発生しました";
+    EXPECT_EQ(view_.messages, Names{*failing[n - 1] ? kept_text(kept, folder_.file(failing[n - 1]) + ": " + reason)
+                                                    : left_text(kept, reason)});
+    expect_old_results();
   }
   // With no fault the same fetch replaces all three.
-  server_.add_finished(job(8, 1));
+  put_old_results();
+  server_.add_finished(job(kRenames + 1, 1));
   const qv::test::RenameFault counter(0, qv::test::RenameFault::Effect::fail);
-  ASSERT_TRUE(fetch(8, project(), 1));
-  EXPECT_EQ(counter.renames(), 7);
+  ASSERT_TRUE(fetch(kRenames + 1, project(), 1));
+  EXPECT_EQ(counter.renames(), kRenames);
   EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), bstr("S"));
 }
 
-// A fetch killed after any of its renames leaves its journal; the next fetch
-// settles that first, then puts its own results in place, and nothing of the
-// killed one is left beside them.
-TEST_F(Download, AFetchKilledAfterAnyRenameIsSettledByTheNext) {
-  for (int n = 1; n <= 7; ++n) {
+// A disk that refuses a sync at any step of the keep, or of the placing
+// after it: nothing is deleted, and the results that came are in one place
+// only, whole: in the project, in a set that goes in at a later look, or
+// left in a folder of their own.
+TEST_F(Download, ASyncFailingAtAnyStepLosesNothing) {
+  std::size_t syncs = 0;
+  {
+    server_.add_finished(job(1, 1));
+    const qv::test::SyncFault counter;
+    ASSERT_TRUE(fetch(1, project(), 1));
+    syncs = counter.synced().size();
+  }
+  ASSERT_GT(syncs, 5u);
+  for (std::size_t n = 1; n <= syncs; ++n) {
     SCOPED_TRACE(n);
     put_old_results();
-    server_.add_finished(job(n, 1));
-    connection_.disconnect();  // the stand-in serves one connection at a time
-    const int status = qv::test::run_in_child([&] {
-      test::RecordingView view;
-      RelayConnection killed(view, limits_);
-      killed.set_server("127.0.0.1", server_.port());
-      killed.connect_server();
-      const qv::test::RenameFault fault(n, qv::test::RenameFault::Effect::kill);
-      test::fetch_results(killed, view, n, project(), 1);
-      return 0;
-    });
-    ASSERT_TRUE(qv::test::killed_by(status, SIGKILL));
-    connect();
-    FinishedEntry next = job(100 + n, 1);
-    next.results[".Bdsp"] = bdsp("next D");
-    next.results[".log"] = "next log";
-    server_.add_finished(next);
-    ASSERT_TRUE(fetch(100 + n, project(), 1)) << ::testing::PrintToString(view_.messages);
-    EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log"}));
-    EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), bdsp("next D"));
-    EXPECT_EQ(read_bytes(folder_.file("p.log")), "next log");
+    view_.messages.clear();
+    server_.add_finished(job(static_cast<int32_t>(n) + 1, 1));
+    bool placed = false;
+    {
+      const qv::test::SyncFault fault(static_cast<int>(n));
+      placed = fetch(static_cast<int32_t>(n) + 1, project(), 1);
+    }
+    // A set made is put in by the next look, the folder synced or not.
+    kept_.place(project(), view_.language);
+    if (placed || qv::test::kept_folders(folder_.path()).empty()) {
+      EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log", "p.sys"}));
+      EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), bdsp("D"));
+      EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), bstr("S"));
+      EXPECT_EQ(read_bytes(folder_.file("p.log")), "log text");
+      continue;
+    }
+    EXPECT_EQ(view_.messages.size(), 1u);
+    take_kept_results();
+    expect_old_results();
   }
 }
 
@@ -621,7 +695,7 @@ TEST_F(Download, AnotherProgramsWriteMetByTheFetchIsWaitedFor) {
     const auto begin_other = [&] { ASSERT_TRUE(other.begin()); };
     if (c.before_settle) begin_other();
     {
-      ResultStaging results(view_, project(), 1, other.wait(c.limit_ms(), c.ends_at));
+      ResultStaging results(view_, kept_, project(), 1, model_stamp(project()), other.wait(c.limit_ms(), c.ends_at));
       ASSERT_TRUE(results.ready());
       if (!c.before_settle) begin_other();
       EXPECT_EQ(connection_.command_send_getstk(id, results), ends);
@@ -663,9 +737,9 @@ TEST_F(Download, ResultLargerThanTheCapIsRefused) {
   capped.connect_server();
   ASSERT_TRUE(capped.connected());
   reply_with("##$$SVCOMM_GETSTK", frame(std::string(1001, 'x')) + frame(bstr("S")) + frame("log"));
-  EXPECT_FALSE(test::fetch_results(capped, view, 5, project(), 1));
+  EXPECT_FALSE(test::fetch_results(capped, view, kept_, 5, project(), 1));
   EXPECT_EQ(view.messages, Names{std::string(msg::kReceiveBdsp)});
-  EXPECT_TRUE(folder_.names().empty());
+  EXPECT_EQ(folder_.names(), Names{"p.sys"});
 }
 
 TEST_F(Download, UploadedFilesRoundTrip) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "common/files/file_ops.h"
@@ -134,6 +135,50 @@ std::optional<std::string> rename_to_free_name(const std::string& from, const st
   return std::nullopt;
 }
 
+// Gives the hidden folder `from` of a set the first free visible name
+// `name`, `name`_2, ... in `parent` and syncs `parent`: the set is there
+// once its name is, so a failed sync leaves it there all the same.
+std::optional<std::string> make_set_visible(const std::string& from, const std::string& parent,
+                                            const std::string& name) {
+  std::optional<std::string> visible =
+      rename_to_free_name(from, parent, [&](int attempt) { return numbered(name, attempt); });
+  if (visible) sync_folder(parent);
+  return visible;
+}
+
+// The record in the hidden set folder `folder`: the one in place, else a
+// whole one under its temporary name, which a maker that died just before
+// its rename left synced, put in place now. nullopt for none.
+std::optional<KeptRecord> record_left_in(const std::string& folder) {
+  const std::string record_path = join_path(folder, kKeptRecordName);
+  if (std::optional<KeptRecord> record = read_kept_record(record_path)) return record;
+  const std::optional<std::vector<FolderEntry>> entries = list_folder(folder);
+  if (!entries) return std::nullopt;
+  for (const FolderEntry& entry : *entries) {
+    if (entry.is_folder || group_owner(entry.name, kKeptRecordName).empty()) continue;
+    const std::string written = join_path(folder, entry.name);
+    std::optional<KeptRecord> record = read_kept_record(written);
+    if (record && rename_replace(written, record_path)) return record;
+  }
+  return std::nullopt;
+}
+
+// The set in the hidden folder `folder` (named `name`) that its maker left
+// once its record was written, every file it names there with its size:
+// the set was whole, only its visible name was still to come. nullopt for
+// any other hidden folder.
+std::optional<KeptRecord> whole_set_left_hidden(const std::string& folder, std::string_view name,
+                                                const std::string& sys_name) {
+  if (!name.substr(0, name.size() - kUniqueChars).ends_with(kMakingMark)) return std::nullopt;
+  std::optional<KeptRecord> record = record_left_in(folder);
+  if (!record || !equals_ignoring_ascii_case(record->project_name, sys_name)) return std::nullopt;
+  for (const KeptRecord::File& file : record->files) {
+    const std::optional<FileStatus> status = link_status(join_path(folder, kept_file_name(*record, file)));
+    if (!status || !status->is_regular || status->size != file.size) return std::nullopt;
+  }
+  return record;
+}
+
 }  // namespace
 
 HeldResults held_results(const std::string& sys_path, const FolderNames* listing) {
@@ -222,14 +267,10 @@ std::optional<std::string> KeptSetWriter::reveal() {
 }
 
 std::optional<std::string> KeptSetWriter::make_visible() {
-  std::optional<std::string> visible = rename_to_free_name(
-      path_, project_folder_, [&](int attempt) { return numbered(visible_name_, attempt); });
+  std::optional<std::string> visible = make_set_visible(path_, project_folder_, visible_name_);
   if (!visible) return std::nullopt;
   done_ = true;
   folder_.release();
-  // The set is there once its name is; should the project's folder not
-  // sync, it is there all the same.
-  sync_folder(project_folder_);
   return visible;
 }
 
@@ -256,7 +297,16 @@ std::vector<KeptResults> find_kept_results(const std::string& sys_path, const Fo
     if (entry.hidden) {
       if (!is_hidden_set_name(entry.name, prefix)) continue;
       const HeldFolder abandoned = HeldFolder::take(folder);
-      if (abandoned.is_open()) remove_set_folder(folder, sys_name);
+      if (!abandoned.is_open()) continue;
+      // A maker that died after the record was in place left a whole set:
+      // it is finished here, never thrown away.
+      if (std::optional<KeptRecord> record = whole_set_left_hidden(folder, entry.name, sys_name)) {
+        const std::string visible_name = entry.name.substr(1, entry.name.size() - 1 - kMakingMark.size() - kUniqueChars);
+        if (std::optional<std::string> visible = make_set_visible(folder, project_folder, visible_name))
+          sets.push_back({std::move(*visible), std::move(*record)});
+        continue;
+      }
+      remove_set_folder(folder, sys_name);
       continue;
     }
     if (entry.name.size() <= prefix.size() ||
@@ -273,7 +323,8 @@ std::vector<KeptResults> find_kept_results(const std::string& sys_path, const Fo
 }
 
 bool discard_kept_results(const KeptResults& kept) {
-  const auto [parent, name] = split_path(kept.folder);
+  std::string parent, name;
+  std::tie(parent, name) = split_path(kept.folder);
   const std::optional<std::string> hidden =
       rename_to_free_name(kept.folder, parent, [&](int) { return hidden_name(name, kGivenUpMark); });
   if (!hidden) return false;

@@ -11,7 +11,9 @@
 // takes its visible name only once its files, its record and the folder
 // are durable, so a set is whole or not there. A set is given up the same
 // way round: hidden first, then emptied. What a maker that died left of
-// either is removed by the next look for the project's sets.
+// either is removed by the next look for the project's sets, but for a set
+// whose record was written: that one was whole, and the look gives it its
+// visible name.
 #pragma once
 
 #include <ctime>
@@ -116,7 +118,10 @@ struct KeptResults {
 // whose record reads and names the project (without regard to case).
 // Hidden folders of the project's sets that no running program holds (a
 // set made or given up by a program that died) are removed on the way,
-// with the files of a set in them; anything else in them stays.
+// with the files of a set in them; anything else in them stays. A set
+// being made whose record (in place, or whole under its temporary name)
+// and every file it names are there is given its visible name instead, and
+// found.
 std::vector<KeptResults> find_kept_results(const std::string& sys_path, const FolderNames& listing);
 
 // Gives up the set `kept`: its folder is hidden at once, then the record

@@ -1,15 +1,20 @@
 // Projects and installation roots for the remote client's tests: a mini
-// project that passes the can-add tests (optionally with restart files), and
-// a root laid out as the program expects, with its language file.
+// project that passes the can-add tests (optionally with restart files), a
+// project noted as submitted, and a root laid out as the program expects,
+// with its language file.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "project/exe_fixture.h"
+#include "project/kept/model_stamp.h"
 #include "project/set_file.h"
 #include "project/sys_file.h"
+#include "relayjob/client_session.h"
 #include "support/fixture_builder.h"
 #include "support/temp_folder.h"
 
@@ -52,6 +57,13 @@ inline std::string write_ready_project(const qv::test::TempFolder& dir, int rest
     dir.write("mini.shl", "shl of " + dir.path());
   }
   return project;
+}
+
+// Notes `project` as submitted with its model as it is now, as a
+// submission does before it writes the solver input: the results of its
+// job go into it.
+inline void note_submission(ClientSession& session, const std::string& project) {
+  ASSERT_TRUE(session.stamps().note(project, model_stamp(project)));
 }
 
 // An installation root: the program's folder two levels below it, "temp",

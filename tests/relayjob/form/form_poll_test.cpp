@@ -7,6 +7,7 @@
 
 #include "form_fixture.h"
 #include "project/sys_file.h"
+#include "support/kept_folders.h"
 #include "support/rename_fault.h"
 
 namespace qv::relayjob::test {
@@ -56,8 +57,7 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
     bool marked;
     std::string outcome;  // the log's second line; "" when none is written
     bool fetched = true;  // the fetch was asked for (the server let the job go)
-    std::string failing_rename = "";  // renames onto this suffix fail meanwhile
-    std::string broken_result = "";   // this result comes as an empty message
+    std::string broken_result = "";  // this result comes as an empty message
     std::vector<std::string> shown = {};
   };
   const Row rows[] = {
@@ -73,10 +73,8 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
        "Running(Recalculate because of failed to calculate on early step of fracture beginning) [Project not changed]"},
       {-9000, 1, {".Bdsp", ".Bstr", ".log"}, false,
        "Failed(code:6 Failed to calculate in first step) [Project not changed]"},
-      // The results stay when the project's status cannot be updated; no line.
-      {0, 1, {".Bdsp", ".Bstr", ".log"}, false, "", true, ".set"},
       // A broken download leaves nothing and drops the connection.
-      {0, 1, {}, false, "", true, "", ".Bstr", {"Failed to receive data(BSTR)"}},
+      {0, 1, {}, false, "", true, ".Bstr", {"Failed to receive data(BSTR)"}},
       // Last: never fetched, it would hold back every own job behind it.
       {0, 0, {}, false, "", false},
   };
@@ -90,14 +88,11 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
     standin::FinishedEntry entry = finished(kOwn, ++id, row.code, row.kind, project);
     if (!row.broken_result.empty()) entry.results[row.broken_result] = "";
     server_.add_finished(entry);
+    note_submission(form_->session(), project);
     control<QPlainTextEdit>("LogStr")->clear();
     dialogs_.calls.clear();
     if (!form_->session().connection().connected()) connect_form();
-    {
-      std::unique_ptr<qv::test::RenameFault> fault;
-      if (!row.failing_rename.empty()) fault = std::make_unique<qv::test::RenameFault>(row.failing_rename);
-      form_->SyncTimerTimer();
-    }
+    form_->SyncTimerTimer();
     for (const char* ext : kResultExtensions) {
       const bool expected = std::find(row.files.begin(), row.files.end(), ext) != row.files.end();
       const std::string path = dir.file(std::string("mini") + ext);
@@ -122,6 +117,44 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
   }
 }
 
+// The solved marks go in with the results, in one commit: a project whose
+// settings cannot be replaced takes neither. The results are kept beside
+// it, the log and the message name the folder, and the next poll puts them
+// in with their marks.
+TEST_F(RelayFormTest, ResultsGoInOnlyWithTheirStatus) {
+  TempFolder dir;
+  const std::string project = write_ready_project(dir);
+  server_.add_finished(finished(kOwn, 1, 0, 1, project));
+  make_form();
+  connect_form();
+  note_submission(form_->session(), project);
+  {
+    const qv::test::RenameFault settings_refused(".set");
+    form_->SyncTimerTimer();
+  }
+  const std::vector<std::string> kept = qv::test::kept_folders(dir.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(memo_lines("LogStr"), (std::vector<std::string>{"* Project name * " + project,
+                                                             "Successful [Project not changed; results kept in] " + kept[0],
+                                                             ""}));
+  EXPECT_EQ(dialogs_.texts(),
+            std::vector<std::string>{"The results could not be put into the project and were kept in this folder:\n" +
+                                     kept[0] + "\n" + dir.file("mini.set") +
+                                     ": Input/output error\nThey are put into the project as soon as it is free."});
+  EXPECT_FALSE(marked_solved(project));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("mini.Bdsp")));
+  EXPECT_TRUE(timer_active());
+
+  control<QPlainTextEdit>("LogStr")->clear();
+  form_->SyncTimerTimer();
+  EXPECT_EQ(memo_lines("LogStr"), (std::vector<std::string>{"* Project name * " + project,
+                                                             "The kept results were put into the project. [Project changed]",
+                                                             ""}));
+  EXPECT_TRUE(marked_solved(project));
+  EXPECT_EQ(read_bytes(dir.file("mini.Bdsp")), result_bytes(".Bdsp", 1));
+  EXPECT_TRUE(qv::test::kept_folders(dir.path()).empty());
+}
+
 TEST_F(RelayFormTest, PollFetchesOneOwnJobATickAndAnUnfetchableOneHoldsBackTheRest) {
   TempFolder a, b, c;
   const std::string pa = write_ready_project(a), pb = write_ready_project(b), pc = write_ready_project(c);
@@ -130,6 +163,7 @@ TEST_F(RelayFormTest, PollFetchesOneOwnJobATickAndAnUnfetchableOneHoldsBackTheRe
   server_.add_finished(finished(kOwn, 3, 0, 1, pc));
   make_form();
   connect_form();
+  for (const std::string* project : {&pb, &pc}) note_submission(form_->session(), *project);
   form_->SyncTimerTimer();
   EXPECT_TRUE(marked_solved(pb));
   EXPECT_FALSE(marked_solved(pc));
@@ -144,6 +178,7 @@ TEST_F(RelayFormTest, PollFetchesOneOwnJobATickAndAnUnfetchableOneHoldsBackTheRe
   const std::string pd = write_ready_project(d);
   server_.add_finished(finished(kOwn, 4, 0, 0, pa));  // ended well, no results
   server_.add_finished(finished(kOwn, 5, 0, 1, pd));
+  note_submission(form_->session(), pd);
   form_->SyncTimerTimer();
   form_->SyncTimerTimer();
   EXPECT_FALSE(marked_solved(pd));
@@ -164,6 +199,7 @@ TEST_F(RelayFormTest, HostileResultPathsAreRefusedAndNothingIsWrittenOutsideProj
   server_.add_finished(finished(kOwn, 30, 0, 1, pg));
   make_form();
   connect_form();
+  note_submission(form_->session(), pg);
   form_->SyncTimerTimer();
   form_->SyncTimerTimer();  // a refusal is logged once per job
   std::vector<std::string> log = memo_lines("LogStr");

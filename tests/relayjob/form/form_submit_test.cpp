@@ -23,6 +23,10 @@ TEST_F(RelayFormTest, ExecuteSubmitsEachProjectWithItsLevelAndFiles) {
   add_project(p3);
   button("ExecuteBtn")->click();
   EXPECT_TRUE(dialogs_.texts().empty()) << ::testing::PrintToString(dialogs_.texts());
+  // Each project's model is noted for its results, in the work folder.
+  const std::vector<SubmissionStamp> noted = {{p1, model_stamp(p1)}, {p3, model_stamp(p3)}};
+  EXPECT_EQ(form_->session().stamps().stamps(), noted);
+  EXPECT_EQ(read_submission_stamps(root_.file("temp_batch/relayjob_stamps.qvstamp")), noted);
 
   // The server's thread may still be taking in the last file.
   ASSERT_TRUE(server_.wait_until([&] { return server_.uploads().size() == 2u; }, 10000));
@@ -61,6 +65,10 @@ TEST_F(RelayFormTest, SolverInputFailureEmptiesTheQueueAndLeavesThePollOff) {
   EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"Failed to generate solver input file."});
   ASSERT_TRUE(server_.wait_until([&] { return server_.uploads().size() == 1u; }, 10000));
   EXPECT_EQ(server_.uploads()[0].path, queued[0]);
+  // The model of the project whose solver input failed is not kept: it was
+  // never submitted.
+  EXPECT_EQ(form_->session().stamps().stamps(),
+            (std::vector<SubmissionStamp>{{queued[0], model_stamp(queued[0])}}));
   EXPECT_EQ(form_->session().queue().count(), 0);
   EXPECT_TRUE(form_->session().connection().connected());
   EXPECT_FALSE(timer_active());
@@ -99,6 +107,8 @@ TEST_F(RelayFormTest, RefusedSubmissionIsTriedTenTimesThenTheConnectionDrops) {
   EXPECT_FALSE(timer_active());
   EXPECT_EQ(form_->session().queue().count(), 0);
   EXPECT_FALSE(std::filesystem::exists(form_->folders().solver_input_path));
+  // Nothing of it went out: its model is not kept.
+  EXPECT_TRUE(form_->session().stamps().stamps().empty());
 }
 
 // A dialogs stand-in that asks the form to close while it shows a notice,
@@ -170,6 +180,8 @@ TEST_F(StalledUploadTest, BrokenUploadEndsTheRetriesAtOnce) {
   EXPECT_EQ(texts[1], "Command transmission failed(command_send_addsche)");
   EXPECT_FALSE(form_->session().connection().connected());
   EXPECT_EQ(form_->session().queue().count(), 0);
+  // The server may have taken the job: its model is kept for it.
+  EXPECT_EQ(form_->session().stamps().stamps(), (std::vector<SubmissionStamp>{{pa, model_stamp(pa)}}));
 }
 
 }  // namespace

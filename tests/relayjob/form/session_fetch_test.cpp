@@ -106,6 +106,7 @@ TEST_F(SessionFetch, AFolderThatCannotBeWrittenHoldsBackOnlyItsOwnJob) {
     if (::access(locked.path().c_str(), W_OK) == 0) return 3;  // the folder is writable after all
     RecordingView view;
     ClientSession session(view, fast_limits(), [](int) {});
+    note_submission(session, open_project);
     session.connection().set_server("127.0.0.1", server_.port());
     session.connection().connect_server();
     Lines shown;
@@ -159,6 +160,8 @@ TEST_F(SessionFetch, AProjectThatCannotBeSettledKeepsItsJobUntilItCan) {
     server_.add_finished(finished_job(++id, other_project));
     view_.messages.clear();
     ClientSession& session = connect();
+    note_submission(session, waiting_project);
+    note_submission(session, other_project);
 
     const PollResult first = session.poll();
     EXPECT_EQ(first.log_lines.at(0), std::string(msg::kProjectNameHead) + " " + other_project);
@@ -200,6 +203,7 @@ TEST_F(SessionFetch, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
     server_.add_finished(finished_job(++id, project));
     int pauses = 0;
     ClientSession& session = connect([&](int) { ++pauses; });
+    note_submission(session, project);
 
     EXPECT_EQ(session.poll().log_lines.at(0), std::string(msg::kProjectNameHead) + " " + project);
     EXPECT_EQ(pauses, 0);

@@ -1,21 +1,28 @@
-// Results fetched whole that cannot be put into the project, the server
-// having let go of the job: kept beside the project with the folder named,
-// put in place at a later poll once the project is free, also by a client
-// started anew when the project is chosen; never over newer results.
+// Results fetched whole, the server having let go of the job: in custody
+// from the last byte, put into the project only while it is the model
+// submitted, kept beside it when it cannot take them now and put in place
+// at a later poll once it is free, also by a client started anew, even
+// after a kill; never over newer results nor into another model.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 
-#include <optional>
+#include <csignal>
+#include <functional>
 
 #include "client_fixture.h"
+#include "common/files/paths.h"
 #include "common/files/project_settle.h"
 #include "form_fixture.h"
+#include "platform/files/file_group.h"
+#include "project/set_file.h"
 #include "relayjob/client_messages.h"
 #include "relayjob/client_session.h"
+#include "relayjob/result_staging.h"
 #include "relayjob/wire_fixture.h"
 #include "session_fixture.h"
 #include "standin_server/standin_server.h"
+#include "support/child_run.h"
 #include "support/kept_folders.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
@@ -29,6 +36,7 @@ using qv::test::kept_results_in;
 using qv::test::read_bytes;
 using qv::test::TempFolder;
 using Lines = std::vector<std::string>;
+using Effect = qv::test::RenameFault::Effect;
 
 // The results of `entry` as kept for "mini.sys".
 FileBytes kept_as(const standin::FinishedEntry& entry) {
@@ -37,21 +45,39 @@ FileBytes kept_as(const standin::FinishedEntry& entry) {
           {"mini.log", entry.results.at(".log")}};
 }
 
+// The results of `entry` lie in the project in `dir`.
+void expect_results_in_project(const TempFolder& dir, const standin::FinishedEntry& entry) {
+  for (const auto& [name, bytes] : kept_as(entry)) EXPECT_EQ(read_bytes(dir.file(name)), bytes) << name;
+}
+
+// Nothing hidden lies in the project's folder: no set begun or given up,
+// nor a file of a commit.
+void expect_nothing_hidden(const TempFolder& dir) {
+  for (const std::string& name : dir.names()) EXPECT_NE(name.front(), '.') << name;
+}
+
 std::string placed_line() { return std::string(kKeptResultsPlacedText) + " " + std::string(msg::kProjectChanged); }
+
+// A set left to the user: why, where, and that the folder is theirs.
+std::string left_text(std::string_view why, const std::string& folder) {
+  return std::string(why) + "\n" + folder + "\n" + std::string(kKeptFolderIsYoursText);
+}
 
 class SessionKept : public SessionTest {
  protected:
-  // A project whose finished job the server lists, and a connected session.
+  // A project whose finished job the server lists, noted as submitted, and
+  // a connected session.
   void start() {
     project_ = write_ready_project(dir_);
     job_ = finished_job(1, project_);
     server_.add_finished(job_);
     connect();
+    note_submission(*session_, project_);
   }
 
   // One poll during which another program begins writing the project once
-  // its results are staged (at the commit's first rename) and writes on
-  // past the wait. The poll's log lines.
+  // its results came (at the set's first rename) and writes on past the
+  // wait. The poll's log lines.
   Lines poll_meeting(qv::test::OtherCommit& other) {
     const qv::test::RenameFault meanwhile(1, [&] { other.begin(); });
     return session_->poll().log_lines;
@@ -89,9 +115,7 @@ TEST_F(SessionKept, ResultsMeetingALongWriteAreKeptAndGoInAtAPollOnceItEnds) {
   EXPECT_EQ(session_->poll().log_lines,
             (Lines{std::string(msg::kProjectNameHead) + " " + project_, placed_line(), ""}));
   EXPECT_EQ(view_.messages.size(), 1u);
-  EXPECT_EQ(read_bytes(dir_.file("mini.Bdsp")), job_.results.at(".Bdsp"));
-  EXPECT_EQ(read_bytes(dir_.file("mini.Bstr")), job_.results.at(".Bstr"));
-  EXPECT_EQ(read_bytes(dir_.file("mini.log")), job_.results.at(".log"));
+  expect_results_in_project(dir_, job_);
   EXPECT_TRUE(marked_solved(project_));
   EXPECT_TRUE(kept_folders(dir_.path()).empty());
   EXPECT_TRUE(session_->poll().log_lines.empty());
@@ -111,7 +135,7 @@ TEST_F(SessionKept, KeptResultsOlderThanTheProjectsAreLeftAndSaidOnce) {
   view_.messages.clear();
 
   EXPECT_TRUE(session_->poll().log_lines.empty());
-  EXPECT_EQ(view_.messages, Lines{std::string(kKeptResultsOlderText) + "\n" + kept[0]});
+  EXPECT_EQ(view_.messages, Lines{left_text(kKeptResultsOlderText, kept[0])});
   EXPECT_TRUE(session_->poll().log_lines.empty());
   EXPECT_EQ(view_.messages.size(), 1u);
   EXPECT_EQ(read_bytes(dir_.file("mini.Bdsp")), "newer results");
@@ -119,38 +143,272 @@ TEST_F(SessionKept, KeptResultsOlderThanTheProjectsAreLeftAndSaidOnce) {
   EXPECT_FALSE(marked_solved(project_));
 }
 
-class FormKept : public RelayFormTest {};
+// A job whose submission has no model noted (made by an earlier version of
+// the client, or the note lost) cannot be told to fit the project: its
+// results are kept and left to the user, said once.
+TEST_F(SessionKept, ResultsOfAnUnknownModelAreKeptAndLeft) {
+  project_ = write_ready_project(dir_);
+  job_ = finished_job(1, project_);
+  server_.add_finished(job_);
+  connect();
+
+  const Lines fetched = session_->poll().log_lines;
+  const Lines kept = kept_folders(dir_.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept_results_in(kept[0]), kept_as(job_));
+  EXPECT_EQ(fetched, (Lines{std::string(msg::kProjectNameHead) + " " + project_,
+                            "正常終了 " + std::string(msg::kResultsKeptNote) + " " + kept[0], ""}));
+  EXPECT_EQ(view_.messages, Lines{left_text(kKeptModelChangedText, kept[0])});
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("mini.Bdsp")));
+  EXPECT_FALSE(marked_solved(project_));
+  EXPECT_TRUE(session_->poll().log_lines.empty());
+  EXPECT_EQ(view_.messages.size(), 1u);
+  EXPECT_EQ(kept_folders(dir_.path()), kept);
+}
+
+// What a rebuild of the project between its submission and the fetch does
+// to it.
+struct Rebuild {
+  const char* name;
+  std::function<void(const TempFolder& dir, const std::string& project)> make;
+  bool changes_the_model;
+};
+
+const Rebuild kRebuilds[] = {
+    {"none", [](const TempFolder&, const std::string&) {}, false},
+    {"new model files in one commit",
+     [](const TempFolder& dir, const std::string& project) {
+       FileGroup group(project);
+       ASSERT_TRUE(group.is_open());
+       for (const char* name : {"mini.geom", "mini.prop"})
+         std::filesystem::copy_file(dir.file(name), group.stage(dir.file(name), name + 4));
+       ASSERT_EQ(group.commit(), -1);
+     },
+     true},
+    {"loads written over", [](const TempFolder& dir, const std::string&) { dir.write("mini.forc", "other loads"); },
+     true},
+    {"settings edited",
+     [](const TempFolder& dir, const std::string&) {
+       SetData set{};
+       ASSERT_EQ(read_set_file(dir.file("mini.set"), set), 1);
+       ++set.processor_count;
+       ASSERT_EQ(write_set_file(dir.file("mini.set"), set), 1);
+     },
+     true},
+};
+
+class SessionSubmitted : public SessionTest {
+ protected:
+  // A session over the work folder, connected.
+  ClientSession& start_session() {
+    ClientSession& session = connect();
+    session.use_work_folder(work_.path());
+    return session;
+  }
+
+  // Submits `project` through a session of its own, which ends then.
+  void submit(const std::string& project) {
+    ClientSession& session = start_session();
+    session.queue().add(project);
+    ASSERT_EQ(session.submit_queue(work_.file("input")), SubmitOutcome::submitted);
+    session.connection().disconnect();
+  }
+
+  TempFolder work_;
+};
+
+// The model a project is submitted with is kept in the work folder: a
+// client started anew fetches the job and puts the results in only while
+// the project is still that model. One rebuilt, replaced or edited
+// meanwhile gets nothing: the results are kept beside it, the message
+// saying that the project changed after it was submitted and where they
+// are, said once.
+TEST_F(SessionSubmitted, AProjectChangedSinceItsSubmissionGetsNothing) {
+  server_.auto_finish(0, 1);
+  for (const Rebuild& rebuild : kRebuilds) {
+    SCOPED_TRACE(rebuild.name);
+    TempFolder dir;
+    const std::string project = write_ready_project(dir);
+    submit(project);
+    ASSERT_TRUE(server_.wait_until([&] { return server_.finished().size() == 1; }, 5000));
+    rebuild.make(dir, project);
+    view_.messages.clear();
+
+    ClientSession& session = start_session();
+    ASSERT_EQ(session.stamps().stamps().size(), 1u);
+    const Lines lines = session.poll().log_lines;
+    EXPECT_TRUE(session.stamps().stamps().empty());
+    EXPECT_TRUE(server_.finished().empty());
+    const Lines kept = kept_folders(dir.path());
+    if (!rebuild.changes_the_model) {
+      EXPECT_EQ(lines, (Lines{std::string(msg::kProjectNameHead) + " " + project,
+                              "正常終了 " + std::string(msg::kProjectChanged), ""}));
+      EXPECT_TRUE(kept.empty());
+      EXPECT_TRUE(marked_solved(project));
+      EXPECT_TRUE(view_.messages.empty());
+      session.connection().disconnect();
+      continue;
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(lines, (Lines{std::string(msg::kProjectNameHead) + " " + project,
+                            "正常終了 " + std::string(msg::kResultsKeptNote) + " " + kept[0], ""}));
+    EXPECT_EQ(view_.messages, Lines{left_text(kChangedAfterSubmissionText, kept[0])});
+    EXPECT_EQ(kept_results_in(kept[0]).size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("mini.Bdsp")));
+    EXPECT_FALSE(marked_solved(project));
+    EXPECT_TRUE(session.poll().log_lines.empty());
+    EXPECT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(kept_folders(dir.path()), kept);
+    session.connection().disconnect();
+  }
+}
+
+// Each submission of a project notes its own model, in order; the server
+// finishes them in that order, and each fetch takes the oldest: the
+// results of the submission made before a rebuild are kept, those of the
+// one after it go in.
+TEST_F(SessionSubmitted, EachSubmissionAnswersWithItsOwnModelInOrder) {
+  TempFolder dir;
+  const std::string project = write_ready_project(dir);
+  submit(project);
+  kRebuilds[1].make(dir, project);
+  submit(project);
+  ClientSession& session = start_session();
+  const std::vector<SubmissionStamp> stamps = session.stamps().stamps();
+  ASSERT_EQ(stamps.size(), 2u);
+  EXPECT_EQ(stamps[0].project, project);
+  EXPECT_EQ(stamps[1].project, project);
+  EXPECT_NE(stamps[0].model, stamps[1].model);
+  EXPECT_EQ(stamps[1].model, model_stamp(project));
+  // The two jobs as the server lists them once finished, oldest first.
+  ASSERT_TRUE(server_.wait_until([&] { return server_.schedule().size() == 2; }, 5000));
+  for (const standin::ScheduleEntry& entry : server_.schedule())
+    server_.add_finished(finished_job(entry.id, entry.path));
+  ASSERT_EQ(server_.finished().size(), 2u);
+
+  session.poll();
+  ASSERT_EQ(kept_folders(dir.path()).size(), 1u);
+  EXPECT_FALSE(marked_solved(project));
+  EXPECT_EQ(session.stamps().stamps(), (std::vector<SubmissionStamp>{stamps[1]}));
+  session.poll();
+  EXPECT_TRUE(marked_solved(project));
+  EXPECT_EQ(read_bytes(dir.file("mini.Bdsp")), finished_job(2, project).results.at(".Bdsp"));
+  EXPECT_TRUE(session.stamps().stamps().empty());
+  EXPECT_EQ(kept_folders(dir.path()).size(), 1u);
+  EXPECT_EQ(view_.messages.size(), 1u);
+}
+
+// A client killed at any step from the last byte of a fetch to the removal
+// of its set, in the step's rename or just before it, and started anew over
+// the same work folder: the results are in the project once, with the
+// solved marks, placed before the kill or by the new start's first look,
+// and nothing else of the fetch is left.
+TEST_F(SessionSubmitted, AClientKilledAnywhereFromTheLastByteHasItsResultsInTheProjectOnce) {
+  int32_t id = 0;
+  for (const Effect effect : {Effect::kill, Effect::kill_before}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(::testing::Message() << (effect == Effect::kill ? "killed after" : "killed before")
+                                        << " rename " << n);
+      TempFolder dir, work;
+      const std::string project = write_ready_project(dir);
+      const standin::FinishedEntry job = finished_job(++id, project);
+      server_.add_finished(job);
+      {
+        ClientSession submitted(view_, fast_limits(), [](int) {});
+        submitted.use_work_folder(work.path());
+        note_submission(submitted, project);
+      }
+      // The fetch as the poll makes it, up to the last byte; then the kill.
+      const int status = qv::test::run_in_child([&] {
+        RecordingView view;
+        KeptResultsWatch watch(join_path(work.path(), kKeptWatchListName));
+        const SubmissionStamps stamps(join_path(work.path(), kSubmissionStampsName));
+        RelayConnection connection(view, fast_limits());
+        connection.set_server("127.0.0.1", server_.port());
+        connection.connect_server();
+        ResultStaging results(view, watch, project, job.kind, stamps.oldest(project), {50, [](int) {}},
+                              {.mark_solved = true, .partial_result = -1});
+        if (!results.ready()) return 1;
+        const qv::test::RenameFault fault(n, effect);
+        return connection.command_send_getstk(job.id, results) ? 0 : 2;
+      });
+      const bool killed = qv::test::killed_by(status, SIGKILL);
+      ASSERT_TRUE(killed || qv::test::exited_with(status, 0)) << status;
+
+      ClientSession restarted(view_, fast_limits(), [](int) {});
+      restarted.use_work_folder(work.path());
+      const Lines lines = restarted.place_watched_results();
+      if (!lines.empty()) EXPECT_EQ(lines, (Lines{std::string(msg::kProjectNameHead) + " " + project, placed_line(), ""}));
+      expect_results_in_project(dir, job);
+      EXPECT_TRUE(marked_solved(project));
+      EXPECT_TRUE(kept_folders(dir.path()).empty());
+      // A commit's reserved name that the kill left goes at the project's
+      // next settle, as at any step that writes the project.
+      EXPECT_EQ(tidy_file_group(project), 1);
+      expect_nothing_hidden(dir);
+      EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
+      if (!killed) break;
+    }
+  }
+}
+
+class FormKept : public RelayFormTest {
+ protected:
+  // A run before this form's, with its files in `work_folder` ("": none),
+  // fetched the results of a new project's job while another program wrote
+  // the project: they are kept beside it.
+  void keep_in_an_earlier_run(const std::string& work_folder) {
+    project_ = new_project();
+    job_ = finished_job(1, project_);
+    server_.add_finished(job_);
+    RecordingView view;
+    ClientSession before(view, fast_limits(), [](int) {}, 50);
+    if (!work_folder.empty()) before.use_work_folder(work_folder);
+    note_submission(before, project_);
+    before.connection().set_server("127.0.0.1", server_.port());
+    before.connection().connect_server();
+    qv::test::OtherCommit other(project_);
+    const qv::test::RenameFault meanwhile(1, [&] { other.begin(); });
+    before.poll();
+    before.connection().disconnect();
+    ASSERT_EQ(kept_folders(project_folder(0).path()).size(), 1u);
+  }
+
+  // The form put the kept results in, with their marks, and said so.
+  void expect_placed() {
+    EXPECT_EQ(memo_lines("LogStr"), (Lines{"* Project name * " + project_,
+                                           "The kept results were put into the project. [Project changed]", ""}));
+    EXPECT_TRUE(dialogs_.texts().empty()) << dialogs_.texts().front();
+    EXPECT_EQ(read_bytes(project_folder(0).file("mini.Bdsp")), job_.results.at(".Bdsp"));
+    EXPECT_TRUE(marked_solved(project_));
+    EXPECT_TRUE(kept_folders(project_folder(0).path()).empty());
+  }
+
+  std::string project_;
+  standin::FinishedEntry job_;
+};
 
 // A client started anew puts the kept results in when their project is
 // chosen: the result log says so, and the project, analysed now, cannot be
 // added.
 TEST_F(FormKept, AClientStartedAnewPutsKeptResultsInWhenTheProjectIsChosen) {
-  const std::string project = new_project();
-  const standin::FinishedEntry job = finished_job(1, project);
-  server_.add_finished(job);
-  {
-    RecordingView view;
-    ClientSession before(view, fast_limits(), [](int) {}, 50);
-    before.connection().set_server("127.0.0.1", server_.port());
-    before.connection().connect_server();
-    qv::test::OtherCommit other(project);
-    const qv::test::RenameFault meanwhile(1, [&] { other.begin(); });
-    before.poll();
-    before.connection().disconnect();
-  }
-  ASSERT_EQ(kept_folders(project_folder(0).path()).size(), 1u);
-
+  keep_in_an_earlier_run("");
   make_form();
   connect_form();
-  dialogs_.chosen_files.push_back({project});
+  dialogs_.chosen_files.push_back({project_});
   control<QAbstractButton>("InBtn")->click();
-  EXPECT_EQ(memo_lines("LogStr"), (Lines{"* Project name * " + project,
-                                         "The kept results were put into the project. [Project changed]", ""}));
-  EXPECT_TRUE(dialogs_.texts().empty()) << dialogs_.texts().front();
-  EXPECT_EQ(read_bytes(project_folder(0).file("mini.Bdsp")), job.results.at(".Bdsp"));
-  EXPECT_TRUE(marked_solved(project));
-  EXPECT_TRUE(kept_folders(project_folder(0).path()).empty());
+  expect_placed();
   EXPECT_FALSE(button("AddBtn")->isEnabled());
+}
+
+// The projects with kept results are named in the work folder: the form
+// looks at each as it starts, before any connection, and puts their
+// results in.
+TEST_F(FormKept, TheFormPutsInWhatAnEarlierRunKeptAsItStarts) {
+  keep_in_an_earlier_run(root_.file("temp_batch"));
+  make_form();
+  EXPECT_FALSE(form_->session().connection().connected());
+  expect_placed();
 }
 
 }  // namespace
