@@ -8,6 +8,9 @@
 #include <fstream>
 
 #include "common/language/localize.h"
+#include "project/kept/kept_results_watch.h"
+#include "project/set_file.h"
+#include "project/sys_file.h"
 #include "relayjob/relay_connection.h"
 #include "relayjob/result_staging.h"
 #include "standin_server/standin_server.h"
@@ -71,6 +74,11 @@ void BM_Download1GiB(benchmark::State& state) {
   RelayConnection connection(view);
   connection.set_server("127.0.0.1", server.port());
   connection.connect_server();
+  // A project the results go into, with their status.
+  const std::string project = (folder / "p.sys").string();
+  qv::write_sys_file(project, qv::new_project_sys_data());
+  qv::write_set_file((folder / "p.set").string(), qv::new_project_set_data());
+  qv::KeptResultsWatch watch;
   int32_t id = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -85,7 +93,7 @@ void BM_Download1GiB(benchmark::State& state) {
     job.generated_results[".log"] = size;
     server.add_finished(job);
     state.ResumeTiming();
-    qv::relayjob::ResultStaging results(view, (folder / "p.sys").string(), 1);
+    qv::relayjob::ResultStaging results(view, watch, project, 1, qv::model_stamp(project));
     if (!connection.command_send_getstk(id, results)) state.SkipWithError("download failed");
   }
   state.SetBytesProcessed(state.iterations() * size);

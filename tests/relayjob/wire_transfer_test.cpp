@@ -380,14 +380,12 @@ TEST_F(Download, OtherSpellingsOfAResultGoWithTheOldOne) {
   struct Case {
     const char* name;
     Names old_names;
-    // The journal's, one aside for each old file, one in for each new. A
-    // result whose one spelling on disk is another is tried aside once more
-    // as that other spelling, and is no longer there.
+    // The journal's, one aside for each old file, one in for each new.
     int renames;
     Names new_names;
   };
   const Case cases[] = {
-      {"one other spelling", {"p.BDSP"}, 6, {"p.BDSP", "p.Bstr", "p.log", "p.sys"}},
+      {"one other spelling", {"p.BDSP"}, 5, {"p.BDSP", "p.Bstr", "p.log", "p.sys"}},
       {"two other spellings", {"p.BDSP", "p.LOG", "p.Log", "p.bdsp"}, 8, {"p.Bdsp", "p.Bstr", "p.log", "p.sys"}},
       {"the name and others", {"p.BSTR", "p.Bdsp", "p.bdsp", "p.bstr", "p.log"}, 9,
        {"p.Bdsp", "p.Bstr", "p.log", "p.sys"}},

@@ -128,7 +128,9 @@ TEST(KeptResults, AKeepThatFailsAnywhereLeavesNothingAndEverySource) {
 // A maker killed at any moment of a keep leaves no set or the whole set,
 // never part of one, and every source: the renames of a keep are the
 // copy's of the log, the record's and, last, the set folder's; the sources
-// go after them. What the dead maker left hidden goes with the next look.
+// go after them. Once the record is written whole (its rename may yet be
+// to come) the next look gives the set its name; what a maker killed
+// before that left hidden goes with the next look.
 TEST(KeptResults, AKeepKilledAnywhereLeavesNoSetOrTheWholeSet) {
   using Effect = test::RenameFault::Effect;
   int renames = 0;
@@ -151,7 +153,7 @@ TEST(KeptResults, AKeepKilledAnywhereLeavesNoSetOrTheWholeSet) {
       });
       ASSERT_TRUE(test::killed_by(status, SIGKILL));
       const std::vector<KeptResults> sets = p.sets();
-      const bool made = effect == Effect::kill && n == renames;
+      const bool made = n >= 2;
       ASSERT_EQ(sets.size(), made ? 1u : 0u);
       if (made) {
         EXPECT_EQ(kept_results_in(sets[0].folder), kKeptRun);
