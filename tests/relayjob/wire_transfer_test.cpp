@@ -330,9 +330,10 @@ class Download : public WireTest {
   }
   // The text of results that could not even be kept, left in `folder`,
   // the project's folder refusing with `reason`.
-  std::string left_text(const std::string& folder, const std::string& reason) const {
-    return std::string(kResultsNotKeptText) + "\n" + folder_.path() + ": " + reason + "\n" +
-           std::string(kResultsLeftInText) + "\n" + folder + "\n" + std::string(kKeptFolderIsYoursText);
+  // The text of results left in `folder` because `reason` (where and why).
+  static std::string left_text(const std::string& folder, const std::string& reason) {
+    return std::string(kResultsNotKeptText) + "\n" + reason + "\n" + std::string(kResultsLeftInText) + "\n" +
+           folder + "\n" + std::string(kKeptFolderIsYoursText);
   }
   // The one folder beside the project that holds the job's results as the
   // server gave them, kept or left; it goes, and its path is returned.
@@ -560,7 +561,9 @@ TEST_F(Download, AFileThatCannotBeWrittenLeavesEveryEarlierResultAndWhatCame) {
 // the project goes at the next look.
 TEST_F(Download, ARenameFailingAtAnyStepLosesNothing) {
   // The set's record and folder; the journal's, the three old files aside,
-  // the three new ones in; the set's removal.
+  // the three new ones in; the set's removal. The record's failure leaves
+  // the results in a folder of their own, named after it; the folder's,
+  // with its whole record, a set that goes in later.
   const char* failing[] = {"", "", "p.Bdsp", "p.Bdsp", "p.Bstr", "p.log", "p.Bdsp", "p.Bstr", "p.log", ""};
   constexpr int kRenames = 10;
   for (int n = 1; n <= kRenames; ++n) {
@@ -587,8 +590,10 @@ TEST_F(Download, ARenameFailingAtAnyStepLosesNothing) {
     EXPECT_FALSE(placed);
     const std::string kept = take_kept_results();
     const std::string reason = "入出力エラーが発生しました";
-    EXPECT_EQ(view_.messages, Names{*failing[n - 1] ? kept_text(kept, folder_.file(failing[n - 1]) + ": " + reason)
-                                                    : left_text(kept, reason)});
+    const std::string expected = n == 1   ? left_text(kept, kept + "/" + std::string(kKeptRecordName) + ": " + reason)
+                                 : n == 2 ? kept_text(kept, kept + ": " + reason)
+                                          : kept_text(kept, folder_.file(failing[n - 1]) + ": " + reason);
+    EXPECT_EQ(view_.messages, Names{expected});
     expect_old_results();
   }
   // With no fault the same fetch replaces all three.

@@ -239,7 +239,8 @@ std::optional<std::string> KeptSetWriter::commit(const std::optional<ModelStamp>
   std::sort(record_.files.begin(), record_.files.end(),
             [](const KeptRecord::File& a, const KeptRecord::File& b) { return a.result < b.result; });
   for (KeptRecord::File& file : record_.files) {
-    const std::string path = join_path(path_, kept_file_name(record_, file));
+    failed_name_ = kept_file_name(record_, file);
+    const std::string path = join_path(path_, failed_name_);
     const std::optional<FileStatus> status = link_status(path);
     if (!status || !status->is_regular) {
       set_last_error(path + " is not there", ENOENT);
@@ -253,7 +254,10 @@ std::optional<std::string> KeptSetWriter::commit(const std::optional<ModelStamp>
   record_.after = after;
   record_.model = model;
   record_.held = held_results(sys_path_);
-  if (!write_kept_record(join_path(path_, kKeptRecordName), record_) || !sync_folder(path_)) return std::nullopt;
+  failed_name_ = kKeptRecordName;
+  if (!write_kept_record(join_path(path_, kKeptRecordName), record_)) return std::nullopt;
+  failed_name_.clear();
+  if (!sync_folder(path_)) return std::nullopt;
   std::optional<std::string> kept = make_visible();
   if (!kept) return std::nullopt;
   for (const std::string& source : moved_sources_)

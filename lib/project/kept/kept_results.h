@@ -80,6 +80,10 @@ class KeptSetWriter {
   // The record of the set, once made.
   const KeptRecord& record() const { return record_; }
 
+  // After a failed commit: the name in the set's folder of the file it
+  // failed on; empty when it failed on the folder itself.
+  const std::string& failed_name() const { return failed_name_; }
+
   // After a failed commit: gives the hidden folder a visible name as it is,
   // without a record, so that bytes that came whole are never removed; the
   // folder is the user's then. Its absolute path; nullopt (a reason in
@@ -97,6 +101,7 @@ class KeptSetWriter {
   HeldFolder folder_;
   KeptRecord record_;
   std::vector<std::string> moved_sources_;
+  std::string failed_name_;
   bool done_ = false;
 };
 

@@ -63,13 +63,25 @@ HandoverOutcome KeptResultsWatch::hand_over(const std::string& sys_path, KeptSet
   HandoverOutcome outcome;
   const std::optional<std::string> folder = set.commit(model, after);
   if (!folder) {
-    outcome.end = HandoverOutcome::End::not_kept;
-    outcome.text = localize.Translate(kResultsNotKeptText) + "\n" +
-                   with_system_reason(split_path(sys_path).first, last_error_number(), localize);
-    if (const std::optional<std::string> left = reveal ? set.reveal() : std::nullopt) {
-      outcome.folder = *left;
-      outcome.text += "\n" + left_text(kResultsLeftInText, *left, localize);
+    const int error_number = last_error_number();
+    const std::optional<std::string> left = reveal ? set.reveal() : std::nullopt;
+    // What the step failed on, where the user finds it now.
+    const std::string where = !left                      ? split_path(sys_path).first
+                              : set.failed_name().empty() ? *left
+                                                          : join_path(*left, set.failed_name());
+    const std::string why = with_system_reason(where, error_number, localize);
+    outcome.folder = left.value_or("");
+    // Only the folder's last steps failed: revealed, it is a whole set.
+    if (left && read_kept_record(join_path(*left, kKeptRecordName))) {
+      outcome.end = HandoverOutcome::End::kept;
+      outcome.placed_later = true;
+      outcome.text = localize.Translate(kResultsKeptText) + "\n" + *left + "\n" + why + "\n" +
+                     localize.Translate(kKeptPlacedLaterText);
+      return outcome;
     }
+    outcome.end = HandoverOutcome::End::not_kept;
+    outcome.text = localize.Translate(kResultsNotKeptText) + "\n" + why;
+    if (left) outcome.text += "\n" + left_text(kResultsLeftInText, *left, localize);
     return outcome;
   }
   const PlacingOutcome placing = place_kept_results(sys_path, {*folder, set.record()}, wait);
