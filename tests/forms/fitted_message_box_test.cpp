@@ -32,7 +32,7 @@
 #include "platform/child_process.h"
 #include "platform/files/file_group.h"
 #include "platform/system.h"
-#include "project/kept_results_watch.h"
+#include "project/kept/kept_results_watch.h"
 #include "support/qt_app.h"
 #include "support/temp_folder.h"
 
