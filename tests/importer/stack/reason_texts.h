@@ -1,5 +1,6 @@
-// The reasons of the image decoders as the user reads them, so that a test
-// states a reason as its text: in English, or in Japanese (the key itself).
+// The reasons of the image decoders and of the TIFF reader as the user
+// reads them, so that a test states a reason as its text: in English, or in
+// Japanese (the key itself).
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "common/language/localize.h"
 #include "common/language/reason.h"
 #include "importer/stack/images/image_reasons.h"
+#include "importer/tiff/tiff_reasons.h"
 
 namespace qv::test {
 
@@ -14,6 +16,7 @@ inline std::string english(const Reason& reason) {
   static const Localize localize = [] {
     Localize english;
     english.AddMessages(image_reason_messages());
+    english.AddMessages(tiff_reason_messages());
     return english;
   }();
   return translate_reason(localize, reason);
