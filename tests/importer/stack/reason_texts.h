@@ -9,17 +9,12 @@
 #include "common/language/reason.h"
 #include "importer/stack/images/image_reasons.h"
 #include "importer/tiff/tiff_reasons.h"
+#include "support/english_reasons.h"
 
 namespace qv::test {
 
 inline std::string english(const Reason& reason) {
-  static const Localize localize = [] {
-    Localize english;
-    english.AddMessages(image_reason_messages());
-    english.AddMessages(tiff_reason_messages());
-    return english;
-  }();
-  return translate_reason(localize, reason);
+  return english_reason<image_reason_messages, tiff_reason_messages>(reason);
 }
 
 inline std::string japanese(const Reason& reason) { return translate_reason(Localize{}, reason); }
