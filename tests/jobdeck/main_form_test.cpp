@@ -332,7 +332,8 @@ TEST_F(Form, AProjectsEarlierWriteIsSettledBeforeItIsAdded) {
   const std::string header = qv::test::read_bytes(p);
   std::filesystem::rename(p, folder + ".p.sys.qv~Ab12Cd.old0");
   RunnerFixture::write(folder + ".p.sys.qv~Ab12Cd.sys", "new header");
-  RunnerFixture::write(journal, qv::test::group_journal_bytes({{"p.sys", ".p.sys.qv~Ab12Cd.sys", ".p.sys.qv~Ab12Cd.old0"}}));
+  RunnerFixture::write(journal,
+                       qv::test::group_journal_bytes({{"p.sys", ".p.sys.qv~Ab12Cd.sys", ".p.sys.qv~Ab12Cd.old0"}}));
   choose(p);
   EXPECT_TRUE(dialogs.texts().empty());
   EXPECT_TRUE(form->can_add);

@@ -356,7 +356,8 @@ TEST_F(FileGroupTest, ATargetThatIsNoRegularFileFailsTheCommitBeforeAnythingMove
 TEST_F(FileGroupTest, TidyRemovesOnlyTheTemporaryFilesNobodyHolds) {
   // Left by a writer that was killed: the reserved name, files staged under
   // it and the temporary file of one of them.
-  for (const char* name : {".a.sys.qv~k3J9aQ", ".a.sys.qv~k3J9aQ.ctm", "..a.sys.qv~k3J9aQ.ctm.qv~Zz09aB", ".A.SYS.qv~q1W2e3"})
+  for (const char* name : {".a.sys.qv~k3J9aQ", ".a.sys.qv~k3J9aQ.ctm", "..a.sys.qv~k3J9aQ.ctm.qv~Zz09aB",
+                           ".A.SYS.qv~q1W2e3", ".A.SYS.QV~w3E4r5"})
     dir.write(name, "left");
   // Names that only look alike.
   const Files lookalikes = {{".a.sys.qv~k3J9", "x"},   {"a.sys.qv~k3J9aQ", "x"},   {".b.sys.qv~k3J9aQ", "x"},
@@ -716,7 +717,8 @@ TEST_F(FileGroupTest, AJournalNamingAFileThatIsNotTheGroupsIsRefused) {
       {"the nested project's header as a target",
        {{"a.sys.qv~backup.sys", ".a.sys.qv~k3J9aQ.set", ".a.sys.qv~k3J9aQ.old0"}}},
       // Done: the nested project's file would be deleted as the old header.
-      {"the nested project's journal kept aside", {{"a.sys", ".a.sys.qv~k3J9aQ.sys", ".a.sys.qv~backup.sys.qv~journal"}}},
+      {"the nested project's journal kept aside",
+       {{"a.sys", ".a.sys.qv~k3J9aQ.sys", ".a.sys.qv~backup.sys.qv~journal"}}},
       {"the nested project's old file kept aside",
        {{"a.sys", ".a.sys.qv~k3J9aQ.sys", ".a.sys.qv~backup.sys.qv~Ab12Cd.old0"}}},
   };
@@ -744,7 +746,8 @@ TEST_F(FileGroupTest, AJournalNamingAFileThatIsNotTheGroupsIsRefused) {
   put_old_files();
   dir.write("a.set", "new set");
   dir.write(".A.SYS.qv~k3J9aQ.old1", "old set");
-  dir.write(".A.SYS.qv~journal", test::group_journal_bytes({{"a.set", ".A.SYS.qv~k3J9aQ.set", ".A.SYS.qv~k3J9aQ.old1"}}));
+  dir.write(".A.SYS.qv~journal",
+            test::group_journal_bytes({{"a.set", ".A.SYS.qv~k3J9aQ.set", ".A.SYS.qv~k3J9aQ.old1"}}));
   EXPECT_EQ(tidy_file_group(anchor()), 1);
   Files expected = old_files();
   expected["a.set"] = "new set";

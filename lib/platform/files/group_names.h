@@ -2,9 +2,9 @@
 // group: the reserved names of held files (held_files.h), the files named
 // after them, and a file group's journal (file_group.h). Each carries the
 // suite's mark, "qv~", right after the anchor's name and its ".", where
-// another program's hidden file of the same shape has none: rsync copies
-// "proj.sys" through ".proj.sys.Ab12Cd", mkstemp's six letters or digits.
-// A hidden file without the mark is never taken for one of a group's.
+// another program's hidden file of the same shape has letters or digits:
+// rsync copies "proj.sys" through ".proj.sys.Ab12Cd", six from mkstemp. A
+// hidden file without the mark is never taken for one of a group's.
 //
 //   reserved name    "." + the anchor's name + ".qv~" + six letters or
 //                    digits
@@ -32,8 +32,8 @@
 namespace qv {
 
 // The mark of the suite's hidden names, matched without regard to case.
-// mkstemp never puts a "~" in its six places, and no other program's names
-// carry it after a file's name and its ".".
+// Other programs name their temporary files through mkstemp, whose six
+// places take letters and digits only, never a "~".
 inline constexpr std::string_view kReservedMark = "qv~";
 
 // The names of a folder as one listing found them, looked up without regard
