@@ -97,6 +97,22 @@ class FileGroupTest : public ::testing::Test {
     return group.commit(precondition);
   }
 
+  // Settles the group and commits the four new files, both of which go
+  // through without a pause of their waits.
+  void tidy_and_commit_without_a_wait() {
+    int pauses = 0;
+    const GroupWait counted{10000, [&](int milliseconds) {
+                              ++pauses;
+                              sleep_ms(milliseconds);
+                            }};
+    EXPECT_EQ(tidy_file_group(anchor(), counted), 1);
+    {
+      FileGroup group(anchor(), counted);
+      EXPECT_EQ(stage_and_commit(group), -1);
+    }
+    EXPECT_EQ(pauses, 0);
+  }
+
   // The folder once a commit of the files stage_all staged has failed:
   // every old file, the reserved name, and every staged file with its
   // bytes under its staged name.
@@ -412,17 +428,7 @@ TEST_F(FileGroupTest, HiddenFilesWithoutTheSuitesMarkAreNeverTouchedNorWaitedFor
       dir.write(name, bytes);
       if (held) holds.push_back(HeldFile::take(dir.file(name)));
     }
-    int pauses = 0;
-    const GroupWait counted{50, [&](int milliseconds) {
-                              ++pauses;
-                              sleep_ms(milliseconds);
-                            }};
-    EXPECT_EQ(tidy_file_group(anchor(), counted), 1);
-    {
-      FileGroup group(anchor(), counted);
-      EXPECT_EQ(stage_and_commit(group), -1);
-    }
-    EXPECT_EQ(pauses, 0);
+    tidy_and_commit_without_a_wait();
     Files expected = new_files();
     expected.insert(others.begin(), others.end());
     EXPECT_EQ(files(), expected);
@@ -446,17 +452,7 @@ TEST_F(FileGroupTest, ANestedProjectsWriteIsLeftToItAndNeverWaitedFor) {
     put_old_files();
     test::NestedProjectWrite other(anchor(), name);
     ASSERT_TRUE(killed ? other.kill_midway() : other.pause_midway());
-    int pauses = 0;
-    const GroupWait counted{10000, [&](int milliseconds) {
-                              ++pauses;
-                              sleep_ms(milliseconds);
-                            }};
-    EXPECT_EQ(tidy_file_group(anchor(), counted), 1);
-    {
-      FileGroup group(anchor(), counted);
-      EXPECT_EQ(stage_and_commit(group), -1);
-    }
-    EXPECT_EQ(pauses, 0);
+    tidy_and_commit_without_a_wait();
     if (killed) {
       EXPECT_EQ(tidy_file_group(other.header()), 1);
     } else {
