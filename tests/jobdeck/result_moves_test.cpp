@@ -20,6 +20,7 @@
 #include "runner_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/kept_folders.h"
+#include "support/lookalike_files.h"
 #include "support/nested_project_write.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
@@ -178,12 +179,12 @@ TEST(ResultMoves, AnotherProgramsWriteOfTheProjectIsWaitedForAndOneThatOutlastsI
   }
 }
 
-// A project named after this one's header, "." and six letters
-// ("a.sys.backup.sys"), whose write, killed or paused once its old files
-// are all aside, left its journal and hidden files beside this project,
-// all named after ".a.sys.backup" too: the move leaves them alone and
-// never waits for that write. The other project's settle then undoes the
-// killed write; the paused one completes.
+// A project named after this one's header, "." and the suite's mark with
+// six letters ("a.sys.qv~backup.sys"), whose write, killed or paused once
+// its old files are all aside, left its journal and hidden files beside
+// this project, all named after ".a.sys.qv~backup" too: the move leaves
+// them alone and never waits for that write. The other project's settle
+// then undoes the killed write; the paused one completes.
 TEST(ResultMoves, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
   for (const bool killed : {true, false}) {
     SCOPED_TRACE(killed ? "killed" : "paused");
@@ -206,6 +207,21 @@ TEST(ResultMoves, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
     for (const auto& [name, bytes] : other.files()) ours.erase(name);
     EXPECT_EQ(ours, r.new_project);
   }
+}
+
+// Hidden files the user or another program made beside the project,
+// shaped like the move's own but without the suite's mark, keep their
+// bytes.
+TEST(ResultMoves, HiddenFilesWithoutTheSuitesMarkKeepTheirBytes) {
+  RunnerFixture f;
+  const RunnerState s = f.state();
+  const Results r(f, s);
+  const Files others = qv::test::lookalike_files("a.sys");
+  for (const auto& [name, bytes] : others) RunnerFixture::write(r.folder + "/" + name, bytes);
+  EXPECT_EQ(collect_result_files(s, r.sys, kAfter).end, End::placed);
+  Files expected = r.new_project;
+  expected.insert(others.begin(), others.end());
+  EXPECT_EQ(files_in(r.folder), expected);
 }
 
 // A folder on a file system of its own (a tmpfs), removed with everything

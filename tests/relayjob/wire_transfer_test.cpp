@@ -16,6 +16,7 @@
 #include "support/child_run.h"
 #include "support/file_size_limit.h"
 #include "support/kept_folders.h"
+#include "support/lookalike_files.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
 #include "wire_fixture.h"
@@ -399,6 +400,19 @@ TEST_F(Download, OtherSpellingsOfAResultGoWithTheOldOne) {
     EXPECT_EQ(folder_.names(), c.new_names);
     EXPECT_EQ(read_bytes(folder_.file(c.new_names[0])), bdsp("D"));
   }
+}
+
+// Hidden files the user or another program made beside the project,
+// shaped like the fetch's own but without the suite's mark, keep their
+// bytes.
+TEST_F(Download, HiddenFilesWithoutTheSuitesMarkKeepTheirBytes) {
+  const qv::test::FileBytes others = qv::test::lookalike_files("p.sys");
+  for (const auto& [name, bytes] : others) folder_.write(name, bytes);
+  server_.add_finished(job(1, 1));
+  ASSERT_TRUE(fetch(1, project(), 1));
+  qv::test::FileBytes expected = others;
+  expected.insert({{"p.Bdsp", bdsp("D")}, {"p.Bstr", bstr("S")}, {"p.log", "log text"}});
+  EXPECT_EQ(qv::test::regular_files_in(folder_.path()), expected);
 }
 
 TEST_F(Download, EmptyLogIsAnEmptyFileButAnEmptyResultFails) {

@@ -11,8 +11,9 @@ namespace {
 bool g_watching = false;
 std::vector<std::string> g_synced;
 std::string g_failing_path;
+bool g_failing_any = false;  // the nth sync fails whatever its path
 int g_failing_nth = 0;
-int g_syncs_of_path = 0;
+int g_counted_syncs = 0;
 
 // The path the descriptor was opened with, as the system keeps it.
 std::string path_of(int fd) {
@@ -31,11 +32,17 @@ qv::test::SyncFault::SyncFault() {
 qv::test::SyncFault::SyncFault(std::string path, int nth) : SyncFault() {
   g_failing_path = std::move(path);
   g_failing_nth = nth;
-  g_syncs_of_path = 0;
+  g_counted_syncs = 0;
+}
+qv::test::SyncFault::SyncFault(int nth) : SyncFault() {
+  g_failing_any = true;
+  g_failing_nth = nth;
+  g_counted_syncs = 0;
 }
 qv::test::SyncFault::~SyncFault() {
   g_watching = false;
   g_failing_path.clear();
+  g_failing_any = false;
 }
 const std::vector<std::string>& qv::test::SyncFault::synced() const { return g_synced; }
 
@@ -48,7 +55,7 @@ extern "C" int fsync(int fd) {
     const std::string path = path_of(fd);
     errno = saved;
     g_synced.push_back(path);
-    if (!g_failing_path.empty() && path == g_failing_path && ++g_syncs_of_path == g_failing_nth) {
+    if ((g_failing_any || (!g_failing_path.empty() && path == g_failing_path)) && ++g_counted_syncs == g_failing_nth) {
       errno = EIO;
       return -1;
     }

@@ -17,6 +17,9 @@ class SyncFault {
   // As SyncFault(), and the `nth` sync of `path` from now (1: the next one)
   // fails with EIO.
   SyncFault(std::string path, int nth);
+  // As SyncFault(), and the `nth` sync of any file from now fails with
+  // EIO, for a file whose name the test cannot know.
+  explicit SyncFault(int nth);
   ~SyncFault();
   SyncFault(const SyncFault&) = delete;
   SyncFault& operator=(const SyncFault&) = delete;

@@ -324,7 +324,7 @@ TEST(KeptResults, AnotherProgramWritingTheProjectIsNotWaitedFor) {
   test::OtherCommit other(h.sys);
   ASSERT_TRUE(other.begin());
   EXPECT_EQ(place_kept_results(h.sys, find_kept_results(h.sys).at(0)), Placing::busy);
-  EXPECT_EQ(h.project.names(), (std::vector<std::string>{".a.sys.journal", "a.sys", "a_kept_20240131_090500"}));
+  EXPECT_EQ(h.project.names(), (std::vector<std::string>{".a.sys.qv~journal", "a.sys", "a_kept_20240131_090500"}));
   other.end();
   EXPECT_EQ(place_kept_results(h.sys, find_kept_results(h.sys).at(0)), Placing::placed);
 }
