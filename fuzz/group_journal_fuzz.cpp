@@ -4,10 +4,12 @@
 // one it refuses as unreadable leaves every file as it was, and whatever it
 // does, every file still holds the bytes of one of the files laid out, and
 // every file beside the group that is not its own keeps its bytes: a
-// user's notes, another project's header, and a project named after this
-// one's header, "." and six letters, with its journal, its reserved name
-// and an old file its commit kept aside (named after ".a.sys.backup", a
-// reserved name of "a.sys", as well).
+// user's notes, hidden files of the user's and of rsync's shaped like the
+// group's own but without the suite's mark, another project's header, and
+// a project named after this one's header, "." and the mark with six
+// letters, with its journal, its reserved name and an old file its commit
+// kept aside (named after ".a.sys.qv~backup", a reserved name of "a.sys",
+// as well).
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -30,22 +32,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path group = scratch.folder();
   const Files own = {{"a.sys", "header"},
                      {"a.set", "settings"},
-                     {".a.sys.k3J9aQ", ""},
-                     {".a.sys.k3J9aQ.set", "staged settings"},
-                     {".a.sys.k3J9aQ.old0", "kept header"}};
+                     {".a.sys.qv~k3J9aQ", ""},
+                     {".a.sys.qv~k3J9aQ.set", "staged settings"},
+                     {".a.sys.qv~k3J9aQ.old0", "kept header"}};
   const Files not_own = {{"notes.txt", "notes"},
+                         {".a.sys.notes1.txt", "hidden notes"},
+                         {".a.sys.k3J9aQ", "rsync's copy of the header"},
                          {"other.sys", "other header"},
-                         {"a.sys.backup.sys", "nested header"},
-                         {".a.sys.backup.sys.journal", "nested journal"},
-                         {".a.sys.backup.sys.Ab12Cd", "nested reserved"},
-                         {".a.sys.backup.sys.Ab12Cd.old0", "nested kept header"}};
+                         {"a.sys.qv~backup.sys", "nested header"},
+                         {".a.sys.qv~backup.sys.qv~journal", "nested journal"},
+                         {".a.sys.qv~backup.sys.qv~Ab12Cd", "nested reserved"},
+                         {".a.sys.qv~backup.sys.qv~Ab12Cd.old0", "nested kept header"}};
   Files laid_out = own;
   laid_out.insert(not_own.begin(), not_own.end());
   for (const auto& [name, bytes] : laid_out) std::ofstream(group / name) << bytes;
-  std::ofstream(group / ".a.sys.journal", std::ios::binary)
+  std::ofstream(group / ".a.sys.qv~journal", std::ios::binary)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   Files before = laid_out;
-  before[".a.sys.journal"] = read_bytes(group / ".a.sys.journal");
+  before[".a.sys.qv~journal"] = read_bytes(group / ".a.sys.qv~journal");
 
   const int result = qv::tidy_file_group((group / "a.sys").string());
   if (result == 0 || !scratch.outside_untouched()) std::abort();

@@ -1,7 +1,9 @@
-// Any bytes as a TIFF file: the reader must refuse or read without a crash,
-// a hang or a leak, and what it reads must hang together (sizes, and values
-// that follow from the display values). The same bytes as one LZW strip
-// must never decode to more than the expansion bound.
+// Any bytes as a TIFF file: the reader must refuse (with a reason of its
+// table) or read without a crash, a hang or a leak, and what it reads must
+// hang together (sizes, and values that follow from the display values).
+// The same bytes as one LZW strip must never decode to more than the
+// expansion bound.
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +12,8 @@
 #include "fuzz_input_file.h"
 #include "importer/tiff/tiff_lzw.h"
 #include "importer/tiff/tiff_reader.h"
+#include "importer/tiff/tiff_reasons.h"
+#include "platform/last_error.h"
 
 namespace {
 
@@ -36,6 +40,15 @@ void check_image(const qv::TiffData& tiff) {
   }
 }
 
+// A refusal carries a reason of the reader's table, which the user sees in
+// either language; memory running out carries none.
+bool has_tiff_reason(const qv::Reason& reason) {
+  if (qv::last_error_number() == ENOMEM) return reason.empty();
+  for (const qv::MessagePair& pair : qv::tiff_reason_messages())
+    if (pair.japanese == reason.key) return true;
+  return false;
+}
+
 void check_lzw_bound(const uint8_t* data, size_t size) {
   static std::vector<uint8_t> output(1 << 20);
   auto state = std::make_unique<qv::LzwState>();
@@ -49,9 +62,11 @@ void check_lzw_bound(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = qv::fuzz::write_input_file(data, size, ".tif");
   qv::TiffData tiff;
-  const int result = qv::read_tiff_file(path, tiff);
+  qv::Reason reason;
+  const int result = qv::read_tiff_file(path, tiff, reason);
   if (result == 1) check_image(tiff);
-  else if (result != -1 || tiff.display_values || tiff.values || tiff.strip_offsets || tiff.strip_byte_counts)
+  else if (result != -1 || tiff.display_values || tiff.values || tiff.strip_offsets || tiff.strip_byte_counts ||
+           !has_tiff_reason(reason))
     std::abort();
   qv::free_tiff_data(tiff);
   check_lzw_bound(data, size);

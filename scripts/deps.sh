@@ -9,8 +9,9 @@ qv_packages=(
   fonts-ipafont-gothic qt6-translations-l10n
   tcl locales
   # Test-only oracles: libtiff, Eigen, numpy and scipy (run by /usr/bin/python3);
-  # valgrind's memcheck replays the image decoders' fuzz corpora.
-  libtiff-dev libeigen3-dev python3-numpy python3-scipy valgrind
+  # valgrind's memcheck replays the image decoders' fuzz corpora; rsync copies
+  # into a project's folder while the project is tidied.
+  libtiff-dev libeigen3-dev python3-numpy python3-scipy valgrind rsync
 )
 
 qv_install_deps() {

@@ -2,7 +2,6 @@
 #include <QApplication>
 
 #include "forms/program_main.h"
-#include "forms/qt_dialogs.h"
 #include "platform/files/files.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
@@ -21,10 +20,8 @@ int main(int argc, char** argv) {
   if (!lock) return 1;
   QApplication app(argc, argv);
   return qv::run_main_form([] {
-    qv::QtDialogs dialogs;
     relayjob::FormOptions options;
     options.program_folder = qv::running_program_folder();
-    options.dialogs = &dialogs;
     relayjob::TMainForm form(options);
     if (!form.started()) return;
     QApplication::setApplicationDisplayName(form.windowTitle());

@@ -21,6 +21,7 @@
 #include "forms/ParamUI.h"
 #include "forms/busy_scope.h"
 #include "forms/elided_label.h"
+#include "forms/qt_dialogs.h"
 #include "forms/qt_texts.h"
 #include "project/chosen_project.h"
 #include "project/status_patterns.h"
@@ -42,7 +43,8 @@ QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 TMainForm::TMainForm(FormOptions options, QWidget* parent)
     : QWidget(parent),
       options_(std::move(options)),
-      dialogs_(*options_.dialogs),
+      own_dialogs_(options_.dialogs ? nullptr : std::make_unique<qv::QtDialogs>(this)),
+      dialogs_(options_.dialogs ? *options_.dialogs : *own_dialogs_),
       folders_(qv::relayjob::make_client_folders(options_.program_folder)),
       session_(*this, options_.limits, options_.sleep ? options_.sleep : qv::BusyScope::pause,
                options_.project_wait_ms) {

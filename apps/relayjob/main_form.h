@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,9 @@ class TParameterUI;
 namespace relayjob {
 
 // What the form needs from its program: where the program file lies, the
-// dialogs, the connection's limits, the pause used between retries and how
-// long a step waits for another program's write of a project.
+// dialogs (null: the Qt dialogs, centred on the form), the connection's
+// limits, the pause used between retries and how long a step waits for
+// another program's write of a project.
 struct FormOptions {
   std::string program_folder;
   qv::Dialogs* dialogs = nullptr;
@@ -121,6 +123,7 @@ class TMainForm : public QWidget, public qv::relayjob::WireView {
   bool log_lines(const std::vector<std::string>& lines);
 
   FormOptions options_;
+  std::unique_ptr<qv::Dialogs> own_dialogs_;
   qv::Dialogs& dialogs_;
   qv::Localize localize_;
   qv::relayjob::ClientFolders folders_;

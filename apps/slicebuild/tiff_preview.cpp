@@ -7,7 +7,11 @@ namespace slicebuild {
 PreviewImage tiff_preview(const std::string& path) {
   const qv::SliceTiff tiff(path);
   PreviewImage preview;
-  preview.failed = qv::tiff_read_outcome(tiff.result, preview.reason) == qv::ImageRead::kFailed;
+  // A refused file shows nothing, as the build passes it over; its reason
+  // is the build's to tell.
+  qv::Reason reason;
+  preview.failed = qv::tiff_read_outcome(tiff, reason) == qv::ImageRead::kFailed;
+  if (preview.failed) preview.reason = reason;
   if (tiff.result != 1) return preview;
   const qv::TiffData& t = tiff.data;
   preview.image = QImage(t.width, t.height, QImage::Format_BGR888);

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTextBoundaryFinder>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,13 @@ namespace qv {
 namespace {
 
 constexpr QChar kBreakMark(0x200B);  // zero-width space
+
+// The widths of the window system's frame around `window`, none before it
+// is framed.
+QMargins frame_margins(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  return handle ? handle->frameMargins() : QMargins();
+}
 
 // The width of `text` in whole pixels, rounded up.
 int width_of(const QFontMetricsF& metrics, const QString& text) {
@@ -90,8 +99,12 @@ FittedMessageBox::FittedMessageBox(const QString& text, QWidget* parent)
 
 bool FittedMessageBox::event(QEvent* event) {
   if (event->type() != QEvent::LayoutRequest) return QMessageBox::event(event);
+  // A box that grew or shrank keeps its centre, as far as the screen allows.
+  const QPointF centre = QRectF(frameGeometry()).center();
+  const QSize before = size();
   const bool handled = QDialog::event(event);
   fit_to_text();
+  if (isVisible() && size() != before) place_centred_on(centre);
   return handled;
 }
 
@@ -99,6 +112,28 @@ void FittedMessageBox::showEvent(QShowEvent* event) {
   if (label_) label_->setMinimumWidth(0);
   QMessageBox::showEvent(event);
   fit_to_text();
+  if (event->spontaneous()) return;
+  const QWidget* const on = form();
+  place_centred_on(QRectF(on ? on->frameGeometry() : screen()->availableGeometry()).center());
+}
+
+QWidget* FittedMessageBox::form() const {
+  QWidget* const form = parentWidget() ? parentWidget()->window() : nullptr;
+  return form && form->isVisible() ? form : nullptr;
+}
+
+void FittedMessageBox::place_centred_on(QPointF centre) {
+  // The window system frames a window only once it is shown: until then a
+  // box is taken to be framed as its form is.
+  QMargins frame = frame_margins(this);
+  if (const QWidget* on = form(); frame.isNull() && on) frame = frame_margins(on);
+  const QSize size = this->size().grownBy(frame);
+  const QRect room = screen()->availableGeometry();
+  const QPoint centred = (centre - QPointF(size.width(), size.height()) / 2).toPoint();
+  // Moved in from the right and the bottom first, so that a box larger than
+  // the room keeps its title and the start of its text on the screen.
+  move(std::max(room.left(), std::min(centred.x(), room.right() + 1 - size.width())),
+       std::max(room.top(), std::min(centred.y(), room.bottom() + 1 - size.height())));
 }
 
 // The label gets the width of the widest line when that fits most of the

@@ -4,9 +4,12 @@
 // after a path's folder separators and inside a run of characters too long
 // for the box, so no line runs past the box's edge. The break marks (zero-
 // width spaces) go into the text shown only; the text given is kept as it is.
+// The box, frame and all, lies on the screen: centred on its form where it
+// fits there, moved in as little as it takes where it would not.
 #pragma once
 
 #include <QMessageBox>
+#include <QPointF>
 #include <QString>
 
 class QLabel;
@@ -21,12 +24,19 @@ class FittedMessageBox : public QMessageBox {
  protected:
   // Qt sizes a box itself, to a narrower limit than ours and with lines it
   // cuts where no word ends; this box sizes itself instead, once shown and
-  // whenever its layout asks again.
+  // whenever its layout asks again. Qt also places a box for the size it
+  // had before that; this box places itself once it has its size.
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   void fit_to_text();
+  // The window the box is centred on: its parent's once that is shown;
+  // null for none, and the box is centred on the screen.
+  QWidget* form() const;
+  // Moves the box so that its frame is centred on `centre`, then in onto
+  // the screen's available room.
+  void place_centred_on(QPointF centre);
 
   const QString text_;
   QLabel* label_;

@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "platform/code_converter.h"
 #include "platform/last_error.h"
 #include "support/failing_allocations.h"
 
@@ -62,6 +66,30 @@ TEST(Cp932, PrefixWithinACp932ByteCount) {
   EXPECT_EQ(utf8_prefix_within_cp932("\xF0\x9F\x98\x80" "ab", 2), "\xF0\x9F\x98\x80" "a");
   EXPECT_EQ(utf8_prefix_within_cp932("short", 63), "short");
   EXPECT_EQ(utf8_prefix_within_cp932(a, 1), "");
+}
+
+// ASCII is the same bytes in UTF-8 and in CP932, as the system's converter
+// (the oracle) gives them: a text of ASCII alone converts, and is cut,
+// without a converter, which a system may lack; any other text needs one.
+TEST(Cp932, AsciiNeedsNoConverter) {
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+  for (const auto& [to, from] : {std::pair{"CP932", "UTF-8"}, {"UTF-8", "CP932"}}) {
+    CodeConverter oracle(to, from);
+    ASSERT_TRUE(oracle.is_open()) << from << " to " << to;
+    std::string_view input = ascii;
+    std::string converted;
+    ASSERT_EQ(oracle.convert(input, converted, ascii.size()), CodeConverter::Stop::Done);
+    EXPECT_EQ(converted, ascii) << from << " to " << to;
+  }
+  const test::MissingConverters missing;
+  EXPECT_EQ(utf8_to_cp932(ascii), ascii);
+  EXPECT_EQ(cp932_to_utf8(ascii), ascii);
+  EXPECT_EQ(utf8_to_cp932("abc", 2), "ab");
+  EXPECT_EQ(utf8_to_cp932("a\xE8\xA1\xA8"), std::nullopt) << "表";
+  EXPECT_EQ(last_error_number(), EINVAL);
+  EXPECT_EQ(cp932_to_utf8("a\x95\x5C"), std::nullopt);
+  EXPECT_EQ(last_error_number(), EINVAL);
 }
 
 // A converter that cannot be had (its memory ran out) fails the

@@ -1,8 +1,10 @@
 // The longest messages the programs show, in a real box, read back from the
 // box as shown: every line is laid out inside its label, the label inside
-// the box, the box inside the screen, and the text is the message whole.
-// They run at the screen the test process has and, in a child process of
-// this binary, at a 1366 x 768 screen of 96 dpi.
+// the box, the box's frame inside the screen's available room, centred on
+// the form that shows it where it fits there and moved in where it does not,
+// and the text is the message whole. They run at the screen the test process
+// has and, in child processes of this binary, at screens of 1366 x 768 and
+// 1024 x 768 of 96 dpi.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,18 +16,23 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/files/project_settle.h"
 #include "common/language/localize.h"
+#include "common/language/system_reasons.h"
 #include "forms/program_main.h"
 #include "forms/qt_dialogs.h"
 #include "platform/child_process.h"
 #include "platform/files/file_group.h"
 #include "platform/system.h"
+#include "project/kept/kept_results_watch.h"
 #include "support/qt_app.h"
 #include "support/temp_folder.h"
 
@@ -35,7 +42,7 @@ namespace {
 using test::on_next_modal;
 using test::TempFolder;
 
-// Set in the child that runs at a screen of this size ("1366x768").
+// Set in a child that runs at a screen of this size ("1366x768").
 constexpr char kScreenVariable[] = "QV_TEST_SCREEN";
 
 // What a shown box holds and where its text went.
@@ -45,7 +52,8 @@ struct ShownText {
   int text_height = 0;        // of every line laid out
   QRect label;                // the label's room for text, in the box
   QRect box;                  // the box's own rectangle
-  int screen_width = 0;       // available to windows
+  QRect frame;                // the box with its window frame, on the screen
+  QRect available;            // the screen's room for windows
 };
 
 // Lays the label's text out as the label does (its font, no margin, wrapped
@@ -56,7 +64,8 @@ ShownText read_shown_text(QWidget* modal) {
   if (!label) return shown;
   shown.label = label->contentsRect().translated(label->mapTo(modal, QPoint(0, 0)));
   shown.box = modal->rect();
-  shown.screen_width = modal->screen()->availableGeometry().width();
+  shown.frame = modal->frameGeometry();
+  shown.available = modal->screen()->availableGeometry();
   QTextDocument document;
   document.setDefaultFont(label->font());
   document.setDocumentMargin(0);
@@ -78,6 +87,35 @@ ShownText read_shown_text(QWidget* modal) {
   return shown;
 }
 
+// Every line inside the label, the label inside the box and the box's frame
+// on the screen.
+void expect_whole_on_screen(const ShownText& shown) {
+  EXPECT_TRUE(shown.lines_outside.isEmpty()) << shown.lines_outside.join(u'\n').toStdString();
+  EXPECT_LE(shown.text_height, shown.label.height());
+  EXPECT_TRUE(shown.box.contains(shown.label));
+  EXPECT_TRUE(shown.available.contains(shown.frame))
+      << "frame " << shown.frame.x() << "," << shown.frame.y() << " " << shown.frame.width() << "x"
+      << shown.frame.height();
+}
+
+// Along each axis the frame is centred on `on` (to a pixel) or, where it
+// was moved in, lies against the screen's edge it would have crossed.
+void expect_centred_or_moved_in(const QRect& frame, const QRect& on, const QRect& available) {
+  // Twice the distance between the centres, so that it is a whole number.
+  const QPoint off(frame.left() + frame.right() - on.left() - on.right(),
+                   frame.top() + frame.bottom() - on.top() - on.bottom());
+  if (off.x() > 2) {
+    EXPECT_EQ(frame.left(), available.left()) << "moved right further than the screen asks";
+  } else if (off.x() < -2) {
+    EXPECT_EQ(frame.right(), available.right()) << "moved left further than the screen asks";
+  }
+  if (off.y() > 2) {
+    EXPECT_EQ(frame.top(), available.top()) << "moved down further than the screen asks";
+  } else if (off.y() < -2) {
+    EXPECT_EQ(frame.bottom(), available.bottom()) << "moved up further than the screen asks";
+  }
+}
+
 // A path of exactly `length` characters under `base`, ending in ".sys", of
 // folders named as a clinic names them.
 std::string long_path(const std::string& base, std::size_t length) {
@@ -88,56 +126,142 @@ std::string long_path(const std::string& base, std::size_t length) {
   return path + ".sys";
 }
 
+// The text of a project whose journal cannot be read.
+std::string unreadable_journal_text(const TempFolder& dir, const std::string& project, const Localize& localize) {
+  std::filesystem::create_directories(std::filesystem::path(project).parent_path());
+  dir.write(std::filesystem::relative(file_group_journal(project), dir.path()).string(), "QVGROUP1 cut");
+  std::string text;
+  EXPECT_FALSE(settle_project_files(project, localize, text));
+  return text;
+}
+
+// The text of results kept beside `project`, which the system refused to
+// take them into (its header is not there).
+std::string kept_results_text(const TempFolder& dir, const std::string& project, const Localize& localize) {
+  const std::string results = dir.write("results.Bdsp", "results");
+  KeptResultsWatch watch;
+  watch.watch(project);
+  KeptSetWriter set(project, local_time_now());
+  EXPECT_TRUE(set.take({results, kExtBdsp, false}));
+  const HandoverOutcome kept = watch.hand_over(project, set, model_stamp(project), {}, GroupWait{0},
+                                               kChangedAfterAnalysisText, false, localize);
+  EXPECT_EQ(kept.end, HandoverOutcome::End::kept);
+  return kept.text;
+}
+
+struct Message {
+  std::string what;
+  std::string text;
+  bool question = false;  // asked with Yes and No rather than told
+};
+
+// The longest messages the programs show, in `localize`'s language: a
+// project being written, for paths of 200 and 260 characters and for a
+// folder name longer than any box; a journal that cannot be read, for a
+// short path and a long one; results kept beside a project.
+std::vector<Message> longest_messages(const TempFolder& dir, const Localize& localize) {
+  const std::string project = long_path(dir.path(), 200);
+  return {
+      {"being written, 200 characters", project_being_written_text(project, localize)},
+      {"being written, 260 characters", project_being_written_text(long_path(dir.path(), 260), localize)},
+      {"being written, a folder name longer than the box",
+       project_being_written_text(dir.path() + "/" + std::string(250, 'n') + "/p.sys", localize)},
+      {"unreadable journal, short path", unreadable_journal_text(dir, dir.file("p.sys"), localize)},
+      {"unreadable journal, 200 characters", unreadable_journal_text(dir, project, localize)},
+      {"kept results", kept_results_text(dir, project, localize)},
+  };
+}
+
+// A program's main form, its frame at the screen's left, centre or right,
+// half way down.
+class Form {
+ public:
+  enum Where { left, centre, right };
+
+  explicit Form(Where where) {
+    widget_.setFixedSize(640, 480);
+    widget_.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget_));
+    const QRect available = widget_.screen()->availableGeometry();
+    const QSize frame = widget_.frameGeometry().size();
+    const int x = where == left     ? available.left()
+                  : where == centre ? available.center().x() - frame.width() / 2
+                                    : available.right() + 1 - frame.width();
+    widget_.move(x, available.center().y() - frame.height() / 2);
+  }
+
+  QWidget* widget() { return &widget_; }
+  QRect frame() const { return widget_.frameGeometry(); }
+
+ private:
+  QWidget widget_;
+};
+
 class LongMessages : public testing::Test {
  protected:
   void SetUp() override { test::qt_application(); }
 
-  // A Localize in `language` with the messages of a project's settle.
+  // A Localize in `language` with the messages of a project's settle and of
+  // kept results.
   static Localize localize_in(const std::string& language, const TempFolder& folder) {
     Localize localize;
     EXPECT_EQ(localize.ReadLanguageFile(folder.write("avsenv", "XP_LANG=" + language + "\n")), 1);
-    if (localize.GetLanguage() == Localize::kEnglish) localize.AddMessages(kProjectSettleMessages);
+    if (localize.GetLanguage() == Localize::kEnglish) {
+      localize.AddMessages(kProjectSettleMessages);
+      localize.AddMessages(kKeptResultsMessages);
+      add_system_reason_messages(localize);
+    }
     return localize;
+  }
+
+  // Asserts that the screen is the one the parent process asked for.
+  static void expect_asked_screen() {
+    if (const char* expected = std::getenv(kScreenVariable)) {
+      const QSize size = QGuiApplication::primaryScreen()->availableGeometry().size();
+      ASSERT_EQ(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QString::fromUtf8(expected));
+    }
   }
 };
 
-TEST_F(LongMessages, AreShownWholeInsideTheBox) {
-  if (const char* expected = std::getenv(kScreenVariable)) {
-    const QSize size = QGuiApplication::primaryScreen()->availableGeometry().size();
-    ASSERT_EQ(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QString::fromUtf8(expected));
-  }
+// Every long message in both languages, in the plain box the programs show
+// them in and in a question, with no form (a program's first boxes and its
+// last failure) and from a form at the screen's left, centre and right.
+TEST_F(LongMessages, AreShownWholeOnTheScreenCentredOnTheirForm) {
+  expect_asked_screen();
   const TempFolder dir;
-  // A project 200 characters long whose journal cannot be read.
-  const std::string project = long_path(dir.path(), 200);
-  std::filesystem::create_directories(std::filesystem::path(project).parent_path());
-  dir.write(std::filesystem::relative(file_group_journal(project), dir.path()).string(), "QVGROUP1 cut");
-  // A folder name alone wider than any box.
-  const std::string one_long_name = dir.path() + "/" + std::string(250, 'n') + "/p.sys";
-  for (const char* language : {"japanese", "C"}) {
-    const Localize localize = localize_in(language, dir);
-    std::string unreadable_journal;
-    ASSERT_FALSE(settle_project_files(project, localize, unreadable_journal));
-    const struct {
-      const char* what;
-      std::string message;
-    } cases[] = {
-        {"being written", project_being_written_text(project, localize)},
-        {"unreadable journal", unreadable_journal},
-        {"a folder name longer than the box", project_being_written_text(one_long_name, localize)},
-    };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(language) + ", " + c.what);
-      ShownText shown;
-      on_next_modal([&](QWidget* modal) {
-        shown = read_shown_text(modal);
-        QTest::keyClick(modal, Qt::Key_Escape);
-      });
-      QtDialogs().message_box(c.message);  // the plain box the programs show them in
-      EXPECT_EQ(shown.text.toStdString(), c.message);
-      EXPECT_TRUE(shown.lines_outside.isEmpty()) << shown.lines_outside.join(u'\n').toStdString();
-      EXPECT_LE(shown.text_height, shown.label.height());
-      EXPECT_TRUE(shown.box.contains(shown.label));
-      EXPECT_LE(shown.box.width(), shown.screen_width);
+  const struct {
+    const char* what;
+    std::optional<Form::Where> form;
+  } placements[] = {
+      {"no form", std::nullopt},
+      {"form at the left", Form::left},
+      {"form in the centre", Form::centre},
+      {"form at the right", Form::right},
+  };
+  for (const auto& placement : placements) {
+    std::optional<Form> form;
+    if (placement.form) form.emplace(*placement.form);
+    QtDialogs dialogs(form ? form->widget() : nullptr);
+    for (const char* language : {"japanese", "C"}) {
+      const Localize localize = localize_in(language, dir);
+      std::vector<Message> messages = longest_messages(dir, localize);
+      messages.push_back({"a question", messages[1].text, true});
+      for (const Message& message : messages) {
+        SCOPED_TRACE(std::string(placement.what) + ", " + language + ", " + message.what);
+        ShownText shown;
+        on_next_modal([&](QWidget* modal) {
+          shown = read_shown_text(modal);
+          QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        if (message.question)
+          dialogs.message_dialog(
+              default_message_dialog(message.text, DialogKind::Confirmation, {DialogButton::Yes, DialogButton::No}));
+        else
+          dialogs.message_box(message.text);
+        EXPECT_EQ(shown.text.toStdString(), message.text);
+        expect_whole_on_screen(shown);
+        expect_centred_or_moved_in(shown.frame, form ? form->frame() : shown.available, shown.available);
+      }
     }
   }
 }
@@ -145,6 +269,7 @@ TEST_F(LongMessages, AreShownWholeInsideTheBox) {
 // A failure that ends a program is shown whole too, in an error box with
 // the program's name.
 TEST_F(LongMessages, AFailureThatEndsTheProgramIsShownWhole) {
+  expect_asked_screen();
   const std::string failure = "cannot open /scans/" + std::string(250, 'n') + "/p.sys";
   ShownText shown;
   QString title;
@@ -157,25 +282,27 @@ TEST_F(LongMessages, AFailureThatEndsTheProgramIsShownWhole) {
   });
   EXPECT_EQ(run_main_form([&] { throw std::runtime_error(failure); }), 0);
   EXPECT_EQ(shown.text.toStdString(), failure);
-  EXPECT_TRUE(shown.lines_outside.isEmpty()) << shown.lines_outside.join(u'\n').toStdString();
+  expect_whole_on_screen(shown);
   EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
   EXPECT_EQ(icon, QMessageBox::Critical);
 }
 
-// The same, in a child process of this binary that has a 1366 x 768 screen.
-TEST_F(LongMessages, AreShownWholeOnA1366By768Screen) {
+// The tests above, in a child process of this binary that has a screen of
+// `width` x `height`.
+void run_at_screen(int width, int height) {
   const TempFolder dir;
-  const std::string screens = dir.write(
-      "screens.json",
-      R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768, "dpi": 96, "dpr": 1}]})");
+  const std::string screens = dir.write("screens.json", R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": )" +
+                                                            std::to_string(width) + R"(, "height": )" +
+                                                            std::to_string(height) + R"(, "dpi": 96, "dpr": 1}]})");
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
   const std::string platform = "offscreen:configfile=" + screens;
-  ::setenv(kScreenVariable, "1366x768", 1);
+  ::setenv(kScreenVariable, size.c_str(), 1);
   const char* own_platform = std::getenv("QT_QPA_PLATFORM");
   const std::string restore = own_platform ? own_platform : "offscreen";
   ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-  auto child = ChildProcess::start(
-      {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=LongMessages.AreShownWholeInsideTheBox"},
-      "");
+  auto child = ChildProcess::start({std::filesystem::read_symlink("/proc/self/exe").string(),
+                                    "--gtest_filter=LongMessages.AreShown*:LongMessages.AFailure*"},
+                                   "");
   ::unsetenv(kScreenVariable);
   ::setenv("QT_QPA_PLATFORM", restore.c_str(), 1);
   ASSERT_TRUE(child);
@@ -186,8 +313,12 @@ TEST_F(LongMessages, AreShownWholeOnA1366By768Screen) {
   }
   child->drain_output(said);
   EXPECT_EQ(child->exit_code(), 0) << said;
-  EXPECT_NE(said.find("[  PASSED  ] 1 test"), std::string::npos) << said;
+  EXPECT_NE(said.find("[  PASSED  ] 2 tests"), std::string::npos) << said;
 }
+
+TEST(LongMessagesAtScreens, AreShownWholeOnA1366By768Screen) { run_at_screen(1366, 768); }
+
+TEST(LongMessagesAtScreens, AreShownWholeOnA1024By768Screen) { run_at_screen(1024, 768); }
 
 }  // namespace
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include "importer/tiff/tiff_reader.h"
 #include "importer/tiff_expected.h"
 #include "importer/tiff_fixture.h"
+#include "importer/tiff_reason_text.h"
 #include "platform/last_error.h"
 #include "support/temp_folder.h"
 
@@ -21,6 +22,7 @@ namespace qv {
 namespace {
 
 using test::TempFolder;
+using test::tiff_reason_english;
 using test::TiffImage;
 
 const bool kQuietLibtiff = (TIFFSetWarningHandler(nullptr), TIFFSetErrorHandler(nullptr), true);
@@ -327,18 +329,22 @@ TEST(LibtiffOracleFile, SamplesTheReaderCannotTakeAsStoredAreRefused) {
     const char* reason;
   };
   const Case cases[] = {
-      {"RGB in separate planes", kKinds[4], {.planar = PLANARCONFIG_SEPARATE}, "TIFF samples in separate planes"},
-      {"RGBA in separate planes", kKinds[5], {.planar = PLANARCONFIG_SEPARATE}, "TIFF samples in separate planes"},
-      {"16-bit floats", {"half", PHOTOMETRIC_MINISBLACK, {16}, SAMPLEFORMAT_IEEEFP}, {}, "TIFF floating-point samples"},
-      {"32-bit floats", {"float", PHOTOMETRIC_MINISBLACK, {32}, SAMPLEFORMAT_IEEEFP}, {}, "TIFF floating-point samples"},
+      {"RGB in separate planes", kKinds[4], {.planar = PLANARCONFIG_SEPARATE},
+       "samples in separate planes cannot be read"},
+      {"RGBA in separate planes", kKinds[5], {.planar = PLANARCONFIG_SEPARATE},
+       "samples in separate planes cannot be read"},
+      {"16-bit floats", {"half", PHOTOMETRIC_MINISBLACK, {16}, SAMPLEFORMAT_IEEEFP}, {},
+       "floating-point samples cannot be read"},
+      {"32-bit floats", {"float", PHOTOMETRIC_MINISBLACK, {32}, SAMPLEFORMAT_IEEEFP}, {},
+       "floating-point samples cannot be read"},
       {"complex whole numbers", {"complex", PHOTOMETRIC_MINISBLACK, {16}, SAMPLEFORMAT_COMPLEXINT}, {},
-       "TIFF sample format 5 not handled"},
+       "sample format 5 cannot be read"},
       {"signed RGB", {"rgb", PHOTOMETRIC_RGB, {8, 8, 8}, SAMPLEFORMAT_INT}, {},
-       "TIFF signed samples other than 8- or 16-bit grey"},
+       "signed samples are read in 8- and 16-bit grey images only"},
       {"signed palette indices", {"palette", PHOTOMETRIC_PALETTE, {8}, SAMPLEFORMAT_INT}, {},
-       "TIFF signed samples other than 8- or 16-bit grey"},
+       "signed samples are read in 8- and 16-bit grey images only"},
       {"signed 4-bit grey", {"grey4", PHOTOMETRIC_MINISBLACK, {4}, SAMPLEFORMAT_INT}, {},
-       "TIFF signed samples other than 8- or 16-bit grey"},
+       "signed samples are read in 8- and 16-bit grey images only"},
   };
   for (const Case& c : cases)
     for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
@@ -350,8 +356,9 @@ TEST(LibtiffOracleFile, SamplesTheReaderCannotTakeAsStoredAreRefused) {
       const TiffImage stored = planes ? as_planes(image) : image;
       ASSERT_EQ(libtiff_decode(path, stored), stored.samples) << c.what;
       TiffData tiff;
-      EXPECT_EQ(read_tiff_file(path, tiff), -1) << c.what;
-      EXPECT_EQ(last_error(), c.reason) << c.what;
+      Reason reason;
+      EXPECT_EQ(read_tiff_file(path, tiff, reason), -1) << c.what;
+      EXPECT_EQ(tiff_reason_english(reason), c.reason) << c.what;
       EXPECT_EQ(tiff.display_values, nullptr) << c.what;
       free_tiff_data(tiff);
     }
@@ -382,7 +389,8 @@ TEST(LibtiffOracleFile, TagsOfAFieldTypeTheyCannotHaveAreRefused) {
       const std::string path = dir.write("typed.tif", test::tiff_bytes(layout));
       const bool libtiff_reads = libtiff_decode(path, image) == image.samples;
       TiffData tiff;
-      const int result = read_tiff_file(path, tiff);
+      Reason reason;
+      const int result = read_tiff_file(path, tiff, reason);
       const bool taken = type == test::kShort || (type == test::kLong && tag != 320);
       if (taken) {
         ASSERT_EQ(result, 1) << what << ": " << last_error();
@@ -390,8 +398,9 @@ TEST(LibtiffOracleFile, TagsOfAFieldTypeTheyCannotHaveAreRefused) {
         EXPECT_EQ(test::values_of(tiff), test::expected_pixels(image).values) << what;
       } else {
         EXPECT_EQ(result, -1) << what;
-        const std::string field = tag == 320 ? "TIFF colour map" : "TIFF tag " + std::to_string(tag);
-        EXPECT_EQ(last_error(), field + " of field type " + std::to_string(type)) << what;
+        const std::string field = tag == 320 ? "a colour map" : "tag " + std::to_string(tag);
+        EXPECT_EQ(tiff_reason_english(reason), field + " of field type " + std::to_string(type) + " cannot be read")
+            << what;
       }
       free_tiff_data(tiff);
     }
@@ -461,30 +470,28 @@ TEST(LibtiffOracleFile, APaletteIsReadOnlyFromAColourMapOfThreeTimesTwoToTheBits
   };
   const Row rows[] = {
       {8, std::nullopt, Reader::kGreyRamp, Libtiff::kReadsGrey},
-      {8, 0, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of 0 values where 8-bit samples need 768"},
-      {8, 3, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of 3 values where 8-bit samples need 768"},
-      {8, 765, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of 765 values where 8-bit samples need 768"},
+      {8, 0, Reader::kRefused, Libtiff::kReadsGrey, "a colour map of 0 values where 768 are needed"},
+      {8, 3, Reader::kRefused, Libtiff::kReadsGrey, "a colour map of 3 values where 768 are needed"},
+      {8, 765, Reader::kRefused, Libtiff::kReadsGrey, "a colour map of 765 values where 768 are needed"},
       {8, 766, Reader::kGreyRamp, Libtiff::kReadsGrey},
       {8, 767, Reader::kGreyRamp, Libtiff::kReadsGrey},
       {8, 768, Reader::kMapColours, Libtiff::kTakesMap},
-      {8, 771, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of 771 values where 8-bit samples need 768"},
-      {8, 1536, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of 1536 values where 8-bit samples need 768"},
+      {8, 771, Reader::kRefused, Libtiff::kReadsGrey, "a colour map of 771 values where 768 are needed"},
+      {8, 1536, Reader::kRefused, Libtiff::kReadsGrey, "a colour map of 1536 values where 768 are needed"},
       // Counts of 2^31 and more, which a signed count would take for negative.
-      {8, 0xFFFFFFFFu, Reader::kRefused, Libtiff::kReadsGrey,
-       "TIFF colour map of 4294967295 values where 8-bit samples need 768"},
+      {8, 0xFFFFFFFFu, Reader::kRefused, Libtiff::kReadsGrey, "a colour map of 4294967295 values where 768 are needed"},
       {8, 0xFFFFFFFEu, Reader::kGreyRamp, Libtiff::kReadsGrey},
-      {4, std::nullopt, Reader::kRefused, Libtiff::kRefuses,
-       "TIFF palette image of 4-bit samples without a colour map"},
-      {4, 0, Reader::kRefused, Libtiff::kRefuses, "TIFF colour map of 0 values where 4-bit samples need 48"},
-      {4, 47, Reader::kRefused, Libtiff::kRefuses, "TIFF colour map of 47 values where 4-bit samples need 48"},
+      {4, std::nullopt, Reader::kRefused, Libtiff::kRefuses, "a 4-bit palette image without a colour map"},
+      {4, 0, Reader::kRefused, Libtiff::kRefuses, "a colour map of 0 values where 48 are needed"},
+      {4, 47, Reader::kRefused, Libtiff::kRefuses, "a colour map of 47 values where 48 are needed"},
       {4, 48, Reader::kMapColours, Libtiff::kTakesMap},
-      {4, 51, Reader::kRefused, Libtiff::kRefuses, "TIFF colour map of 51 values where 4-bit samples need 48"},
-      {4, 96, Reader::kRefused, Libtiff::kRefuses, "TIFF colour map of 96 values where 4-bit samples need 48"},
-      {4, 768, Reader::kRefused, Libtiff::kRefuses, "TIFF colour map of 768 values where 4-bit samples need 48"},
+      {4, 51, Reader::kRefused, Libtiff::kRefuses, "a colour map of 51 values where 48 are needed"},
+      {4, 96, Reader::kRefused, Libtiff::kRefuses, "a colour map of 96 values where 48 are needed"},
+      {4, 768, Reader::kRefused, Libtiff::kRefuses, "a colour map of 768 values where 48 are needed"},
       {16, std::nullopt, Reader::kFiveFiveFive, Libtiff::kReadsGrey},
       {16, 0, Reader::kFiveFiveFive, Libtiff::kReadsGrey},
       {16, 768, Reader::kFiveFiveFive, Libtiff::kReadsGrey},
-      {16, 768, Reader::kRefused, Libtiff::kReadsGrey, "TIFF colour map of field type 4", test::kLong},
+      {16, 768, Reader::kRefused, Libtiff::kReadsGrey, "a colour map of field type 4 cannot be read", test::kLong},
       {16, 3u << 16, Reader::kFiveFiveFive, Libtiff::kTakesMap},
   };
   // A lambda per row, so that a row's failed assertion ends that row alone.
@@ -522,10 +529,11 @@ TEST(LibtiffOracleFile, APaletteIsReadOnlyFromAColourMapOfThreeTimesTwoToTheBits
     }
 
     TiffData tiff;
-    const int result = read_tiff_file(path, tiff);
+    Reason reason;
+    const int result = read_tiff_file(path, tiff, reason);
     if (row.reader == Reader::kRefused) {
       EXPECT_EQ(result, -1);
-      EXPECT_EQ(last_error(), row.reason);
+      EXPECT_EQ(tiff_reason_english(reason), row.reason);
       EXPECT_EQ(tiff.display_values, nullptr);
     } else {
       ASSERT_EQ(result, 1) << last_error();

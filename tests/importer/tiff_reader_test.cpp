@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "importer/tiff/tiff_reasons.h"
 #include "importer/tiff_expected.h"
 #include "importer/tiff_fixture.h"
+#include "importer/tiff_reason_text.h"
 #include "platform/last_error.h"
 #include "support/failing_allocations.h"
 #include "support/temp_folder.h"
@@ -22,6 +26,7 @@ using test::expected_pixels;
 using test::kLong;
 using test::kShort;
 using test::TempFolder;
+using test::tiff_reason_english;
 using test::TiffImage;
 using test::TiffLayout;
 
@@ -29,9 +34,11 @@ using test::TiffLayout;
 // record is released by the destructor.
 struct ReadTiff {
   TiffData tiff{};
+  Reason reason;
   int result;
-  explicit ReadTiff(const std::string& bytes, const TempFolder& dir = TempFolder()) {
-    result = read_tiff_file(dir.write("image.tif", bytes), tiff);
+  explicit ReadTiff(const std::string& bytes, const TempFolder& dir = TempFolder(),
+                    int64_t max_pixels = std::numeric_limits<int32_t>::max()) {
+    result = read_tiff_file(dir.write("image.tif", bytes), tiff, reason, max_pixels);
   }
   ~ReadTiff() { free_tiff_data(tiff); }
 };
@@ -396,11 +403,10 @@ TEST(TiffReader, AnImageLargerThanItsFileIsRefusedBeforeAllocating) {
     test::tiff_entry(layout, 257).values = {side};
     const std::string bytes = test::tiff_bytes(layout);
     ASSERT_LT(bytes.size(), 200u);
-    set_last_error("");
     ReadTiff read(bytes);
     EXPECT_EQ(read.result, -1) << side;
-    EXPECT_NE(last_error().find(side == 40000 ? "larger than its file" : "too large"), std::string::npos)
-        << last_error();
+    EXPECT_EQ(tiff_reason_english(read.reason), side == 40000 ? "the image is larger than its file can hold"
+                                                               : "the TIFF image has more than 2147483647 pixels");
   }
   // Uncompressed strips give no more than the file's bytes.
   TiffLayout layout = test::tiff_layout(three_strips());
@@ -444,9 +450,102 @@ TEST(TiffReader, AColourMapIsReadOnlyWhereTheFileHoldsIt) {
     ReadTiff whole(bytes);
     ASSERT_EQ(whole.result, 1) << last_error();
     EXPECT_EQ(test::display_of(whole.tiff), expected_pixels(image).display);
-    EXPECT_EQ(ReadTiff(bytes.substr(0, bytes.size() - 1)).result, -1);
-    EXPECT_EQ(last_error(), "colour map past the end of the file");
+    const ReadTiff cut(bytes.substr(0, bytes.size() - 1));
+    EXPECT_EQ(cut.result, -1);
+    EXPECT_EQ(tiff_reason_english(cut.reason), "the file ends inside the colour map");
   }
+}
+
+// Every refusal of the reader says why, in a reason of its table that
+// reaches the user in either language; each reason of the table is given
+// for some file.
+TEST(TiffReader, EveryRefusalCarriesAReasonOfTheTable) {
+  const auto grey = [](std::vector<uint16_t> bits = {8}, int32_t photometric = 1) {
+    TiffImage image;
+    image.width = image.height = 2;
+    image.photometric = photometric;
+    image.bits = std::move(bits);
+    image.samples.assign(4 * image.bits.size(), 1);
+    return image;
+  };
+  const auto edited = [&](void (*edit)(TiffLayout&)) {
+    TiffLayout layout = test::tiff_layout(grey());
+    edit(layout);
+    return test::tiff_bytes(layout);
+  };
+  const auto with_entry = [&](uint16_t tag, uint32_t value) {
+    TiffLayout layout = test::tiff_layout(grey({8, 8, 8}, 2));
+    layout.entries.push_back({tag, kShort, {value}, {}});
+    std::sort(layout.entries.begin(), layout.entries.end(), [](auto& a, auto& b) { return a.tag < b.tag; });
+    return test::tiff_bytes(layout);
+  };
+  TiffImage palette = grey({4}, 3);
+  TiffImage signed_rgb = grey({8, 8, 8}, 2);
+  signed_rgb.sample_format = 2;
+  TiffImage jpeg = grey();
+  jpeg.compression = 7;
+  TiffImage claim = grey();
+  claim.compression = 5;
+  claim.long_tags = true;
+  TiffLayout huge = test::tiff_layout(claim);
+  test::tiff_entry(huge, 256).values = {40000};
+  test::tiff_entry(huge, 257).values = {40000};
+  TiffImage mapped = grey({4}, 3);
+  mapped.colour_map = test::test_colour_map(4, 3);
+  TiffLayout long_map = test::tiff_layout(mapped);
+  test::tiff_entry(long_map, 320).type = kLong;
+  TiffLayout short_map = test::tiff_layout(mapped);
+  test::tiff_entry(short_map, 320).count = 45;
+  const std::string cut_map = with_colour_map_last(test::tiff_layout(palette), test::test_colour_map(4, 3));
+
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string english;
+    int64_t max_pixels = std::numeric_limits<int32_t>::max();
+  } refusals[] = {
+      {"an empty file", "", "not a TIFF file"},
+      {"text", "not a TIFF", "not a TIFF file"},
+      {"a directory past the end", test::tiff_bytes(grey()).substr(0, 8), "the TIFF directory cannot be read"},
+      {"bits of a RATIONAL", edited([](TiffLayout& l) { test::tiff_entry(l, 258).type = 5; }),
+       "tag 258 of field type 5 cannot be read"},
+      {"no width", edited([](TiffLayout& l) { test::tiff_entry(l, 256).tag = 255; }),
+       "no image size of at least 1 x 1, no strips or no photometric interpretation"},
+      {"four pixels where three may be", test::tiff_bytes(grey()), "the TIFF image has more than 3 pixels", 3},
+      {"an LZW strip claiming 40000 x 40000", test::tiff_bytes(huge), "the image is larger than its file can hold"},
+      {"RGB in separate planes", with_entry(284, 2), "samples in separate planes cannot be read"},
+      {"floating-point RGB", with_entry(339, 3), "floating-point samples cannot be read"},
+      {"complex RGB", with_entry(339, 5), "sample format 5 cannot be read"},
+      {"signed RGB", test::tiff_bytes(signed_rgb), "signed samples are read in 8- and 16-bit grey images only"},
+      {"CMYK", test::tiff_bytes(grey({8, 8, 8, 8}, 5)), "images of photometric interpretation 5 cannot be read"},
+      {"grey of 12 bits", test::tiff_bytes(grey({12})), "pixels of 1 x 12-bit samples cannot be read"},
+      {"RGB of 16 bits", test::tiff_bytes(grey({16, 16, 16}, 2)), "pixels of 3 x 16-bit samples cannot be read"},
+      {"JPEG compression", test::tiff_bytes(jpeg), "compression 7 cannot be read"},
+      {"a colour map of LONG values", test::tiff_bytes(long_map), "a colour map of field type 4 cannot be read"},
+      {"a 4-bit palette without a map", test::tiff_bytes(palette), "a 4-bit palette image without a colour map"},
+      {"a map of 45 values", test::tiff_bytes(short_map), "a colour map of 45 values where 48 are needed"},
+      {"a map cut short", cut_map.substr(0, cut_map.size() - 1), "the file ends inside the colour map"},
+  };
+  std::set<std::string_view> given;
+  for (const auto& r : refusals) {
+    const ReadTiff read(r.bytes, TempFolder(), r.max_pixels);
+    EXPECT_EQ(read.result, -1) << r.what;
+    EXPECT_EQ(tiff_reason_english(read.reason), r.english) << r.what;
+    given.insert(read.reason.key);
+  }
+  TiffData tiff;
+  Reason reason;
+  EXPECT_EQ(read_tiff_file("a", tiff, reason), -1);
+  EXPECT_EQ(tiff_reason_english(reason), "the path is too short for a TIFF file");
+  given.insert(reason.key);
+  // A file that cannot be opened, or memory running out, is no refusal of
+  // the file: it has no reason of the table.
+  EXPECT_EQ(read_tiff_file(TempFolder().file("missing.tif"), tiff, reason), 0);
+  EXPECT_TRUE(reason.empty());
+
+  std::set<std::string_view> table;
+  for (const MessagePair& pair : tiff_reason_messages()) table.insert(pair.japanese);
+  EXPECT_EQ(given, table) << "a reason of the table that no fixture gives, or one that is not in the table";
 }
 
 // Each allocation of a read made to fail in turn, alone: the read gives -1
@@ -464,11 +563,12 @@ TEST(TiffReader, EachAllocationFailingInTurnIsNoMemoryNotARefusal) {
     int64_t failures = 0;
     for (int64_t n = 1;; ++n) {
       TiffData tiff{};
+      Reason reason;
       int result = 0, error_number = 0;
       bool failed = false;
       {
         test::FailingAllocations failing(n);
-        result = read_tiff_file(path, tiff);
+        result = read_tiff_file(path, tiff, reason);
         error_number = last_error_number();
         failed = failing.failed();
       }
@@ -483,6 +583,7 @@ TEST(TiffReader, EachAllocationFailingInTurnIsNoMemoryNotARefusal) {
       ++failures;
       EXPECT_EQ(result, -1) << "allocation " << n;
       EXPECT_EQ(error_number, ENOMEM) << "allocation " << n << ": " << last_error();
+      EXPECT_TRUE(reason.empty()) << "allocation " << n;
       EXPECT_TRUE(kept_nothing) << "allocation " << n;
     }
     EXPECT_GE(failures, 5) << "the strip arrays and the pixel buffers at least";

@@ -325,20 +325,21 @@ TEST_F(Form, AProjectsEarlierWriteIsSettledBeforeItIsAdded) {
   open("C");
   const std::string p = project("p", kMeshStatus);
   const std::string folder = fixture->root + "/projects ü/";
-  const std::string journal = folder + ".p.sys.journal";
+  const std::string journal = folder + ".p.sys.qv~journal";
   const std::string refused_info = "This project cannot be add.";
 
   // Killed with its header moved aside: the choice finds it whole again.
   const std::string header = qv::test::read_bytes(p);
-  std::filesystem::rename(p, folder + ".p.sys.Ab12Cd.old0");
-  RunnerFixture::write(folder + ".p.sys.Ab12Cd.sys", "new header");
-  RunnerFixture::write(journal, qv::test::group_journal_bytes({{"p.sys", ".p.sys.Ab12Cd.sys", ".p.sys.Ab12Cd.old0"}}));
+  std::filesystem::rename(p, folder + ".p.sys.qv~Ab12Cd.old0");
+  RunnerFixture::write(folder + ".p.sys.qv~Ab12Cd.sys", "new header");
+  RunnerFixture::write(journal,
+                       qv::test::group_journal_bytes({{"p.sys", ".p.sys.qv~Ab12Cd.sys", ".p.sys.qv~Ab12Cd.old0"}}));
   choose(p);
   EXPECT_TRUE(dialogs.texts().empty());
   EXPECT_TRUE(form->can_add);
   EXPECT_EQ(qv::test::read_bytes(p), header);
   EXPECT_FALSE(std::filesystem::exists(journal));
-  EXPECT_FALSE(std::filesystem::exists(folder + ".p.sys.Ab12Cd.sys"));
+  EXPECT_FALSE(std::filesystem::exists(folder + ".p.sys.qv~Ab12Cd.sys"));
 
   // A journal that cannot be read refuses the choice.
   RunnerFixture::write(journal, "QVGROUP1 cut");

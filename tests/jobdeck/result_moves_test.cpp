@@ -22,6 +22,7 @@
 #include "runner_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/kept_folders.h"
+#include "support/lookalike_files.h"
 #include "support/nested_project_write.h"
 #include "support/other_commit.h"
 #include "support/other_file_system_folder.h"
@@ -321,12 +322,12 @@ TEST(ResultMoves, AnotherProgramsWriteOfTheProjectIsWaitedForAndOneThatOutlastsI
   }
 }
 
-// A project named after this one's header, "." and six letters
-// ("a.sys.backup.sys"), whose write, killed or paused once its old files
-// are all aside, left its journal and hidden files beside this project,
-// all named after ".a.sys.backup" too: the placing leaves them alone and
-// never waits for that write. The other project's settle then undoes the
-// killed write; the paused one completes.
+// A project named after this one's header, "." and the suite's mark with
+// six letters ("a.sys.qv~backup.sys"), whose write, killed or paused once
+// its old files are all aside, left its journal and hidden files beside
+// this project, all named after ".a.sys.qv~backup" too: the placing leaves
+// them alone and never waits for that write. The other project's settle
+// then undoes the killed write; the paused one completes.
 TEST(ResultMoves, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
   for (const bool killed : {true, false}) {
     SCOPED_TRACE(killed ? "killed" : "paused");
@@ -348,6 +349,23 @@ TEST(ResultMoves, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
     Files ours = results_of(files_in(r.folder));
     for (const auto& [name, bytes] : other.files()) ours.erase(name);
     EXPECT_EQ(ours, r.new_results);
+  }
+}
+
+// Hidden files the user or another program made beside the project,
+// shaped like the suite's own but without its mark, keep their bytes.
+TEST(ResultMoves, HiddenFilesWithoutTheSuitesMarkKeepTheirBytes) {
+  RunnerFixture f;
+  RunnerState s = f.state();
+  const Results r(f, s);
+  const Files others = qv::test::lookalike_files("a.sys");
+  for (const auto& [name, bytes] : others) RunnerFixture::write(r.folder + "/" + name, bytes);
+  EXPECT_EQ(r.hand_over().end, End::placed);
+  const Files after = files_in(r.folder);
+  EXPECT_EQ(after.at("a.Bstr"), r.new_results.at("a.Bstr"));
+  for (const auto& [name, bytes] : others) {
+    ASSERT_EQ(after.count(name), 1u) << name;
+    EXPECT_EQ(after.at(name), bytes) << name;
   }
 }
 

@@ -70,7 +70,7 @@ TEST(AtomicFile, WritebackMidwayKeepsEveryByte) {
 TEST(AtomicFile, ATemporaryFileInUseIsNotTakenForAbandoned) {
   TempFolder dir;
   const std::string path = dir.write("a.set", "old");
-  dir.write(".a.set.k3J9aQ", "left by a killed writer");
+  dir.write(".a.set.qv~k3J9aQ", "left by a killed writer");
   AtomicFile file(path);
   ASSERT_TRUE(file.is_open());
   std::fputs("new", file.stream());

@@ -17,15 +17,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <new>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/last_error.h"
 #include "support/child_run.h"
 #include "support/failing_allocations.h"
+#include "support/file_size_limit.h"
 #include "support/folder_listings.h"
 #include "support/group_journal.h"
+#include "support/lookalike_files.h"
 #include "support/nested_project_write.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
@@ -73,8 +79,8 @@ class FileGroupTest : public ::testing::Test {
 
   std::string anchor() const { return dir.file("a.sys"); }
 
-  // Stages the four new files in `group` and commits them.
-  int stage_and_commit(FileGroup& group, const std::function<bool()>& precondition = nullptr) {
+  // Stages the four new files in `group`, and the two to delete.
+  void stage_all(FileGroup& group) {
     staged.clear();
     for (const char* suffix : kSuffixes) {
       staged.push_back(group.stage(dir.file(std::string("a") + suffix), suffix));
@@ -83,7 +89,39 @@ class FileGroupTest : public ::testing::Test {
     }
     group.stage_removal(dir.file("a.geom"));
     group.stage_removal(dir.file("a.none"));
+  }
+
+  // Stages the four new files in `group` and commits them.
+  int stage_and_commit(FileGroup& group, const std::function<bool()>& precondition = nullptr) {
+    stage_all(group);
     return group.commit(precondition);
+  }
+
+  // Settles the group and commits the four new files, both of which go
+  // through without a pause of their waits.
+  void tidy_and_commit_without_a_wait() {
+    int pauses = 0;
+    const GroupWait counted{10000, [&](int milliseconds) {
+                              ++pauses;
+                              sleep_ms(milliseconds);
+                            }};
+    EXPECT_EQ(tidy_file_group(anchor(), counted), 1);
+    {
+      FileGroup group(anchor(), counted);
+      EXPECT_EQ(stage_and_commit(group), -1);
+    }
+    EXPECT_EQ(pauses, 0);
+  }
+
+  // The folder once a commit of the files stage_all staged has failed:
+  // every old file, the reserved name, and every staged file with its
+  // bytes under its staged name.
+  Files after_a_failed_commit() const {
+    Files expected = old_files();
+    const std::string first = split(staged[0]);
+    expected[first.substr(0, first.size() - std::strlen(kSuffixes[0]))] = "";
+    for (std::size_t i = 0; i < staged.size(); ++i) expected[split(staged[i])] = std::string("new ") + kSuffixes[i];
+    return expected;
   }
 
   // The renames of a whole commit of the four files.
@@ -116,7 +154,8 @@ class FileGroupTest : public ::testing::Test {
   void lose_staged_files() {
     for (const std::string& name : dir.names())
       for (const char* suffix : kSuffixes)
-        if (name.starts_with(".a.sys.") && name.size() == 13 + std::strlen(suffix) && name.ends_with(suffix))
+        if (name.starts_with(".a.sys.qv~") && name.size() == std::strlen(".a.sys.qv~k3J9aQ") + std::strlen(suffix) &&
+            name.ends_with(suffix))
           std::filesystem::remove(dir.file(name));
   }
 
@@ -191,11 +230,7 @@ TEST_F(FileGroupTest, ARenameFailingAtAnyStepPutsEveryOldFileBackAndKeepsEveryNe
       EXPECT_EQ(stage_and_commit(group), failing_file[n - 1]);
       if (failing_file[n - 1] >= 0) {
         EXPECT_EQ(last_error_number(), EIO);
-        Files expected = old_files();
-        expected[split(staged[0]).substr(0, 13)] = "";  // the reserved name
-        for (std::size_t i = 0; i < staged.size(); ++i)
-          expected[split(staged[i])] = std::string("new ") + kSuffixes[i];
-        EXPECT_EQ(files(), expected);
+        EXPECT_EQ(files(), after_a_failed_commit());
       }
     }
     Files expected = old_files();
@@ -337,29 +372,30 @@ TEST_F(FileGroupTest, ATargetThatIsNoRegularFileFailsTheCommitBeforeAnythingMove
 TEST_F(FileGroupTest, TidyRemovesOnlyTheTemporaryFilesNobodyHolds) {
   // Left by a writer that was killed: the reserved name, files staged under
   // it and the temporary file of one of them.
-  for (const char* name : {".a.sys.k3J9aQ", ".a.sys.k3J9aQ.ctm", "..a.sys.k3J9aQ.ctm.Zz09aB", ".A.SYS.q1W2e3"})
+  for (const char* name : {".a.sys.qv~k3J9aQ", ".a.sys.qv~k3J9aQ.ctm", "..a.sys.qv~k3J9aQ.ctm.qv~Zz09aB",
+                           ".A.SYS.qv~q1W2e3", ".A.SYS.QV~w3E4r5"})
     dir.write(name, "left");
   // Names that only look alike.
-  const Files lookalikes = {{".a.sys.k3J9", "x"}, {"a.sys.k3J9aQ", "x"}, {".b.sys.k3J9aQ", "x"},
-                            {".a.sys.k3J9a-", "x"}, {".a.sys.journalx", "x"}};
+  const Files lookalikes = {{".a.sys.qv~k3J9", "x"},   {"a.sys.qv~k3J9aQ", "x"},   {".b.sys.qv~k3J9aQ", "x"},
+                            {".a.sys.qv~k3J9a-", "x"}, {".a.sys.qv~journalx", "x"}, {".a.sys.qv~k3J9aQx", "x"}};
   for (const auto& [name, bytes] : lookalikes) dir.write(name, bytes);
   // Left by a writer whose reserved name was deleted by hand.
-  for (const char* name : {".a.sys.Zx81pL.set", "..a.sys.Zx81pL.set.Qw12Er", ".a.sys.Zx81pL.old2"})
+  for (const char* name : {".a.sys.qv~Zx81pL.set", "..a.sys.qv~Zx81pL.set.qv~Qw12Er", ".a.sys.qv~Zx81pL.old2"})
     dir.write(name, "left");
   // In use by a running writer (this one), and by one whose reserved name
   // was deleted by hand: the file itself is held.
-  const HeldFile in_use(dir.path(), ".a.sys.");
+  const HeldFile in_use(dir.path(), ".a.sys.qv~");
   ASSERT_TRUE(in_use.is_open());
   dir.write(split(in_use.path()) + ".set", "staged");
-  dir.write(".a.sys.Hh55Jj.ctm", "being written");
-  const HeldFile writing = HeldFile::take(dir.file(".a.sys.Hh55Jj.ctm"));
+  dir.write(".a.sys.qv~Hh55Jj.ctm", "being written");
+  const HeldFile writing = HeldFile::take(dir.file(".a.sys.qv~Hh55Jj.ctm"));
   ASSERT_TRUE(writing.is_open());
-  // Named after ".a.sys.backup" too, but another group's, that of a
-  // project named "a.sys.backup.sys": the journal and an old file kept
+  // Named after ".a.sys.qv~backup" too, but another group's, that of a
+  // project named "a.sys.qv~backup.sys": the journal and an old file kept
   // aside of its commit, killed, with its reserved name then deleted by
   // hand; and a file staged by its running writer.
-  Files others = {{".a.sys.backup.sys.journal", "journal"}, {".a.sys.backup.sys.Ab12Cd.old0", "kept"}};
-  const HeldFile nested(dir.path(), ".a.sys.backup.sys.");
+  Files others = {{".a.sys.qv~backup.sys.qv~journal", "journal"}, {".a.sys.qv~backup.sys.qv~Ab12Cd.old0", "kept"}};
+  const HeldFile nested(dir.path(), ".a.sys.qv~backup.sys.qv~");
   ASSERT_TRUE(nested.is_open());
   others[split(nested.path())] = "";
   others[split(nested.path()) + ".ctm"] = "staged by it";
@@ -371,34 +407,52 @@ TEST_F(FileGroupTest, TidyRemovesOnlyTheTemporaryFilesNobodyHolds) {
   expected.insert(others.begin(), others.end());
   expected[split(in_use.path())] = "";
   expected[split(in_use.path()) + ".set"] = "staged";
-  expected[".a.sys.Hh55Jj.ctm"] = "being written";
+  expected[".a.sys.qv~Hh55Jj.ctm"] = "being written";
   EXPECT_EQ(files(), expected);
 }
 
-// A project named after this one's header, "." and six letters
-// ("a.sys.backup.sys") is being written when this group is settled and
-// committed: its write, killed or paused once its old files are all aside,
-// leaves its journal, reserved name, old files and staged files beside
-// this group, all named after ".a.sys.backup" as well. This group's steps
+// Hidden files of the user's or another program's, shaped like the
+// group's own but without the suite's mark: the lookalikes, a diary named
+// as a journal would be but for the mark, and rsync's temporary copy of a
+// staged file. A tidy and a commit leave them with their bytes, whether
+// their makers hold them or not, and never wait for them.
+TEST_F(FileGroupTest, HiddenFilesWithoutTheSuitesMarkAreNeverTouchedNorWaitedFor) {
+  Files others = test::lookalike_files("a.sys");
+  others[".a.sys.journal"] = "a diary";
+  others["..a.sys.qv~k3J9aQ.set.Zz09aB"] = "rsync's copy of a staged file";
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held by their makers" : "held by nobody");
+    put_old_files();
+    std::vector<HeldFile> holds;
+    for (const auto& [name, bytes] : others) {
+      dir.write(name, bytes);
+      if (held) holds.push_back(HeldFile::take(dir.file(name)));
+    }
+    tidy_and_commit_without_a_wait();
+    Files expected = new_files();
+    expected.insert(others.begin(), others.end());
+    EXPECT_EQ(files(), expected);
+  }
+}
+
+// A project named after this one's header, "." and six letters, with the
+// suite's mark or without ("a.sys.qv~backup.sys", "a.sys.backup.sys"), is
+// being written when this group is settled and committed: its write,
+// killed or paused once its old files are all aside, leaves its journal,
+// reserved name, old files and staged files beside this group (with the
+// mark, all named after ".a.sys.qv~backup" as well). This group's steps
 // leave them alone and never wait for that write; the other project's
 // tidy then undoes the killed write, and the paused one completes.
 TEST_F(FileGroupTest, ANestedProjectsWriteIsLeftToItAndNeverWaitedFor) {
-  for (const bool killed : {true, false}) {
-    SCOPED_TRACE(killed ? "killed" : "paused");
+  using Name = test::NestedProjectWrite::Name;
+  for (const auto& [name, killed] : {std::pair{Name::marked, true}, std::pair{Name::marked, false},
+                                     std::pair{Name::plain, true}, std::pair{Name::plain, false}}) {
+    SCOPED_TRACE(testing::Message() << (killed ? "killed" : "paused")
+                                    << (name == Name::plain ? ", a plain name" : ", a name with the mark"));
     put_old_files();
-    test::NestedProjectWrite other(anchor());
+    test::NestedProjectWrite other(anchor(), name);
     ASSERT_TRUE(killed ? other.kill_midway() : other.pause_midway());
-    int pauses = 0;
-    const GroupWait counted{10000, [&](int milliseconds) {
-                              ++pauses;
-                              sleep_ms(milliseconds);
-                            }};
-    EXPECT_EQ(tidy_file_group(anchor(), counted), 1);
-    {
-      FileGroup group(anchor(), counted);
-      EXPECT_EQ(stage_and_commit(group), -1);
-    }
-    EXPECT_EQ(pauses, 0);
+    tidy_and_commit_without_a_wait();
     if (killed) {
       EXPECT_EQ(tidy_file_group(other.header()), 1);
     } else {
@@ -411,21 +465,46 @@ TEST_F(FileGroupTest, ANestedProjectsWriteIsLeftToItAndNeverWaitedFor) {
   }
 }
 
+// A project named after this one's header, either way, whose write is
+// paused with its new files staged and its journal written, before the
+// journal is in place: this group's tidy leaves every file of that write
+// as it is, and the write's commit then puts its new files in place.
+TEST_F(FileGroupTest, ANestedProjectsWritePausedBeforeItsJournalKeepsItsStagedFiles) {
+  using Name = test::NestedProjectWrite::Name;
+  for (const Name name : {Name::plain, Name::marked}) {
+    SCOPED_TRACE(name == Name::plain ? "a plain name" : "a name with the mark");
+    put_old_files();
+    test::NestedProjectWrite other(anchor(), name);
+    ASSERT_TRUE(other.pause_before_journal());
+    const Files paused = files();
+    // Its four old files, its reserved name, its four staged files and its
+    // journal under a reserved name of its own.
+    EXPECT_EQ(paused.size(), old_files().size() + 10);
+    EXPECT_EQ(tidy_file_group(anchor()), 1);
+    EXPECT_EQ(files(), paused);
+    EXPECT_TRUE(other.resume());
+    Files expected = old_files();
+    const Files theirs = other.new_files();
+    expected.insert(theirs.begin(), theirs.end());
+    EXPECT_EQ(files(), expected);
+  }
+}
+
 TEST_F(FileGroupTest, TidyLeavesACommitInProgressAndAJournalItCannotRead) {
   const std::string journal = file_group_journal(anchor());
-  EXPECT_EQ(journal, dir.file(".a.sys.journal"));
-  const std::string good = test::group_journal_bytes({{"a.set", ".a.sys.k3J9aQ.set", ""}});
+  EXPECT_EQ(journal, dir.file(".a.sys.qv~journal"));
+  const std::string good = test::group_journal_bytes({{"a.set", ".a.sys.qv~k3J9aQ.set", ""}});
   struct Case {
     const char* what;
     std::function<void()> make;
   };
   const Case cases[] = {
-      {"empty", [&] { dir.write(".a.sys.journal", ""); }},
-      {"cut", [&] { dir.write(".a.sys.journal", good.substr(0, good.size() - 1)); }},
-      {"bad magic", [&] { dir.write(".a.sys.journal", "QVGROUP2" + good.substr(8)); }},
-      {"no entry", [&] { dir.write(".a.sys.journal", test::group_journal_bytes({})); }},
-      {"too many entries", [&] { dir.write(".a.sys.journal", test::group_journal_bytes(std::vector<std::array<std::string, 3>>(65, {"a.set", "", ""}))); }},
-      {"an extra byte", [&] { dir.write(".a.sys.journal", good + "x"); }},
+      {"empty", [&] { dir.write(".a.sys.qv~journal", ""); }},
+      {"cut", [&] { dir.write(".a.sys.qv~journal", good.substr(0, good.size() - 1)); }},
+      {"bad magic", [&] { dir.write(".a.sys.qv~journal", "QVGROUP2" + good.substr(8)); }},
+      {"no entry", [&] { dir.write(".a.sys.qv~journal", test::group_journal_bytes({})); }},
+      {"too many entries", [&] { dir.write(".a.sys.qv~journal", test::group_journal_bytes(std::vector<std::array<std::string, 3>>(65, {"a.set", "", ""}))); }},
+      {"an extra byte", [&] { dir.write(".a.sys.qv~journal", good + "x"); }},
       {"a folder", [&] { std::filesystem::create_directory(journal); }},
       {"a FIFO", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0); }},
       {"a dangling link", [&] { std::filesystem::create_symlink("nowhere", journal); }},
@@ -433,8 +512,8 @@ TEST_F(FileGroupTest, TidyLeavesACommitInProgressAndAJournalItCannotRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     put_old_files();
-    dir.write(".a.sys.k3J9aQ", "");
-    dir.write(".a.sys.k3J9aQ.set", "staged");
+    dir.write(".a.sys.qv~k3J9aQ", "");
+    dir.write(".a.sys.qv~k3J9aQ.set", "staged");
     c.make();
     const auto before = dir.names();
     // Never taken for a committer at work, and told apart from a journal
@@ -446,7 +525,7 @@ TEST_F(FileGroupTest, TidyLeavesACommitInProgressAndAJournalItCannotRead) {
   }
 
   put_old_files();
-  dir.write(".a.sys.journal", good);
+  dir.write(".a.sys.qv~journal", good);
   const Files before = files();
   {
     // Its committer still runs.
@@ -480,12 +559,12 @@ TEST_F(FileGroupTest, JournalNamesLeadingOutOfTheFolderAreRefused) {
   };
   const Case cases[] = {
       // Undone: the old file kept aside would go over "../victim".
-      {"a target", {{"../victim", ".a.sys.k3J9aQ.set", ".a.sys.k3J9aQ.old0"}}},
-      {"a target through a folder", {{"q/../../victim", ".a.sys.k3J9aQ.set", ".a.sys.k3J9aQ.old0"}}},
+      {"a target", {{"../victim", ".a.sys.qv~k3J9aQ.set", ".a.sys.qv~k3J9aQ.old0"}}},
+      {"a target through a folder", {{"q/../../victim", ".a.sys.qv~k3J9aQ.set", ".a.sys.qv~k3J9aQ.old0"}}},
       // Finished: "../victim" would be deleted as an old file kept aside.
-      {"a backup", {{"a.set", ".a.sys.k3J9aQ.none", "../victim"}}},
+      {"a backup", {{"a.set", ".a.sys.qv~k3J9aQ.none", "../victim"}}},
       // Undone: "../victim" would go over "a.set".
-      {"a backup undone", {{"a.set", ".a.sys.k3J9aQ.set", "../victim"}}},
+      {"a backup undone", {{"a.set", ".a.sys.qv~k3J9aQ.set", "../victim"}}},
       {"a staged name", {{"a.set", "../victim", ""}}},
   };
   for (const Case& c : cases) {
@@ -493,20 +572,20 @@ TEST_F(FileGroupTest, JournalNamesLeadingOutOfTheFolderAreRefused) {
     std::filesystem::remove_all(group);
     std::filesystem::create_directories(group + "/q");
     dir.write("victim", "victim");
-    for (const char* name : {"a.set", ".a.sys.k3J9aQ.set", ".a.sys.k3J9aQ.old0"})
+    for (const char* name : {"a.set", ".a.sys.qv~k3J9aQ.set", ".a.sys.qv~k3J9aQ.old0"})
       std::ofstream(group + "/" + name) << name;
-    std::ofstream(group + "/.a.sys.journal", std::ios::binary) << test::group_journal_bytes(c.entries);
+    std::ofstream(group + "/.a.sys.qv~journal", std::ios::binary) << test::group_journal_bytes(c.entries);
     EXPECT_EQ(tidy_file_group(group + "/a.sys"), -1);
     EXPECT_EQ(read_bytes(dir.file("victim")), "victim");
     EXPECT_EQ(read_bytes(group + "/a.set"), "a.set");
-    EXPECT_EQ(read_bytes(group + "/.a.sys.k3J9aQ.old0"), ".a.sys.k3J9aQ.old0");
+    EXPECT_EQ(read_bytes(group + "/.a.sys.qv~k3J9aQ.old0"), ".a.sys.qv~k3J9aQ.old0");
   }
 }
 
 TEST_F(FileGroupTest, JournalsOfEverySpellingAreSettled) {
   kill_commit_after(5);
-  std::filesystem::rename(dir.file(".a.sys.journal"), dir.file(".A.SYS.journal"));
-  EXPECT_EQ(file_group_journal(anchor()), dir.file(".A.SYS.journal"));
+  std::filesystem::rename(dir.file(".a.sys.qv~journal"), dir.file(".A.SYS.qv~journal"));
+  EXPECT_EQ(file_group_journal(anchor()), dir.file(".A.SYS.qv~journal"));
   EXPECT_EQ(tidy_file_group(dir.file("a.SYS")), 1);
   EXPECT_EQ(files(), old_files());
 }
@@ -606,9 +685,9 @@ TEST_F(FileGroupTest, ACommitSettlesAKilledCommitsJournalWithoutWaiting) {
 // and nothing is touched: a tidy would delete the file, or move another
 // one over it, or move it over a target. Beside the group lie a user's
 // notes, another project's header, and a project named after this one's
-// header, "." and six letters, with its journal, its reserved name and an
-// old file its commit kept aside (all three named after ".a.sys.backup"
-// too).
+// header, "." and the suite's mark with six letters, with its journal, its
+// reserved name and an old file its commit kept aside (all three named
+// after ".a.sys.qv~backup" too).
 TEST_F(FileGroupTest, AJournalNamingAFileThatIsNotTheGroupsIsRefused) {
   using Entries = std::vector<std::array<std::string, 3>>;  // target, staged, kept aside
   struct Case {
@@ -618,51 +697,53 @@ TEST_F(FileGroupTest, AJournalNamingAFileThatIsNotTheGroupsIsRefused) {
   const Case cases[] = {
       // The staged name gone: the commit counts as done, "a.set" would be
       // deleted as the old header.
-      {"a project file as the old one kept aside", {{"a.sys", ".a.sys.k3J9aQ.sys", "a.set"}}},
+      {"a project file as the old one kept aside", {{"a.sys", ".a.sys.qv~k3J9aQ.sys", "a.set"}}},
       // The staged name there: undone, "a.set" would go over the header.
-      {"a project file staged", {{"a.sys", "a.set", ".a.sys.k3J9aQ.old0"}}},
-      {"a project file as the old one, undone", {{"a.sys", ".a.sys.k3J9aQ.set", "a.set"}}},
-      {"another group's hidden file", {{"a.sys", ".b.sys.k3J9aQ.sys", ".a.sys.k3J9aQ.old0"}}},
-      {"the bare prefix", {{"a.sys", ".a.sys.", ".a.sys.k3J9aQ.old0"}}},
-      {"the journal itself", {{"a.sys", ".a.sys.k3J9aQ.set", ".A.sys.JOURNAL"}}},
+      {"a project file staged", {{"a.sys", "a.set", ".a.sys.qv~k3J9aQ.old0"}}},
+      {"a project file as the old one, undone", {{"a.sys", ".a.sys.qv~k3J9aQ.set", "a.set"}}},
+      {"another group's hidden file", {{"a.sys", ".b.sys.qv~k3J9aQ.sys", ".a.sys.qv~k3J9aQ.old0"}}},
+      {"the bare prefix", {{"a.sys", ".a.sys.qv~", ".a.sys.qv~k3J9aQ.old0"}}},
+      {"the journal itself", {{"a.sys", ".a.sys.qv~k3J9aQ.set", ".A.sys.QV~JOURNAL"}}},
       // Undone, the other entry never in place: the notes would be deleted
       // as a new file that had no old one.
       {"a user's file as a target",
-       {{"notes.txt", ".a.sys.k3J9aQ.none", ""}, {"a.set", ".a.sys.k3J9aQ.set", ""}}},
+       {{"notes.txt", ".a.sys.qv~k3J9aQ.none", ""}, {"a.set", ".a.sys.qv~k3J9aQ.set", ""}}},
       // Undone: the kept-aside file would go over the other header.
-      {"another project's header as a target", {{"other.sys", ".a.sys.k3J9aQ.set", ".a.sys.k3J9aQ.old0"}}},
+      {"another project's header as a target", {{"other.sys", ".a.sys.qv~k3J9aQ.set", ".a.sys.qv~k3J9aQ.old0"}}},
       {"the nested project's header as a target",
-       {{"a.sys.backup.sys", ".a.sys.k3J9aQ.set", ".a.sys.k3J9aQ.old0"}}},
+       {{"a.sys.qv~backup.sys", ".a.sys.qv~k3J9aQ.set", ".a.sys.qv~k3J9aQ.old0"}}},
       // Done: the nested project's file would be deleted as the old header.
-      {"the nested project's journal kept aside", {{"a.sys", ".a.sys.k3J9aQ.sys", ".a.sys.backup.sys.journal"}}},
+      {"the nested project's journal kept aside",
+       {{"a.sys", ".a.sys.qv~k3J9aQ.sys", ".a.sys.qv~backup.sys.qv~journal"}}},
       {"the nested project's old file kept aside",
-       {{"a.sys", ".a.sys.k3J9aQ.sys", ".a.sys.backup.sys.Ab12Cd.old0"}}},
+       {{"a.sys", ".a.sys.qv~k3J9aQ.sys", ".a.sys.qv~backup.sys.qv~Ab12Cd.old0"}}},
   };
   const Files not_its_own = {{"notes.txt", "notes"},
                              {"other.sys", "other header"},
-                             {"a.sys.backup.sys", "nested header"},
-                             {".a.sys.backup.sys.journal", "nested journal"},
-                             {".a.sys.backup.sys.Ab12Cd", ""},
-                             {".a.sys.backup.sys.Ab12Cd.old0", "nested old header"}};
+                             {"a.sys.qv~backup.sys", "nested header"},
+                             {".a.sys.qv~backup.sys.qv~journal", "nested journal"},
+                             {".a.sys.qv~backup.sys.qv~Ab12Cd", ""},
+                             {".a.sys.qv~backup.sys.qv~Ab12Cd.old0", "nested old header"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     put_old_files();
     for (const auto& [name, bytes] : not_its_own) dir.write(name, bytes);
-    dir.write(".a.sys.k3J9aQ.set", "staged");
-    dir.write(".a.sys.k3J9aQ.old0", "kept aside");
-    dir.write(".a.sys.journal", test::group_journal_bytes(c.entries));
+    dir.write(".a.sys.qv~k3J9aQ.set", "staged");
+    dir.write(".a.sys.qv~k3J9aQ.old0", "kept aside");
+    dir.write(".a.sys.qv~journal", test::group_journal_bytes(c.entries));
     const Files before = files();
     EXPECT_EQ(tidy_file_group(anchor()), -1);
     EXPECT_EQ(last_error_number(), 0);
     EXPECT_EQ(files(), before);
   }
-  // The same names under the prefix in another spelling, as journals of
-  // earlier versions have them, are the group's own.
+  // The same names under the prefix in another spelling, as a committer
+  // given that spelling of the anchor names them, are the group's own.
   // Here a commit killed once its new ".set" was in place is finished.
   put_old_files();
   dir.write("a.set", "new set");
-  dir.write(".A.SYS.k3J9aQ.old1", "old set");
-  dir.write(".A.SYS.journal", test::group_journal_bytes({{"a.set", ".A.SYS.k3J9aQ.set", ".A.SYS.k3J9aQ.old1"}}));
+  dir.write(".A.SYS.qv~k3J9aQ.old1", "old set");
+  dir.write(".A.SYS.qv~journal",
+            test::group_journal_bytes({{"a.set", ".A.SYS.qv~k3J9aQ.set", ".A.SYS.qv~k3J9aQ.old1"}}));
   EXPECT_EQ(tidy_file_group(anchor()), 1);
   Files expected = old_files();
   expected["a.set"] = "new set";
@@ -759,9 +840,9 @@ TEST(FileGroup, APlanOvertakenThreeTimesRunningGivesUp) {
 // The most entries a journal may name are read: the commit it tells of is
 // settled.
 TEST_F(FileGroupTest, AJournalOfTheMostEntriesIsRead) {
-  dir.write(".a.sys.k3J9aQ.set", "staged");
-  dir.write(".a.sys.journal", test::group_journal_bytes(std::vector<std::array<std::string, 3>>(
-                                  64, {"a.set", ".a.sys.k3J9aQ.set", ""})));
+  dir.write(".a.sys.qv~k3J9aQ.set", "staged");
+  dir.write(".a.sys.qv~journal", test::group_journal_bytes(std::vector<std::array<std::string, 3>>(
+                                  64, {"a.set", ".a.sys.qv~k3J9aQ.set", ""})));
   EXPECT_EQ(tidy_file_group(anchor()), 1);
   EXPECT_EQ(files(), old_files());
 }
@@ -838,6 +919,79 @@ TEST_F(FileGroupTest, EveryStagedFileIsSyncedBeforeAnythingIsRenamed) {
   EXPECT_EQ(files(), old_files());
 }
 
+// The descriptors this process has open.
+long open_descriptors() { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); }
+
+// A journal the disk does not take, for want of room or as its sync fails,
+// fails the commit before anything moves, with the system's reason: every
+// old file as it was, every staged file with its bytes under its staged
+// name, and nothing of the journal left.
+TEST_F(FileGroupTest, AJournalTheDiskDoesNotTakeFailsTheCommitBeforeAnythingMoves) {
+  struct Case {
+    const char* what;
+    std::function<int(FileGroup&)> commit;  // under the fault
+    int error;
+  };
+  const Case cases[] = {
+      {"no room past its first bytes",
+       [](FileGroup& group) {
+         const test::FileSizeLimit room(8);
+         return group.commit();
+       },
+       EFBIG},
+      // The four staged files are synced first.
+      {"its sync failing",
+       [](FileGroup& group) {
+         const SyncFault sync(static_cast<int>(std::size(kSuffixes)) + 1);
+         return group.commit();
+       },
+       EIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_old_files();
+    FileGroup group(anchor());
+    stage_all(group);
+    EXPECT_EQ(c.commit(group), 0);
+    EXPECT_EQ(last_error_number(), c.error);
+    EXPECT_EQ(files(), after_a_failed_commit());
+  }
+}
+
+// Memory running out at any allocation of a commit, the stream of its
+// journal's among them (a failure with a reason of its own), fails the
+// commit as any failure before the first rename does: every old file as it
+// was, every staged file with its bytes under its staged name, nothing of
+// the journal left, and no descriptor kept open.
+TEST_F(FileGroupTest, MemoryRunningOutAnywhereInACommitLeavesTheFilesAsAFailureDoes) {
+  bool stream_failed = false;
+  for (int64_t nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    put_old_files();
+    FileGroup group(anchor());
+    stage_all(group);
+    const long descriptors = open_descriptors();
+    int result = 0;
+    bool failed = false;
+    {
+      test::FailingAllocations failing(nth);
+      try {
+        result = group.commit();
+      } catch (const std::bad_alloc&) {
+      }
+      failed = failing.failed();
+    }
+    if (!failed) {
+      EXPECT_EQ(result, -1);
+      break;
+    }
+    if (result == 0 && last_error_number() == ENOMEM && last_error().starts_with("cannot write ")) stream_failed = true;
+    EXPECT_EQ(open_descriptors(), descriptors);
+    EXPECT_EQ(files(), after_a_failed_commit());
+  }
+  EXPECT_TRUE(stream_failed);
+}
+
 // A step that waits for another program's commit looks at the journal
 // alone: the folder, with thousands of files beside the group (more than
 // one read of its entries returns), is listed once a step, however long the
@@ -859,8 +1013,8 @@ TEST(FileGroup, AWaitListsTheFolderOnceAStepHoweverLongItLasts) {
                          }};
     {
       SCOPED_TRACE("the tidy");
-      dir.write(".a.sys.k3J9aQ", "");
-      dir.write(".a.sys.k3J9aQ.set", "left");
+      dir.write(".a.sys.qv~k3J9aQ", "");
+      dir.write(".a.sys.qv~k3J9aQ.set", "left");
       ASSERT_TRUE(other.begin());
       const test::FolderListings listings;
       EXPECT_EQ(tidy_file_group(anchor, wait), 1);

@@ -14,6 +14,7 @@
 #include "relayjob/wire_messages.h"
 #include "support/file_size_limit.h"
 #include "support/kept_folders.h"
+#include "support/lookalike_files.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
 #include "support/sync_fault.h"
@@ -418,6 +419,19 @@ TEST_F(Download, OtherSpellingsOfAResultGoWithTheOldOne) {
     EXPECT_EQ(folder_.names(), c.new_names);
     EXPECT_EQ(read_bytes(folder_.file(c.new_names[0])), bdsp("D"));
   }
+}
+
+// Hidden files the user or another program made beside the project,
+// shaped like the fetch's own but without the suite's mark, keep their
+// bytes.
+TEST_F(Download, HiddenFilesWithoutTheSuitesMarkKeepTheirBytes) {
+  const qv::test::FileBytes others = qv::test::lookalike_files("p.sys");
+  for (const auto& [name, bytes] : others) folder_.write(name, bytes);
+  qv::test::FileBytes expected = qv::test::regular_files_in(folder_.path());
+  server_.add_finished(job(1, 1));
+  ASSERT_TRUE(fetch(1, project(), 1));
+  expected.insert({{"p.Bdsp", bdsp("D")}, {"p.Bstr", bstr("S")}, {"p.log", "log text"}});
+  EXPECT_EQ(qv::test::regular_files_in(folder_.path()), expected);
 }
 
 TEST_F(Download, EmptyLogIsAnEmptyFileButAnEmptyResultFails) {

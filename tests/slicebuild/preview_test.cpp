@@ -1,11 +1,8 @@
 // The preview of each kind of listed image: what the form's preview draws.
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -15,6 +12,7 @@
 #include "importer/stack/stack_messages.h"
 #include "importer/stack/tiff_files.h"
 #include "slicebuild/preview_image.h"
+#include "support/address_space.h"
 #include "support/failing_allocations.h"
 #include "support/temp_folder.h"
 
@@ -109,14 +107,6 @@ TEST(Preview, EachAllocationFailingInTurnGivesThePictureOrTheMemoryReason) {
   }
 }
 
-// The bytes of the address space this process holds now.
-int64_t address_space_bytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmSize:")) return std::stoll(line.substr(7)) * 1024;
-  return -1;
-}
-
 // An image that its reader or decoder gets under an address-space limit,
 // when its picture cannot be had: the preview says why rather than show
 // nothing. A 16-bit TIFF takes 6 bytes a pixel to read and 3 for the
@@ -142,13 +132,8 @@ TEST(Preview, AnImageWhosePictureCannotBeHadFailsWithTheMemoryReason) {
   for (const auto& image : images) {
     SCOPED_TRACE(image.path);
     const auto preview_under_limit = [&] {
-      // Large blocks each a mapping of their own: room for the read, and
-      // for half the picture.
-      ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-      ::malloc_trim(0);
-      const rlimit limit{static_cast<rlim_t>(address_space_bytes() + image.read_bytes + image.picture_bytes / 2),
-                         RLIM_INFINITY};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+      // Room for the read, and for half the picture.
+      if (!qv::test::limit_address_space(image.read_bytes + image.picture_bytes / 2)) return 3;
       const PreviewImage preview = load_preview_image(image.path);
       if (!preview.image.isNull()) return 2;
       return preview.failed && qv::is_memory_reason(preview.reason) ? 0 : 1;

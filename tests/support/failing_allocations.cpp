@@ -14,6 +14,7 @@ namespace {
 std::atomic<bool> g_failing{false};
 std::atomic<int64_t> g_countdown{0};  // allocations up to the one that fails; 0 none
 std::atomic<bool> g_failed{false};
+std::atomic<bool> g_no_converters{false};
 thread_local bool t_spared = false;  // the thread that made the allocations fail
 
 void* allocate(std::size_t size) noexcept { return std::malloc(size == 0 ? 1 : size); }
@@ -66,6 +67,10 @@ FailingAllocations::~FailingAllocations() {
 
 bool FailingAllocations::failed() const { return g_failed.load(); }
 
+MissingConverters::MissingConverters() { g_no_converters.store(true); }
+
+MissingConverters::~MissingConverters() { g_no_converters.store(false); }
+
 }  // namespace qv::test
 
 // Every form that pairs with the plain ones below, so that no memory from
@@ -81,7 +86,8 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
-// The C library's checked allocations, in the count of the nth.
+// The C library's checked allocations, in the count of the nth; the text
+// converters also missing altogether while a MissingConverters lives.
 extern "C" std::FILE* fdopen(int fd, const char* mode) {
   static const auto fdopen_next = real<std::FILE* (*)(int, const char*)>("fdopen");
   if (counted_allocation_fails()) {
@@ -93,6 +99,10 @@ extern "C" std::FILE* fdopen(int fd, const char* mode) {
 
 extern "C" iconv_t iconv_open(const char* to_code, const char* from_code) {
   static const auto iconv_open_next = real<iconv_t (*)(const char*, const char*)>("iconv_open");
+  if (g_no_converters.load()) {
+    errno = EINVAL;
+    return reinterpret_cast<iconv_t>(-1);
+  }
   if (counted_allocation_fails()) {
     errno = ENOMEM;
     return reinterpret_cast<iconv_t>(-1);

@@ -7,7 +7,8 @@
 // nothrow forms never fail: code that checks for null keeps working, so what
 // fails is what would throw. Two allocations of the C library that the code
 // checks count among the nth too, failing with ENOMEM: a stream on a
-// descriptor (fdopen) and a text converter (iconv_open).
+// descriptor (fdopen) and a text converter (iconv_open). The same stand-in
+// for iconv_open also plays a system that has no text converters at all.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,17 @@ class FailingAllocations {
 
   // True when an allocation failed since this began.
   bool failed() const;
+};
+
+// While one lives, no text converter can be opened: iconv_open fails with
+// EINVAL, as on a system without the converters (a C library installed
+// without its code tables).
+class MissingConverters {
+ public:
+  MissingConverters();
+  ~MissingConverters();
+  MissingConverters(const MissingConverters&) = delete;
+  MissingConverters& operator=(const MissingConverters&) = delete;
 };
 
 }  // namespace qv::test

@@ -1,11 +1,15 @@
-// Another project beside a project, named after its header, "." and six
-// letters or digits ("proj.sys" -> "proj.sys.backup.sys"): every hidden
-// file of its writes reads also as a file named after ".proj.sys.backup",
-// a reserved name of the first project. Its four files are replaced as one
-// file group (platform/files/file_group.h) by a child process that is
-// killed, or paused, once it has moved every old file aside and before it
-// puts any new one in place: its journal, its reserved name, the old files
-// kept aside and the staged new ones all lie beside the first project.
+// Another project beside a project, named after its header: "." and six
+// letters or digits, as a user may name a copy ("proj.sys" ->
+// "proj.sys.backup.sys"), or "." and the suite's mark with six letters or
+// digits ("proj.sys.qv~backup.sys"), so that every hidden file of its
+// writes reads also as a file named after ".proj.sys.qv~backup", a reserved
+// name of the first project. Its four files are replaced as one file group
+// (platform/files/file_group.h) by a child process that is killed, or
+// paused, once it has moved every old file aside and before it puts any new
+// one in place: its journal, its reserved name, the old files kept aside
+// and the staged new ones all lie beside the first project. Or it is
+// paused earlier, its new files staged and its journal written but not yet
+// in place.
 // The test binary that includes this must also compile
 // tests/support/rename_fault.cpp.
 #pragma once
@@ -32,9 +36,13 @@ class NestedProjectWrite {
  public:
   using Files = std::map<std::string, std::string>;
 
+  // How the other project's name follows the first one's header.
+  enum class Name { plain, marked };
+
   // The other project beside the project whose header is `anchor`, its
   // four files laid out with their old bytes.
-  explicit NestedProjectWrite(const std::string& anchor) : stem_(anchor + ".backup") {
+  explicit NestedProjectWrite(const std::string& anchor, Name name = Name::marked)
+      : stem_(anchor + (name == Name::marked ? ".qv~backup" : ".backup")) {
     for (const std::string_view ext : kExtensions) std::ofstream(stem_ + std::string(ext)) << old_bytes(ext);
   }
   // A write still paused is killed.
@@ -58,7 +66,15 @@ class NestedProjectWrite {
 
   // The write, paused midway until resume(); false when it did not get
   // there.
-  bool pause_midway() {
+  bool pause_midway() { return pause_before_rename(kRenamesToMidway + 1); }
+
+  // The write, paused before its journal's rename, its first, until
+  // resume(); false when it did not get there.
+  bool pause_before_journal() { return pause_before_rename(1); }
+
+  // The write, paused just before its `nth` rename until resume(); false
+  // when it did not get there.
+  bool pause_before_rename(int nth) {
     int paused[2], go[2];
     if (::pipe(paused) != 0) return false;
     if (::pipe(go) != 0) {
@@ -70,7 +86,7 @@ class NestedProjectWrite {
     if (child_ == 0) {
       ::close(paused[0]);
       ::close(go[1]);
-      const RenameFault pause(kRenamesToMidway + 1, [&] {
+      const RenameFault pause(nth, [&] {
         char byte = 'p';
         if (::write(paused[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(2);
       });

@@ -36,8 +36,11 @@ std::size_t cp932_bad_length(std::string_view input) {
 std::optional<std::string> convert_lenient(const char* to, const char* from, std::string_view input,
                                            std::size_t max_bytes, std::string_view replacement,
                                            std::size_t (*bad_length)(std::string_view)) {
+  // ASCII is the same bytes in both codes: it needs no converter, which a
+  // system may lack.
+  if (std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(input.substr(0, max_bytes));
   std::string out;
-  if (input.empty()) return out;
   CodeConverter converter(to, from);
   if (!converter.is_open()) {
     errno = converter.open_error();

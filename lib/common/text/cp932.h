@@ -17,7 +17,8 @@ inline constexpr std::size_t kNoByteLimit = static_cast<std::size_t>(-1);
 // Both lenient conversions below give none when the conversion cannot be
 // made at all: its converter cannot be opened, for want of memory or of the
 // code on this system. The reason is then in last_error, its error number
-// ENOMEM when memory ran out. An empty text converts to "" without one.
+// ENOMEM when memory ran out. A text of ASCII alone (an empty one too),
+// the same bytes in both codes, converts without one.
 
 // UTF-8 text as CP932 bytes for a project file, at most max_bytes long (cut
 // before the first character that would not fit). Characters CP932 lacks and

@@ -90,6 +90,12 @@ StackSize find_stack_size(const std::vector<std::string>& paths, int threads, co
       }
     }
     progress(0);
+    if (result.failed_index < 0) {
+      result.image_sizes.reserve(sizes.size());
+      for (const ImageSize& s : sizes)
+        result.image_sizes.push_back(s.read == ImageRead::kRead ? ImageDimensions{s.width, s.height}
+                                                                : ImageDimensions{});
+    }
     if (result.failed_index < 0 && min_width < kNoSize && min_height < kNoSize) {
       result.width = min_width;
       result.height = min_height;

@@ -22,6 +22,9 @@ struct StackSize {
   // skipped.
   int failed_index = -1;
   Reason reason;
+  // Each image's size as the search found it, in list order, when no image
+  // failed.
+  std::vector<ImageDimensions> image_sizes;
 };
 
 // Searches the images of `paths` on up to `threads` threads. `progress`

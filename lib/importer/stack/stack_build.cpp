@@ -68,6 +68,9 @@ class Build {
   void show_values_too_wide(const VolumeFailure& failure);
   // The component's message, then the file and the system's reason.
   void show_write_failure(int component);
+  // The ".pai" message, its file, the text that could not be converted and
+  // the converter's reason.
+  void show_text_not_converted(std::string_view text);
   // Step 1: false ends the build; `old_header` receives a project to replace.
   bool check_existing_project(std::optional<SysData>& old_header);
   bool write_files(StackVolume& volume, ProjectStaging& staging);
@@ -101,6 +104,18 @@ void Build::show_write_failure(int component) {
     dialogs_.message_box(localize_.Translate(failure.text) + "\n" +
                          with_system_reason(in_.output.*failure.path, last_error_number(), localize_));
   }
+}
+
+void Build::show_text_not_converted(std::string_view text) {
+  const int error_number = last_error_number();
+  // A conversion this system lacks gives no more than EINVAL ("invalid
+  // argument"): the reason is put in words of its own.
+  const std::string why =
+      error_number == EINVAL ? localize_.Translate(kNoConverterText) : system_reason(error_number, localize_);
+  std::string shown =
+      localize_.Translate(kPaiWriteFailedText) + "\n" + in_.output.pai + "\n" + localize_.Translate(text);
+  if (!why.empty()) shown += "\n" + why;
+  dialogs_.message_box(shown);
 }
 
 bool Build::check_existing_project(std::optional<SysData>& old_header) {
@@ -170,6 +185,7 @@ bool Build::run() {
 
   options.layout.width = width_;
   options.layout.height = height_;
+  options.searched_sizes = size.image_sizes;
   view_.show_progress(0);
   StackVolume volume;
   VolumeFailure failure;
@@ -186,6 +202,7 @@ bool Build::run() {
     case VolumeOutcome::kRead:
       break;
   }
+  const std::vector<PassedOverImage> passed_over = std::move(volume.passed_over);
   view_.show_progress(50);
 
   ProjectStaging staging(in_.output, wait_);
@@ -201,6 +218,7 @@ bool Build::run() {
   }
   placed_ = true;
   view_.show_progress(100);
+  for (const std::string& text : passed_over_texts(localize_, in_.images, passed_over)) dialogs_.message_box(text);
   return true;
 }
 
@@ -208,15 +226,9 @@ bool Build::write_files(StackVolume& volume, ProjectStaging& staging) {
   const ScanParameters scan{in_.pixel_x, in_.pixel_y, in_.slice_distance};
   {
     CtmRecord ctm;
-    switch (make_ctm_record(volume, scan, ctm)) {
-      case RecordOutcome::kNoMemory:
-        show(kMemoryFailedText);
-        return false;
-      case RecordOutcome::kProjectionFailed:
-        dialogs_.message_box(std::string(kProjectionFailedText));
-        return false;
-      case RecordOutcome::kMade:
-        break;
+    if (!make_ctm_record(volume, scan, ctm)) {
+      show(kMemoryFailedText);
+      return false;
     }
     const bool written = staging.is_open() && write_ctm_file(staging.staged().ctm, ctm.data) == 1;
     volume = StackVolume{};
@@ -238,12 +250,18 @@ bool Build::write_files(StackVolume& volume, ProjectStaging& staging) {
   view_.show_progress(90);
 
   PaiRecord pai;
-  if (!make_pai_record(in_.images, scan, in_.median, in_.patient_name, width_, height_, pai)) {
-    if (last_error_number() == ENOMEM)
+  switch (make_pai_record(in_.images, scan, in_.median, in_.patient_name, width_, height_, pai)) {
+    case PaiOutcome::kNoMemory:
       show(kMemoryFailedText);
-    else
-      show_write_failure(COMP_PAI);
-    return false;
+      return false;
+    case PaiOutcome::kImageNameNotConverted:
+      show_text_not_converted(kImageNameNotConvertedText);
+      return false;
+    case PaiOutcome::kPatientNameNotConverted:
+      show_text_not_converted(kPatientNameNotConvertedText);
+      return false;
+    case PaiOutcome::kMade:
+      break;
   }
   if (write_pai_file(staging.staged().pai, pai.data) != 1) {
     show_write_failure(COMP_PAI);

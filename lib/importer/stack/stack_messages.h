@@ -2,10 +2,14 @@
 // English twin (Localize), registered when the language is English.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/language/reason.h"
+#include "importer/stack/stack_volume.h"
 
 namespace qv {
 
@@ -23,9 +27,6 @@ inline constexpr std::string_view kPaiWriteFailedText = "paiファイルの書�
 inline constexpr std::string_view kImageLimitText = "読み込み画像数が５０００を超えました";
 inline constexpr std::string_view kMixedKindsText =
     "TIF画像はBMP,JPEG画像と混在できません。どちらかをリストから削除してください";
-// Shown untranslated when a projection of the volume fails: the name of the
-// routine that makes them.
-inline constexpr std::string_view kProjectionFailedText = "KTvols_slice_volume2img";
 // A BMP or JPEG image that does not load: followed by its file name and the
 // decoder's reason.
 inline constexpr std::string_view kImageLoadFailedText = "画像ファイルを読み込めませんでした";
@@ -34,15 +35,29 @@ inline constexpr std::string_view kImageLoadFailedText = "画像ファイルを�
 // highest value, each with its value.
 inline constexpr std::string_view kValuesTooWideText =
     "符号付きと符号なしのTIFF画像の値が16ビットの範囲に収まりません";
+// A build that passed over images its reader refused (TIFFs): followed by
+// the images, each with the reason. Consecutive images of one reason make
+// one line, its first and last image and their count (kImageCountText).
+inline constexpr std::string_view kPassedOverText =
+    "プロジェクトを作成しました。次の画像は読み込めなかったため、スライスを0にしました";
+inline constexpr std::string_view kImageCountText = "%1 枚";
+// A box lists at most this many lines of images, so that it fits the
+// screen; a longer list goes on in the next box.
+inline constexpr std::size_t kPassedOverLinesPerBox = 10;
+// A user's text the ".pai" stores as CP932 that cannot be converted:
+// followed by why (kNoConverterText, or the system's reason).
+inline constexpr std::string_view kImageNameNotConvertedText = "最初の画像のファイル名をCP932に変換できません";
+inline constexpr std::string_view kPatientNameNotConvertedText = "患者名をCP932に変換できません";
+inline constexpr std::string_view kNoConverterText = "このシステムにはUTF-8からCP932への変換がありません";
 // A path longer than the suite's path buffers is refused, never cut.
 inline constexpr std::string_view kPathTooLongText = "パスが長すぎます";
 // A number edit whose text is not a number: "%1" stands for the text.
 inline constexpr std::string_view kNotANumberText = "「%1」は数値ではありません";
 
-// Registers the English twin of every text above (the projection failure
-// excepted: it is never translated), of every reason of the image decoders
-// (image_reasons.h), of the system's reasons and of the texts of a project
-// whose files cannot be settled (common/files/project_settle.h).
+// Registers the English twin of every text above, of every reason of the
+// image decoders (image_reasons.h) and of the TIFF reader
+// (importer/tiff/tiff_reasons.h), of the system's reasons and of the texts
+// of a project whose files cannot be settled (common/files/project_settle.h).
 void add_slicebuild_messages(Localize& localize);
 
 // What the user sees when the image at `path` does not load, in the
@@ -50,5 +65,14 @@ void add_slicebuild_messages(Localize& localize);
 // decoder's reason, one a line; or, when memory ran out reading it, the
 // memory message alone.
 std::string image_failure_text(const Localize& localize, const std::string& path, const Reason& reason);
+
+// The boxes that tell, in the language of `localize`, which images of
+// `paths` a build passed over, and why: kPassedOverText, then a line for
+// each image (its file name and reason) or run of consecutive images of
+// one reason, at most kPassedOverLinesPerBox lines a box; when the
+// list takes more than one box, each says which of how many it is. None
+// when no image was passed over.
+std::vector<std::string> passed_over_texts(const Localize& localize, const std::vector<std::string>& paths,
+                                           std::span<const PassedOverImage> passed_over);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "importer/stack/images/image_kind.h"
+#include "importer/stack/images/image_reasons.h"
 #include "importer/stack/median_filter.h"
 #include "importer/stack/size_search.h"
 #include "platform/files/binary_io.h"
@@ -34,15 +35,13 @@ uint16_t* slice_of(const ZeroedMemory& memory, const SliceLayout& layout, int64_
 }
 
 // Reads image k into its slice of the volume, filters it in place when the
-// median is on, and takes its range while it is at hand; `width` and
-// `height` receive the image's own size.
-SliceResult read_slice(const std::string& path, const VolumeOptions& options, uint16_t* out, int32_t& width,
-                       int32_t& height) {
+// median is on, and takes its range while it is at hand.
+SliceResult read_slice(const std::string& path, const VolumeOptions& options, uint16_t* out) {
   SliceResult result;
   const ImageKind kind = image_kind_of(path);
   if (!belongs_to_mode(kind, options.tiff_mode)) return result;
-  result.read =
-      read_sized_image_slice(path, kind, options.layout, out, width, height, result.is_signed, result.reason);
+  result.read = read_sized_image_slice(path, kind, options.layout, out, result.size.width, result.size.height,
+                                       result.is_signed, result.reason);
   if (result.read != ImageRead::kRead) return result;
   const int32_t w = options.layout.width, h = options.layout.height;
   if (options.median) median_filter_3x3(out, w, h, result.is_signed);
@@ -92,12 +91,14 @@ ImageRead EarlySlices::read_size(int64_t index, int32_t& width, int32_t& height,
     return read_image_size(paths_[k], kind, width, height, reason);
   SliceResult& r = results_[k];
   try {
-    r = read_slice(paths_[k], options_, slice_of(memory_, options_.layout, index), width, height);
+    r = read_slice(paths_[k], options_, slice_of(memory_, options_.layout, index));
   } catch (const std::bad_alloc&) {
     // Memory ran out reading the slice ahead: the volume reads it again,
     // and says so if memory is still short.
     return read_image_size(paths_[k], kind, width, height, reason);
   }
+  width = r.size.width;
+  height = r.size.height;
   reason = r.reason;
   // An image smaller than the first makes the common size smaller, and then
   // take() lets every slice go.
@@ -146,14 +147,19 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
 
   VolumeOutcome outcome = VolumeOutcome::kRead;
   ValueRange range{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+  std::vector<PassedOverImage> passed_over;
   try {
     run_ordered_work(
         count, options.threads,
         [&](int64_t k) {
           const auto i = static_cast<std::size_t>(k);
           if (kept[i]) return;
-          int32_t width = 0, height = 0;
-          results[i] = read_slice(paths[i], options, slice_of(volume.memory, options.layout, k), width, height);
+          SliceResult& r = results[i];
+          r = read_slice(paths[i], options, slice_of(volume.memory, options.layout, k));
+          if (r.read == ImageRead::kRead && !options.searched_sizes.empty() && r.size != options.searched_sizes[i]) {
+            r.read = ImageRead::kFailed;
+            r.reason = {kImageSizeChangedReason, {r.size.width, r.size.height}};
+          }
         },
         [&](int64_t k) {
           SliceResult& r = results[static_cast<std::size_t>(k)];
@@ -163,7 +169,10 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
             failure.reason = r.reason;
             return false;
           }
-          // A skipped image's slice stays zero.
+          // A skipped image's slice stays zero; a TIFF its reader refused
+          // is told of once the project is built.
+          if (r.read == ImageRead::kSkipped && !r.reason.empty())
+            passed_over.push_back({static_cast<int>(k), r.reason});
           range = merged(range, r.range);
           if (r.read == ImageRead::kRead) progress(static_cast<int>(k * 50 / count));
           return true;
@@ -186,6 +195,7 @@ VolumeOutcome read_stack_volume(const std::vector<std::string>& paths, const Vol
   if (shift->delta != 0) shift_volume(volume, shift->delta);
   volume.is_signed = shift->is_signed;
   volume.range = shift->range;
+  volume.passed_over = std::move(passed_over);
   return VolumeOutcome::kRead;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,19 @@
 
 namespace qv {
 
+// An image its reader refused (a TIFF), and why: its slice stays zero.
+struct PassedOverImage {
+  int index;  // in the list
+  Reason reason;
+};
+
 // nx x ny x nz voxels, x fastest, then y, then z.
 struct StackVolume {
   int32_t nx = 0, ny = 0, nz = 0;
   ZeroedMemory memory;
   int32_t is_signed = 0;  // 1 when the values read as signed: negative ones, or shifted into that range
   ValueRange range;       // read by is_signed
+  std::vector<PassedOverImage> passed_over;  // in list order
 
   int16_t* voxels() const { return static_cast<int16_t*>(memory.data()); }
   int64_t plane() const { return int64_t{nx} * ny; }
@@ -31,6 +39,10 @@ struct VolumeOptions {
   bool median = false;        // the 3x3 median filter on each slice
   bool level_shift = false;   // the grey-level shift, in TIFF mode only
   int threads = 1;
+  // Each image's size as the size search found it (StackSize), one for
+  // each image, which a read of the image after the search must find
+  // again; none: not checked.
+  std::span<const ImageDimensions> searched_sizes;
 };
 
 enum class VolumeOutcome { kRead, kNoMemory, kImageFailed, kValuesTooWide };
@@ -39,6 +51,7 @@ enum class VolumeOutcome { kRead, kNoMemory, kImageFailed, kValuesTooWide };
 struct SliceResult {
   ImageRead read = ImageRead::kSkipped;
   Reason reason;
+  ImageDimensions size;   // the image's own, when read
   int32_t is_signed = 0;  // how the slice's values read: 1 for a TIFF of signed samples
   ValueRange range;       // of the finished slice, read by is_signed
 };
@@ -87,7 +100,8 @@ struct VolumeFailure {
 // Reads slice k of `volume` from image k of `paths` for every k, on up to
 // options.threads threads, each slice filtered and its value range taken as
 // it is read. An image that is skipped (a TIFF its reader refuses, or one
-// of the other kind than the mode) leaves its slice zero. `progress` gets
+// of the other kind than the mode) leaves its slice zero; the TIFFs are
+// listed in volume.passed_over with their reader's reasons. `progress` gets
 // k * 50 / N after each image k that was read, in list order. Then, in TIFF
 // mode, the level shift; without it, the volume is signed when a value is
 // negative (a TIFF of signed samples). The volume's memory grows with the
@@ -96,7 +110,10 @@ struct VolumeFailure {
 // image would fail to load: a header may claim more than its data holds),
 // or memory runs out in the filter of a slice; kImageFailed (with
 // `failure`) when a BMP or JPEG image does not load, the first in list
-// order, or the read of an image runs out of memory (its reason says so:
+// order, an image read after the size search is not of the size the search
+// found for it (kImageSizeChangedReason: it was replaced meanwhile, and
+// would leave part of its slice zero or cut off what the search never saw),
+// or the read of an image runs out of memory (its reason says so:
 // image_failure_text shows the memory message for it); kValuesTooWide (with
 // the images holding the lowest and the highest value in `failure`) when
 // TIFFs of signed and unsigned samples hold values that one 16-bit volume

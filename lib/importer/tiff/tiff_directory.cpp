@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "importer/tiff/tiff_reasons.h"
 #include "importer/tiff/tiff_values.h"
 #include "platform/last_error.h"
 
@@ -62,17 +63,18 @@ uint32_t host_item(const uint8_t* items, int size, int64_t i) {
 // the strips would be the file's header.
 bool holds_numbers(const DirectoryEntry& e) { return e.type == kTiffShort || e.type == kTiffLong; }
 
-bool refuse(const std::string& reason) {
-  set_last_error(reason);
+bool refuse(Reason& reason, std::string_view key, int64_t first = 0, int64_t second = 0) {
+  reason = {key, {first, second}};
+  set_last_error(std::string(key));
   return false;
 }
 
-bool unreadable() { return refuse("not a readable TIFF directory"); }
+bool unreadable(Reason& reason) { return refuse(reason, kTiffDirectoryReason); }
 
 class DirectoryReader {
  public:
-  DirectoryReader(std::FILE* file, int64_t file_bytes, int32_t order)
-      : file_(file), file_bytes_(file_bytes), order_(order) {}
+  DirectoryReader(std::FILE* file, int64_t file_bytes, int32_t order, Reason& reason)
+      : file_(file), file_bytes_(file_bytes), order_(order), reason_(reason) {}
 
   bool entry(DirectoryEntry& e) {
     uint32_t count = 0;
@@ -98,9 +100,8 @@ class DirectoryReader {
 
   // The entry's type and count, checked before its values are read.
   bool checked(const DirectoryEntry& e) const {
-    if (!holds_numbers(e))
-      return refuse("TIFF tag " + std::to_string(e.tag) + " of field type " + std::to_string(e.type));
-    return values_fit(e) || unreadable();
+    if (!holds_numbers(e)) return refuse(reason_, kTiffTagTypeReason, e.tag, e.type);
+    return values_fit(e) || unreadable(reason_);
   }
 
   // Reads the first `wanted` values of the entry (fewer when it has fewer)
@@ -118,7 +119,7 @@ class DirectoryReader {
     }
     const std::unique_ptr<uint8_t[]> items(new uint8_t[static_cast<std::size_t>(n * size)]);
     if (read_tiff_value(file_, items.get(), e.type, n, field_as_offset(e), order_) != 1) {
-      unreadable();
+      unreadable(reason_);
       return -1;
     }
     for (int64_t i = 0; i < n; ++i) out[i] = host_item(items.get(), size, i);
@@ -169,6 +170,7 @@ class DirectoryReader {
   std::FILE* file_;
   int64_t file_bytes_;
   int32_t order_;
+  Reason& reason_;
 };
 
 int32_t saturated_sum(const int32_t* values, int32_t count) {
@@ -177,29 +179,29 @@ int32_t saturated_sum(const int32_t* values, int32_t count) {
   return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
 }
 
-bool read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
+bool read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff, Reason& reason) {
   char mark[2];
-  if (std::fread(mark, 1, 2, file) != 2) return unreadable();
+  if (std::fread(mark, 1, 2, file) != 2) return refuse(reason, kNotTiffReason);
   if (mark[0] == 'I' && mark[1] == 'I') tiff.byte_order = 0;
   else if (mark[0] == 'M' && mark[1] == 'M') tiff.byte_order = 1;
-  else return unreadable();
+  else return refuse(reason, kNotTiffReason);
   uint16_t version;
   uint32_t first_directory;
   if (read_swapped(tiff.byte_order, &version, 2, 1, file) != 1 ||
       read_swapped(tiff.byte_order, &first_directory, 4, 1, file) != 1)
-    return unreadable();
+    return unreadable(reason);
   // An offset of 2^31 or more is past the end of any file the reader takes.
   if (first_directory > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
       std::fseek(file, static_cast<long>(first_directory), SEEK_SET) != 0)
-    return unreadable();
+    return unreadable(reason);
   uint16_t entries;
-  if (read_swapped(tiff.byte_order, &entries, 2, 1, file) != 1) return unreadable();
+  if (read_swapped(tiff.byte_order, &entries, 2, 1, file) != 1) return unreadable(reason);
 
-  DirectoryReader reader(file, file_bytes, tiff.byte_order);
+  DirectoryReader reader(file, file_bytes, tiff.byte_order, reason);
   int32_t offset_count = -1, byte_count_count = -1;
   for (uint16_t k = 0; k < entries; ++k) {
     DirectoryEntry e;
-    if (!reader.entry(e)) return unreadable();
+    if (!reader.entry(e)) return unreadable(reason);
     bool ok = true;
     switch (e.tag) {
       case kWidth: ok = reader.single(e, tiff.width); break;
@@ -252,8 +254,8 @@ void init_tiff_data(TiffData& tiff) {
   tiff.sample_format = 1;
 }
 
-int read_tiff_directory(std::FILE* file, int64_t file_bytes, TiffData& tiff) {
-  if (read_entries(file, file_bytes, tiff)) return 1;
+int read_tiff_directory(std::FILE* file, int64_t file_bytes, TiffData& tiff, Reason& reason) {
+  if (read_entries(file, file_bytes, tiff, reason)) return 1;
   delete[] tiff.strip_offsets;
   delete[] tiff.strip_byte_counts;
   tiff.strip_offsets = nullptr;

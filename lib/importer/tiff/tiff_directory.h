@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/language/reason.h"
 #include "importer/tiff/tiff_data.h"
 
 namespace qv {
@@ -24,9 +25,9 @@ void init_tiff_data(TiffData& tiff);
 // count of the two arrays when both are there.
 // Result: 1 read; -1 no "II" or "MM", a short read, a tag it takes of
 // another field type, a negative value count or values reaching past the
-// end of the file (the arrays it allocated are freed, and last_error says
-// why). Throws std::bad_alloc when memory runs out; the arrays it made are
-// then in the record, for free_tiff_data.
-int read_tiff_directory(std::FILE* file, int64_t file_bytes, TiffData& tiff);
+// end of the file (the arrays it allocated are freed, and `reason` says why:
+// tiff_reasons.h). Throws std::bad_alloc when memory runs out; the arrays it
+// made are then in the record, for free_tiff_data.
+int read_tiff_directory(std::FILE* file, int64_t file_bytes, TiffData& tiff, Reason& reason);
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 
 #include "importer/tiff/tiff_directory.h"
 #include "importer/tiff/tiff_pixels.h"
+#include "importer/tiff/tiff_reasons.h"
 #include "importer/tiff/tiff_strips.h"
 #include "importer/tiff/tiff_values.h"
 #include "platform/files/files.h"
@@ -30,8 +31,11 @@ inline constexpr int32_t kSeparatePlanes = 2;
 
 enum Photometric : int32_t { kWhiteIsZero = 0, kBlackIsZero = 1, kRgb = 2, kPalette = 3 };
 
-int refuse(const std::string& reason) {
-  set_last_error(reason);
+// Refuses the file for `key` with its numbers; last_error keeps the key,
+// without an error number.
+int refuse(Reason& reason, std::string_view key, int64_t first = 0, int64_t second = 0) {
+  reason = {key, {first, second}};
+  set_last_error(std::string(key));
   return -1;
 }
 
@@ -99,9 +103,10 @@ void to_host_order16(uint8_t* raw, std::size_t bytes) {
 // grey ramp (libtiff reads it as grey). Any other count is refused: three
 // parts of another length would split the colours at the wrong places. A
 // 4-bit image has no grey reading: without its map it is refused too.
-int colour_table(std::FILE* file, int64_t file_bytes, const TiffData& tiff, int bits, uint32_t table[256]) {
+int colour_table(std::FILE* file, int64_t file_bytes, const TiffData& tiff, int bits, uint32_t table[256],
+                 Reason& reason) {
   if (tiff.has_colormap && tiff.colormap_type != kTiffShort)
-    return refuse("TIFF colour map of field type " + std::to_string(tiff.colormap_type));
+    return refuse(reason, kTiffColourMapTypeReason, tiff.colormap_type);
   if (bits == 16) return 1;
   // The count as the file gives it: one of 2^31 or more is held negative.
   const uint32_t count = static_cast<uint32_t>(tiff.colormap_count);
@@ -109,17 +114,16 @@ int colour_table(std::FILE* file, int64_t file_bytes, const TiffData& tiff, int 
     for (uint32_t i = 0; i < 256; ++i) table[i] = i * 0x01010101u;
     return 1;
   }
-  if (!tiff.has_colormap) return refuse("TIFF palette image of 4-bit samples without a colour map");
+  if (!tiff.has_colormap) return refuse(reason, kTiffNoColourMapReason);
   const uint32_t entries = 1u << bits;
-  if (count != 3 * entries) {
-    return refuse("TIFF colour map of " + std::to_string(count) + " values where " + std::to_string(bits) +
-                  "-bit samples need " + std::to_string(3 * entries));
-  }
+  if (count != 3 * entries) return refuse(reason, kTiffColourMapCountReason, count, 3 * entries);
+  // A map the file's size leaves no room for, or one it turns out not to
+  // hold when read, is cut short alike.
   if (tiff.colormap_offset < 0 || tiff.colormap_offset + int64_t{2} * count > file_bytes)
-    return refuse("colour map past the end of the file");
+    return refuse(reason, kTiffColourMapCutReason);
   uint16_t map[3 * 256];
   if (read_tiff_value(file, map, kTiffShort, count, tiff.colormap_offset, tiff.byte_order) != 1)
-    return refuse("short colour map");
+    return refuse(reason, kTiffColourMapCutReason);
   const uint16_t* red = map;
   const uint16_t* green = map + entries;
   const uint16_t* blue = map + 2 * entries;
@@ -137,44 +141,49 @@ void reverse_rows(int32_t* pixels, int32_t width, int32_t height) {
 // A sample format the conversions take: unsigned (or undefined, read as
 // unsigned) and signed whole numbers. Floating-point and complex samples
 // would be taken for whole numbers they are not.
-int check_sample_format(int32_t format) {
+int check_sample_format(int32_t format, Reason& reason) {
   switch (format) {
     case kTiffUnsignedSamples:
     case kTiffSignedSamples:
     case kTiffUndefinedSamples: return 1;
-    case kTiffFloatSamples: return refuse("TIFF floating-point samples");
-    default: return refuse("TIFF sample format " + std::to_string(format) + " not handled");
+    case kTiffFloatSamples: return refuse(reason, kTiffFloatSamplesReason);
+    default: return refuse(reason, kTiffSampleFormatReason, format);
   }
 }
 
-int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData& tiff) {
-  if (read_tiff_directory(file, file_bytes, tiff) != 1) return -1;
+// Why pixel_kind found no kind for the image.
+int refuse_layout(const TiffData& tiff, Reason& reason) {
+  if (tiff.sample_format == kTiffSignedSamples) return refuse(reason, kTiffSignedSamplesReason);
+  if (tiff.photometric < kWhiteIsZero || tiff.photometric > kPalette)
+    return refuse(reason, kTiffPhotometricReason, tiff.photometric);
+  return refuse(reason, kTiffSamplesReason, tiff.samples_per_pixel, tiff.bits_per_sample[0]);
+}
+
+int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData& tiff, Reason& reason) {
+  if (read_tiff_directory(file, file_bytes, tiff, reason) != 1) return -1;
   if (!tiff.strip_offsets || tiff.width < 1 || tiff.height < 1 || tiff.photometric == -1)
-    return refuse("TIFF without strips, size or photometric interpretation");
+    return refuse(reason, kTiffIncompleteReason);
   // Samples the conversions below would take for something they are not:
   // the planes of a pixel's samples one after another, or numbers of
   // another kind.
   if (tiff.planar_configuration == kSeparatePlanes && tiff.samples_per_pixel > 1)
-    return refuse("TIFF samples in separate planes");
-  if (check_sample_format(tiff.sample_format) != 1) return -1;
+    return refuse(reason, kTiffPlanesReason);
+  if (check_sample_format(tiff.sample_format, reason) != 1) return -1;
   const int64_t pixels = int64_t{tiff.width} * tiff.height;
-  if (pixels > std::min<int64_t>(max_pixels, std::numeric_limits<int32_t>::max()))
-    return refuse("TIFF image too large");
+  const int64_t most_pixels = std::min<int64_t>(max_pixels, std::numeric_limits<int32_t>::max());
+  if (pixels > most_pixels) return refuse(reason, kTiffTooManyPixelsReason, most_pixels);
   tiff.pixel_count = static_cast<int32_t>(pixels);
   const std::optional<TiffPixelKind> kind = pixel_kind(tiff);
-  if (!kind) {
-    return refuse(tiff.sample_format == kTiffSignedSamples ? "TIFF signed samples other than 8- or 16-bit grey"
-                                                             : "TIFF pixel layout not handled");
-  }
-  if (!is_tiff_compression_read(tiff.compression)) return refuse("TIFF compression not handled");
+  if (!kind) return refuse_layout(tiff, reason);
+  if (!is_tiff_compression_read(tiff.compression)) return refuse(reason, kTiffCompressionReason, tiff.compression);
 
   // The image must not ask for more than its file can give: a small file
   // never makes the reader allocate much.
   const int64_t raw_bytes = tiff_row_bytes(*kind, tiff.width) * tiff.height;
   if (static_cast<uint64_t>(raw_bytes) > tiff_expansion_bound(tiff.compression, static_cast<uint64_t>(file_bytes)))
-    return refuse("TIFF image larger than its file can hold");
+    return refuse(reason, kTiffLargerThanFileReason);
   uint32_t table[256] = {};
-  if (tiff.photometric == kPalette && colour_table(file, file_bytes, tiff, sample_bits(*kind), table) != 1)
+  if (tiff.photometric == kPalette && colour_table(file, file_bytes, tiff, sample_bits(*kind), table, reason) != 1)
     return -1;
 
   tiff.display_values = new int32_t[static_cast<std::size_t>(pixels)]();
@@ -183,7 +192,7 @@ int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData
   if (!reads_into_values(*kind)) own_raw.reset(new uint8_t[static_cast<std::size_t>(raw_bytes)]());
   uint8_t* const raw = own_raw ? own_raw.get() : reinterpret_cast<uint8_t*>(tiff.values);
   if (read_tiff_strips(file, raw, static_cast<std::size_t>(raw_bytes), tiff) != 1)
-    return refuse("TIFF compression not handled");
+    return refuse(reason, kTiffCompressionReason, tiff.compression);
 
   const int bits = sample_bits(*kind);
   if (bits == 16 && tiff.byte_order == 1) to_host_order16(raw, static_cast<std::size_t>(raw_bytes));
@@ -196,31 +205,38 @@ int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData
   return 1;
 }
 
-int open_and_read(const std::string& path, int64_t max_pixels, TiffData& tiff) {
-  if (path.size() <= 1) return refuse("no TIFF path");
+int open_and_read(const std::string& path, int64_t max_pixels, TiffData& tiff, Reason& reason) {
+  if (path.size() <= 1) return refuse(reason, kTiffPathReason);
   const std::optional<FileStatus> status = file_status(path);
   const FilePtr file(status && status->is_regular ? std::fopen(path.c_str(), "rb") : nullptr);
   if (!file) {
     set_last_error_from_errno("cannot open " + path);
     return 0;
   }
-  return read_image(file.get(), status->size, max_pixels, tiff);
+  return read_image(file.get(), status->size, max_pixels, tiff, reason);
 }
 
 }  // namespace
 
-int read_tiff_file(const std::string& path, TiffData& tiff, int64_t max_pixels) {
+int read_tiff_file(const std::string& path, TiffData& tiff, Reason& reason, int64_t max_pixels) {
   init_tiff_data(tiff);
+  reason = {};
   int result = -1;
   try {
-    result = open_and_read(path, max_pixels, tiff);
+    result = open_and_read(path, max_pixels, tiff, reason);
   } catch (const std::bad_alloc&) {
     // The one place memory running out is caught: the caller learns it
     // apart from a refusal of the file by its error number.
+    reason = {};
     set_last_error("out of memory", ENOMEM);
   }
   if (result != 1) free_tiff_data(tiff);
   return result;
+}
+
+int read_tiff_file(const std::string& path, TiffData& tiff) {
+  Reason reason;
+  return read_tiff_file(path, tiff, reason);
 }
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "common/language/reason.h"
 #include "importer/tiff/tiff_data.h"
 
 namespace qv {
@@ -25,10 +26,14 @@ namespace qv {
 // (an 8-bit one without a map, or with a count that is no multiple of 3,
 // reads as the grey ramp), a value count beyond the file, more than
 // `max_pixels` pixels, an image larger than the file's strips can give, or
-// no memory (the record's arrays are then null; last_error says why, and
-// last_error_number() is ENOMEM exactly when memory ran out). The size is
-// refused before any pixel memory is taken.
-int read_tiff_file(const std::string& path, TiffData& tiff,
+// no memory (the record's arrays are then null). `reason` says why the file
+// was refused (tiff_reasons.h), and is empty for any other result; memory
+// running out is told apart by last_error_number(), ENOMEM exactly then.
+// The size is refused before any pixel memory is taken.
+int read_tiff_file(const std::string& path, TiffData& tiff, Reason& reason,
                    int64_t max_pixels = std::numeric_limits<int32_t>::max());
+
+// The same, for a caller that needs no reason.
+int read_tiff_file(const std::string& path, TiffData& tiff);
 
 }  // namespace qv

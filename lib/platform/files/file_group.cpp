@@ -103,8 +103,8 @@ bool write_journal(const HeldFile& file, const std::vector<Entry>& entries) {
 }
 
 // A name a commit gives one of the group's own hidden files, a staged file
-// or an old file kept aside (in any spelling of the anchor's name, as
-// journals of earlier versions spelled it after the anchor), that no other
+// or an old file kept aside (in any spelling of the anchor's name, as a
+// committer names them after the anchor as it was given), that no other
 // group in the folder may own. No other file is ever deleted or moved over
 // a target by a tidy.
 bool own_hidden_file(const std::string& name, std::string_view anchor_name, const FolderNames& present) {
@@ -253,8 +253,9 @@ int recover(const std::string& journal, std::string_view anchor_name, FolderName
 int settle(const std::string& anchor, const WaitBudget& budget, FolderNames& present) {
   const std::string folder = split_path(anchor).first;
   const std::string anchor_name = name_of(anchor);
-  // Every journal of the anchor's name, whatever its case: earlier versions
-  // named it after the anchor's own spelling.
+  // Every journal of the anchor's name, whatever its case, as a copy
+  // through another system may spell it: the sweep below must never take
+  // the files it names for abandoned.
   const std::string name = journal_name(anchor_name);
   std::vector<std::string> journals;
   if (present.entries()) {
@@ -335,32 +336,46 @@ int FileGroup::commit(const std::function<bool()>& precondition) {
   };
   const WaitBudget budget(wait_);
   std::optional<HeldFile> journal_file;
+  // The journal this commit has made, under its own name or in place.
+  // Nothing has moved while it is made: memory running out takes it away.
+  const std::string* own_journal = nullptr;
+  const auto remove_own_journal = [&] {
+    ::unlink(own_journal->c_str());
+    own_journal = nullptr;
+  };
   std::vector<Entry> entries;
-  for (int plans = 1;;) {
-    const int refused = plan(entries);
-    if (refused >= 0) return refused;
-    journal_file.emplace(folder_, reserved_prefix(anchor_));
-    if (!journal_file->is_open()) return 0;
-    if (!write_journal(*journal_file, entries)) {
-      ::unlink(journal_file->path().c_str());
-      return 0;
-    }
-    // Never over another committer's journal: the group is theirs until
-    // their commit ends (or, when they died, until it is settled).
-    if (!rename_no_replace(journal_file->path(), journal)) {
-      const bool taken = last_error_number() == EEXIST;
-      ::unlink(journal_file->path().c_str());
-      if (!taken) return 0;
-      FolderNames present(folder_);
+  try {
+    for (int plans = 1;;) {
+      const int refused = plan(entries);
+      if (refused >= 0) return refused;
+      journal_file.emplace(folder_, reserved_prefix(anchor_));
+      if (!journal_file->is_open()) return 0;
+      own_journal = &journal_file->path();
+      if (!write_journal(*journal_file, entries)) {
+        remove_own_journal();
+        return 0;
+      }
+      // Never over another committer's journal: the group is theirs until
+      // their commit ends (or, when they died, until it is settled).
+      if (!rename_no_replace(journal_file->path(), journal)) {
+        const bool taken = last_error_number() == EEXIST;
+        remove_own_journal();
+        if (!taken) return 0;
+        FolderNames present(folder_);
       const int settled = settle(anchor_, budget, present);
-      if (settled == 0) return another_committer(journal + ": another process is committing these files");
-      if (settled < 0) return 0;
-      continue;
+        if (settled == 0) return another_committer(journal + ": another process is committing these files");
+        if (settled < 0) return 0;
+        continue;
+      }
+      own_journal = &journal;
+      std::vector<Entry> now;
+      if (plan(now) < 0 && now == entries) break;
+      remove_own_journal();
+      if (++plans > kPlanAttempts) return another_committer(anchor_ + ": another process kept changing these files");
     }
-    std::vector<Entry> now;
-    if (plan(now) < 0 && now == entries) break;
-    ::unlink(journal.c_str());
-    if (++plans > kPlanAttempts) return another_committer(anchor_ + ": another process kept changing these files");
+  } catch (const std::bad_alloc&) {
+    if (own_journal) ::unlink(own_journal->c_str());
+    throw;
   }
   // Nothing has moved yet: a journal a kill leaves here is settled by
   // undoing nothing.

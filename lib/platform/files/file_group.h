@@ -4,7 +4,7 @@
 //
 // The new files are staged under a name reserved beside the group's anchor
 // (a held file, held_files.h). A commit first writes a journal beside the
-// anchor, ".name.journal" (the anchor's name in lower case, so that every
+// anchor, ".name.qv~journal" (the anchor's name in lower case, so that every
 // spelling of it that names the same files names one journal too), naming
 // every file that moves; the journal is put in place only where none is, so
 // one group has one committer at a time. Then each old file moves aside
@@ -23,8 +23,10 @@
 // A group touches only its own files: its targets, the anchor's own files
 // (the anchor's stem, "." and an extension), and the hidden files named
 // after its reserved names that no other group in the folder may own
-// (group_names.h), such as those of a project named after this one's
-// header, "." and six letters or digits.
+// (group_names.h), such as those of a project named after one of them
+// ("p.sys.qv~backup.sys" beside "p.sys"). Every hidden name a group gives
+// carries the suite's mark: a hidden file without it, however its name
+// looks, is never touched, read as a journal or waited for.
 #pragma once
 
 #include <functional>

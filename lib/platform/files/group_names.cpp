@@ -8,9 +8,11 @@
 namespace qv {
 namespace {
 
-constexpr std::string_view kJournalSuffix = ".journal";
+constexpr std::string_view kJournalWord = "journal";
 // The characters mkstemp puts in place of "XXXXXX".
 constexpr std::size_t kUniqueChars = 6;
+// What follows the anchor's name and its "." in a reserved name.
+constexpr std::size_t kReservedPart = kReservedMark.size() + kUniqueChars;
 
 std::string lower_case(std::string_view text) {
   std::string lower(text);
@@ -25,9 +27,28 @@ bool letters_or_digits(std::string_view text) {
   return true;
 }
 
+bool begins_with_mark(std::string_view text) {
+  return equals_ignoring_ascii_case(text.substr(0, kReservedMark.size()), kReservedMark);
+}
+
+// True for the mark followed by six letters or digits.
+bool is_reserved_part(std::string_view text) {
+  return text.size() == kReservedPart && begins_with_mark(text) && letters_or_digits(text.substr(kReservedMark.size()));
+}
+
 bool is_journal(std::string_view name) {
-  return name.size() > kJournalSuffix.size() + 1 && name.front() == '.' &&
-         equals_ignoring_ascii_case(name.substr(name.size() - kJournalSuffix.size()), kJournalSuffix);
+  constexpr std::size_t suffix = 1 + kReservedMark.size() + kJournalWord.size();  // ".qv~journal"
+  if (name.size() <= suffix + 1 || name.front() != '.') return false;
+  const std::string_view end = name.substr(name.size() - suffix + 1);
+  return name[name.size() - suffix] == '.' && begins_with_mark(end) &&
+         equals_ignoring_ascii_case(end.substr(kReservedMark.size()), kJournalWord);
+}
+
+// True when `name`, "." + a file's name, ends in a reserved name of that
+// file: the suite's temporary file of a file named after a reserved name.
+bool is_temporary_file_name(std::string_view name) {
+  return name.size() > kReservedPart + 2 && name[name.size() - kReservedPart - 1] == '.' &&
+         is_reserved_part(name.substr(name.size() - kReservedPart));
 }
 
 // One way to read a name as a file of a group: the group's anchor and the
@@ -41,13 +62,15 @@ struct Reading {
 std::vector<Reading> readings_of(std::string_view name) {
   std::vector<Reading> readings;
   if (!name.starts_with('.')) return readings;
-  // The reserved name begins the name, or follows its leading ".".
-  for (std::size_t start = 0; start <= (name.starts_with("..") ? 1u : 0u); ++start) {
+  // The reserved name begins the name, or follows the leading "." of a
+  // temporary file.
+  const bool temporary = name.starts_with("..") && is_temporary_file_name(name);
+  for (std::size_t start = 0; start <= (temporary ? 1u : 0u); ++start) {
     for (std::size_t dot = name.find('.', start + 2); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
-      const std::size_t end = dot + 1 + kUniqueChars;
+      const std::size_t end = dot + 1 + kReservedPart;
       if (end > name.size()) break;
       const bool followed = end < name.size() && name[end] == '.';
-      if (letters_or_digits(name.substr(dot + 1, kUniqueChars)) && (followed || (start == 0 && end == name.size())))
+      if (is_reserved_part(name.substr(dot + 1, kReservedPart)) && (followed || (start == 0 && end == name.size())))
         readings.push_back({name.substr(start + 1, dot - start - 1), name.substr(start, end - start)});
     }
   }
@@ -88,7 +111,7 @@ void FolderNames::add(const std::string& name) {
 }
 
 std::string journal_name(std::string_view anchor_name) {
-  return "." + lower_case(anchor_name) + std::string(kJournalSuffix);
+  return "." + lower_case(anchor_name) + "." + std::string(kReservedMark) + std::string(kJournalWord);
 }
 
 std::string_view group_owner(std::string_view name, std::string_view anchor_name) {

@@ -1,18 +1,24 @@
 // The names of the hidden files kept beside a file, the anchor of their
 // group: the reserved names of held files (held_files.h), the files named
-// after them, and a file group's journal (file_group.h).
+// after them, and a file group's journal (file_group.h). Each carries the
+// suite's mark, "qv~", right after the anchor's name and its ".", where
+// another program's hidden file of the same shape has letters or digits:
+// rsync copies "proj.sys" through ".proj.sys.Ab12Cd", six from mkstemp. A
+// hidden file without the mark is never taken for one of a group's.
 //
-//   reserved name    "." + the anchor's name + "." + six letters or digits
-//   named after one  reserved + "." + suffix, or "." + reserved + "." + suffix
+//   reserved name    "." + the anchor's name + ".qv~" + six letters or
+//                    digits
+//   named after one  reserved + "." + suffix, or the reserved name of such
+//                    a file, "." + reserved + "." + suffix + ".qv~" + six
 //                    (the temporary file of a file named after it)
-//   journal          "." + the anchor's name in lower case + ".journal"
+//   journal          "." + the anchor's name in lower case + ".qv~journal"
 //
 // One name can be read as a file of more than one group when the name of
-// one anchor holds the reserved pattern of another: ".p.sys.backup.sys.
-// Ab12Cd.ctm" is named after ".p.sys.backup", a reserved name of "p.sys",
-// and after ".p.sys.backup.sys.Ab12Cd", one of "p.sys.backup.sys". A group
-// takes a name for its own only when no other group in the folder can
-// claim it.
+// one anchor holds the reserved pattern of another, mark and all:
+// ".p.sys.qv~backup.sys.qv~Ab12Cd.ctm" is named after ".p.sys.qv~backup",
+// a reserved name of "p.sys", and after ".p.sys.qv~backup.sys.qv~Ab12Cd",
+// one of "p.sys.qv~backup.sys". A group takes a name for its own only when
+// no other group in the folder can claim it.
 #pragma once
 
 #include <optional>
@@ -24,6 +30,11 @@
 #include "platform/files/files.h"
 
 namespace qv {
+
+// The mark of the suite's hidden names, matched without regard to case.
+// Other programs name their temporary files through mkstemp, whose six
+// places take letters and digits only, never a "~".
+inline constexpr std::string_view kReservedMark = "qv~";
 
 // The names of a folder as one listing found them, looked up without regard
 // to case; a name that exists now is found too, also when the listing

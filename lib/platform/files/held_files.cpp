@@ -167,7 +167,9 @@ void HeldFolder::release() {
   fd_ = -1;
 }
 
-std::string reserved_prefix(const std::string& target) { return "." + split_path(target).second + "."; }
+std::string reserved_prefix(const std::string& target) {
+  return "." + split_path(target).second + "." + std::string(kReservedMark);
+}
 
 void remove_abandoned_files(const std::string& target) {
   remove_abandoned_files(target, FolderNames(split_path(target).first));

@@ -1,10 +1,13 @@
 // Temporary files that tell whether their maker still runs. A temporary
 // file is made under a reserved name beside the file it serves: "." and that
-// file's name, "." and six characters ("proj.sys" -> ".proj.sys.a8Xk2Q").
-// Its maker holds an flock on it from the moment it exists until it is done
-// with it; the kernel drops the lock when the maker ends, however it ends.
-// So a reserved file that nobody holds was left by a process that died, and
-// it can go, with the files named after it.
+// file's name, "." and the suite's mark with six characters ("proj.sys" ->
+// ".proj.sys.qv~a8Xk2Q", group_names.h). Its maker holds an flock on it
+// from the moment it exists until it is done with it; the kernel drops the
+// lock when the maker ends, however it ends. So a reserved file that nobody
+// holds was left by a process that died, and it can go, with the files
+// named after it. A hidden file without the mark is another program's
+// (rsync copies "proj.sys" through ".proj.sys.a8Xk2Q", holding no lock) and
+// stays.
 #pragma once
 
 #include <string>
@@ -79,13 +82,14 @@ class HeldFolder {
 };
 
 // The reserved-name prefix of the temporary files of `target`: "." and its
-// name, "." ("dir/proj.sys" -> ".proj.sys.").
+// name, "." and the mark ("dir/proj.sys" -> ".proj.sys.qv~").
 std::string reserved_prefix(const std::string& target);
 
 // Removes the temporary files of `target` that no running process holds:
 // each regular file beside it that is reserved_prefix(target) and six
 // letters or digits (the name's case aside) or is named after such a name
-// (group_names.h), also when the reserved file itself is gone. A file that
+// (group_names.h), also when the reserved file itself is gone; never a file
+// without the mark, whatever its shape. A file that
 // another group in the folder may own is left (group_names.h:
 // another_group_may_own), and so is every file in use: one that another
 // process holds or that is named after a reserved name another process

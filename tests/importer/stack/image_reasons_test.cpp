@@ -1,7 +1,8 @@
-// The reasons the image decoders give reach the user in the user's
-// language: each is a row of the decoders' message table, in Japanese with
+// The reasons the image decoders and the TIFF reader give reach the user in
+// the user's language: each is a row of a message table, in Japanese with
 // its English twin, and every refusal of the decoders (a file of each kind
-// for each reason, memory running out included) carries one of them.
+// for each reason, memory running out included) and of an image whose size
+// changed since the size search carries one of them.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -20,6 +22,8 @@
 #include "importer/stack/images/jpeg_decoder.h"
 #include "importer/stack/images/slice_images.h"
 #include "importer/stack/stack_messages.h"
+#include "importer/stack/stack_volume.h"
+#include "importer/tiff/tiff_reasons.h"
 #include "jpeg_files.h"
 #include "reason_texts.h"
 #include "support/failing_allocations.h"
@@ -45,13 +49,14 @@ bool is_ascii(std::string_view text) {
 
 TEST(ImageReasons, EachIsJapaneseWithAnEnglishTwinOfTheSamePlaceholders) {
   std::set<std::string_view> keys;
-  for (const MessagePair& pair : image_reason_messages()) {
-    EXPECT_TRUE(keys.insert(pair.japanese).second) << "twice: " << pair.japanese;
-    EXPECT_FALSE(is_ascii(pair.japanese)) << pair.japanese;
-    EXPECT_FALSE(pair.english.empty()) << pair.japanese;
-    EXPECT_TRUE(is_ascii(pair.english)) << pair.english;
-    EXPECT_EQ(placeholders_of(pair.japanese), placeholders_of(pair.english)) << pair.english;
-  }
+  for (std::span<const MessagePair> table : {image_reason_messages(), tiff_reason_messages()})
+    for (const MessagePair& pair : table) {
+      EXPECT_TRUE(keys.insert(pair.japanese).second) << "twice: " << pair.japanese;
+      EXPECT_FALSE(is_ascii(pair.japanese)) << pair.japanese;
+      EXPECT_FALSE(pair.english.empty()) << pair.japanese;
+      EXPECT_TRUE(is_ascii(pair.english)) << pair.english;
+      EXPECT_EQ(placeholders_of(pair.japanese), placeholders_of(pair.english)) << pair.english;
+    }
 }
 
 // The numbers go into either language after the translation.
@@ -124,6 +129,18 @@ TEST(ImageReasons, EveryRefusalOfTheDecodersCarriesAReasonOfTheTable) {
     return size_refusal(path, image_kind_of(path));
   };
   const auto jpeg_bytes = [](const std::string& bytes) { return [bytes] { return refusal_of(decode_jpeg_bytes, bytes); }; };
+  // The 2 x 2 BMP read where the size search found it 3 x 2.
+  const auto changed_since_the_search = [&] {
+    const std::vector<std::string> paths{dir.write("changed.bmp", good_bmp)};
+    const ImageDimensions searched[] = {{3, 2}};
+    VolumeOptions options;
+    options.layout = {2, 2, false};
+    options.searched_sizes = searched;
+    StackVolume volume;
+    VolumeFailure failure;
+    read_stack_volume(paths, options, [](int) {}, volume, failure);
+    return failure.reason;
+  };
   std::vector<Refusal> refusals = {
       {"a file that is not there", size_refusal(dir.file("gone.bmp"), ImageKind::kBmp), "the file cannot be opened"},
       {"a file shorter than its size", size_refusal(short_file, ImageKind::kJpeg), "the file cannot be read"},
@@ -145,6 +162,8 @@ TEST(ImageReasons, EveryRefusalOfTheDecodersCarriesAReasonOfTheTable) {
        "not enough memory for the image"},
       {"a JPEG image without memory for it", [&] { return with_memory_failing([&] { return refusal_of(decode_jpeg_bytes, jpeg); }); },
        "not enough memory for the image"},
+      {"an image whose size changed since the size search", changed_since_the_search,
+       "the image size changed after the size search (now 2 x 2)"},
   };
   const std::vector<BmpRefusal> bmp = bmp_refusals();
   for (const BmpRefusal& r : bmp) refusals.push_back({r.what, [&r] { return refusal_of(decode_bmp_bytes, r.bytes); }, r.reason});

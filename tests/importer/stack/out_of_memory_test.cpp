@@ -6,12 +6,15 @@
 
 #include <QImage>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "build_fixture.h"
 #include "image_files.h"
 #include "importer/stack/size_search.h"
 #include "importer/stack/stack_messages.h"
+#include "support/address_space.h"
 #include "support/failing_allocations.h"
 #include "tiff_files.h"
 
@@ -199,6 +202,53 @@ TEST(OutOfMemory, AnyOneAllocationFailingEndsInTheMemoryMessageOrABuild) {
     }
     EXPECT_GT(refused, 0);
   }
+}
+
+// Memory for a projection's plane that cannot be had, as on a machine
+// short of memory (its address space limited once the volume is read: the
+// plane along z, of 8 MB, takes more than is left), ends the build with the
+// memory message and writes nothing.
+TEST(OutOfMemory, AProjectionsPlaneWithoutMemoryEndsTheBuildWithTheMemoryMessage) {
+#ifdef QV_SANITIZED
+  GTEST_SKIP() << "a sanitizer holds more address space than a limit can allow";
+#endif
+  // A process of its own, started afresh: memory that earlier tests' threads
+  // left reserved would serve allocations beyond the limit.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempFolder folder;
+  StackBuildInput in;
+  ASSERT_EQ(make_project_paths(folder.file("proj.sys"), in.output), 1);
+  QImage grey(2048, 2048, QImage::Format_Grayscale8);
+  grey.fill(120);
+  for (const char* name : {"1.jpg", "2.jpg"}) {
+    ASSERT_TRUE(write_jpeg(grey, folder.file(name)));
+    in.images.push_back(folder.file(name));
+  }
+  const std::vector<std::string> before = folder.names();
+  // Leaves 1 MB once the volume of 16 MB is read.
+  struct LimitingView : RecordingView {
+    void show_progress(int percent) override {
+      RecordingView::show_progress(percent);
+      if (percent == 50 && !limited) limited = limit_address_space(1 << 20);
+    }
+    bool limited = false;
+  };
+  const auto build_under_limit = [&] {
+    LimitingView view;
+    ScriptedDialogs shown;
+    const bool built = build_stack_project(in, shown, Localize{}, view, 1);
+    if (!view.limited) return 3;
+    if (built) return 2;
+    return shown.texts() == kMemoryMessage && folder.names() == before ? 0 : 1;
+  };
+  // 1: another message, or files left; 2: built after all.
+  EXPECT_EXIT(
+      {
+        const int outcome = build_under_limit();
+        std::filesystem::remove_all(folder.path());  // the process ends without tidying up
+        std::_Exit(outcome);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

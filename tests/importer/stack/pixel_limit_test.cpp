@@ -11,7 +11,6 @@
 #include "importer/stack/images/pixel_limit.h"
 #include "importer/stack/images/slice_images.h"
 #include "jpeg_files.h"
-#include "platform/last_error.h"
 #include "reason_texts.h"
 #include "support/temp_folder.h"
 
@@ -110,15 +109,14 @@ TEST(PixelLimit, ATiffPastTheLimitIsRefusedForItsSizeBeforeItsStrips) {
   const struct {
     Claim claim;
     const char* refusal;
-  } cases[] = {{kAtLimit, "larger than its file"}, {kPastLimit, "too large"}};
+  } cases[] = {{kAtLimit, "the image is larger than its file can hold"},
+               {kPastLimit, "the TIFF image has more than 33554432 pixels"}};
   for (const auto& c : cases) {
     const std::string path = dir.write("claim.tif", tiff_claim(c.claim));
-    set_last_error("");
     int32_t width = 0, height = 0;
     Reason reason;
     EXPECT_EQ(read_image_size(path, ImageKind::kTiff, width, height, reason), ImageRead::kSkipped);
-    EXPECT_NE(last_error().find(c.refusal), std::string::npos) << c.claim.width << " x " << c.claim.height << ": "
-                                                                << last_error();
+    EXPECT_EQ(english(reason), c.refusal) << c.claim.width << " x " << c.claim.height;
   }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/system.h"
 #include "support/child_run.h"
 #include "support/group_journal.h"
+#include "support/lookalike_files.h"
 #include "support/nested_project_write.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
@@ -136,10 +137,10 @@ TEST_F(ProjectCommit, AKillAfterAnyRenameIsSettledByTheNextBuild) {
 // program is making now, stops the build before any work (no image is
 // looked at, nothing is asked), with a message in the form's language.
 TEST_F(ProjectCommit, AWriteThatCannotBeSettledStopsTheBuildBeforeAnyWork) {
-  const std::string journal = dir.file(".proj.sys.journal");
+  const std::string journal = dir.file(".proj.sys.qv~journal");
   // A journal the tidy can read: ".set" was moved aside for a new one.
   const std::string readable =
-      group_journal_bytes({{"proj.set", ".proj.sys.Ab12Cd.set", ".proj.sys.Ab12Cd.old1"}});
+      group_journal_bytes({{"proj.set", ".proj.sys.qv~Ab12Cd.set", ".proj.sys.qv~Ab12Cd.old1"}});
   const auto unsettled = [&](const std::string& line, std::string_view advice) {
     return localize.Translate(kProjectWriteUnsettledText) + "\n" + line + "\n" + localize.Translate(advice);
   };
@@ -164,9 +165,9 @@ TEST_F(ProjectCommit, AWriteThatCannotBeSettledStopsTheBuildBeforeAnyWork) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << (english ? ", English" : ", Japanese"));
       restore_old_project();
-      dir.write(".proj.sys.Ab12Cd.set", "staged");
-      dir.write(".proj.sys.Ab12Cd.old1", "kept aside");
-      dir.write(".proj.sys.journal", c.journal);
+      dir.write(".proj.sys.qv~Ab12Cd.set", "staged");
+      dir.write(".proj.sys.qv~Ab12Cd.old1", "kept aside");
+      dir.write(".proj.sys.qv~journal", c.journal);
       const auto before = files();
       std::optional<HeldFile> committer;
       if (c.held) committer.emplace(HeldFile::take(journal));
@@ -231,12 +232,12 @@ TEST_F(ProjectCommit, AnotherProgramsWriteMetByTheBuildIsWaitedFor) {
   }
 }
 
-// A project named after this one's header, "." and six letters
-// ("proj.sys.backup.sys"), whose write, killed or paused once its old files
-// are all aside, left its journal and hidden files beside this project,
-// all named after ".proj.sys.backup" too: the build leaves them alone and
-// never waits for that write. The other project's settle then undoes the
-// killed write; the paused one completes.
+// A project named after this one's header, "." and the suite's mark with
+// six letters ("proj.sys.qv~backup.sys"), whose write, killed or paused
+// once its old files are all aside, left its journal and hidden files
+// beside this project, all named after ".proj.sys.qv~backup" too: the build
+// leaves them alone and never waits for that write. The other project's
+// settle then undoes the killed write; the paused one completes.
 TEST_F(ProjectCommit, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
   const std::map<std::string, std::string> new_state = good_build().first;
   for (const bool killed : {true, false}) {
@@ -259,6 +260,16 @@ TEST_F(ProjectCommit, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
     for (const auto& [name, bytes] : other.files()) ours.erase(name);
     EXPECT_EQ(ours, new_state);
   }
+}
+
+// Hidden files the user or another program made beside the project,
+// shaped like the build's own but without the suite's mark, keep their
+// bytes.
+TEST_F(ProjectCommit, HiddenFilesWithoutTheSuitesMarkKeepTheirBytes) {
+  const std::map<std::string, std::string> others = lookalike_files("proj.sys");
+  for (const auto& [name, bytes] : others) dir.write(name, bytes);
+  EXPECT_TRUE(build_over());
+  for (const auto& [name, bytes] : others) EXPECT_EQ(read_bytes(dir.file(name)), bytes) << name;
 }
 
 TEST_F(ProjectCommit, APaiTargetThatIsAFolderFailsWithThePaiMessageAndEveryOldFileKeepsItsBytes) {

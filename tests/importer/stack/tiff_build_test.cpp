@@ -1,7 +1,7 @@
 // Projects built from TIFF stacks: the values as stored, the grey-level
 // shift to unsigned and to signed, signed samples keeping their order, a
-// file the reader refuses giving a zero slice, and memory running out on
-// the work threads.
+// file the reader refuses giving a zero slice and named with its reason at
+// the end, and memory running out on the work threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,7 +101,8 @@ TEST_F(TiffBuild, AFileTheReaderRefusesGivesAZeroSliceAndNoProgressStep) {
   input.level_shift = false;
   input.reverse_rows = true;
   ASSERT_TRUE(build());
-  EXPECT_TRUE(dialogs.calls.empty());
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"プロジェクトを作成しました。次の画像は読み込めなかったため、"
+                                                      "スライスを0にしました\n2.tif: TIFFのディレクトリを読み込めません"});
   // Size search 0, 0, 66, back to 0; the volume 0; slices 0 and 33.
   EXPECT_EQ(view.progress, (std::vector<int>{0, 0, 66, 0, 0, 0, 33, 50, 80, 90, 100}));
   WrittenProject p;
@@ -110,6 +111,57 @@ TEST_F(TiffBuild, AFileTheReaderRefusesGivesAZeroSliceAndNoProgressStep) {
   EXPECT_EQ(slice(p, 1), std::vector<int>(30, 0));
   EXPECT_EQ(p.value(4, 4, 0), 300 + 4);      // row 0 of the image is the last row
   EXPECT_EQ(p.value(4, 0, 2), 400 + 4 * 4);  // row 4 the first
+}
+
+// A stack in which the reader refuses two TIFFs, each for a reason of its
+// own (a file cut inside its header, RGB of signed samples), builds with
+// their slices zero; at the end it names both, each with its reason, in the
+// chosen language.
+TEST_F(TiffBuild, FilesTheReaderRefusesAreNamedWithTheirReasonsInEitherLanguage) {
+  Localize english;
+  add_slicebuild_messages(english);
+  const struct {
+    const Localize* language;
+    std::string message;
+  } languages[] = {
+      {&localize,
+       "プロジェクトを作成しました。次の画像は読み込めなかったため、スライスを0にしました\n"
+       "2.tif: TIFFのディレクトリを読み込めません\n"
+       "4.tif: 符号付きのサンプルは8ビットと16ビットのグレー画像でしか読み込めません"},
+      {&english,
+       "The project was built. These images could not be read; their slices are 0.\n"
+       "2.tif: the TIFF directory cannot be read\n"
+       "4.tif: signed samples are read in 8- and 16-bit grey images only"},
+  };
+  add_tiff("1.tif", [](int x, int y) { return 300 + x + y; });
+  input.images.push_back(dir.write("2.tif", "II*"));
+  add_tiff("3.tif", [](int x, int y) { return 400 + x * y; });
+  LibtiffImage rgb;
+  rgb.width = 6;
+  rgb.height = 5;
+  rgb.photometric = PHOTOMETRIC_RGB;
+  rgb.bits = 8;
+  rgb.samples_per_pixel = 3;
+  rgb.sample_format = SAMPLEFORMAT_INT;
+  rgb.samples.assign(90, 7);
+  ASSERT_TRUE(write_tiff(dir.file("4.tif"), rgb));
+  input.images.push_back(dir.file("4.tif"));
+  input.level_shift = false;
+  for (const auto& l : languages) {
+    ScriptedDialogs shown;
+    if (l.language == &english) shown.answers.push_back(kResultYes);  // the project now exists
+    RecordingView progress;
+    ASSERT_TRUE(build_stack_project(input, shown, *l.language, progress, 3));
+    EXPECT_EQ(progress.progress.back(), 100);
+    std::vector<std::string> texts = shown.texts();
+    std::erase(texts, l.language->Translate(kOverwriteQuestion));
+    EXPECT_EQ(texts, std::vector<std::string>{l.message});
+    WrittenProject p;
+    ASSERT_TRUE(read_back(p));
+    EXPECT_EQ(slice(p, 1), std::vector<int>(30, 0));
+    EXPECT_EQ(slice(p, 3), std::vector<int>(30, 0));
+    EXPECT_EQ(p.value(1, 1, 2), 401);
+  }
 }
 
 // The value range covers every slice, the zero slice of a file the reader

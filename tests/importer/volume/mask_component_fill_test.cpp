@@ -272,10 +272,10 @@ TEST_F(MaskComponentFill, FailuresKeepTheOldMaskAndRemoveTheWorkFile) {
 
 // A fill killed as it was about to put the new mask in place leaves its
 // work file and the staged mask; the next fill of that mask removes them,
-// but not the files of a fill that still runs, nor those of a project
-// named after the mask, "." and six letters ("mask.xyz.backup.sys"), whose
-// write was killed with its old files aside: that project's settle then
-// undoes it.
+// but not the files of a fill that still runs, nor those of a project named
+// after the mask, "." and the suite's mark with six letters
+// ("mask.xyz.qv~backup.sys"), whose write was killed with its old files
+// aside: that project's settle then undoes it.
 TEST_F(MaskComponentFill, TheNextFillRemovesWhatAKilledFillLeftButNotWhatARunningOneUses) {
   TestMask m({8, 8, 8});
   for (int z = 0; z < 8; ++z)
@@ -293,7 +293,7 @@ TEST_F(MaskComponentFill, TheNextFillRemovesWhatAKilledFillLeftButNotWhatARunnin
 
   test::NestedProjectWrite nested(path);
   ASSERT_TRUE(nested.kill_midway());
-  const HeldFile running(dir.path(), ".mask.xyz.");
+  const HeldFile running(dir.path(), ".mask.xyz.qv~");
   ASSERT_TRUE(running.is_open());
   EXPECT_EQ(fill(m, 0, 3, 3, 3), 1);
   EXPECT_EQ(written(m)[6 + 8 * (6 + 8 * 6)], 0);

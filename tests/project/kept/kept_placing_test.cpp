@@ -134,8 +134,8 @@ TEST(KeptPlacing, ASetThatCannotGoInLeavesEverythingAsItWasAndSaysWhy) {
       {"the project gone", [](const AnalysedProject& p, const std::string&) { fs::remove(p.sys); }, Placing::failed,
        "p.sys", ENOENT},
       {"a journal that cannot be read",
-       [](const AnalysedProject& p, const std::string&) { p.folder.write(".p.sys.journal", "damaged"); },
-       Placing::failed, ".p.sys.journal", 0},
+       [](const AnalysedProject& p, const std::string&) { p.folder.write(".p.sys.qv~journal", "damaged"); },
+       Placing::failed, ".p.sys.qv~journal", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -242,8 +242,8 @@ TEST(KeptResults, ALookRemovesWhatADeadMakerLeftAndNothingElse) {
     p.folder.write(name + "/p.Bdsp", "D");
     p.folder.write(name + "/p.LOG", "log");
     p.folder.write(name + "/" + std::string(kKeptRecordName), "record");
-    p.folder.write(name + "/." + std::string(kKeptRecordName) + ".Ab12Cd", "part of a record");
-    p.folder.write(name + "/.p.log.Ab12Cd", "part of a log");
+    p.folder.write(name + "/." + std::string(kKeptRecordName) + ".qv~Ab12Cd", "part of a record");
+    p.folder.write(name + "/.p.log.qv~Ab12Cd", "part of a log");
   }
   p.folder.write(".p_kept_20240102_000000.qv~gone-Zz99aa/notes.txt", "mine");
   // Not the project's: another project's, a user's hidden folder, and one

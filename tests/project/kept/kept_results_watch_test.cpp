@@ -198,12 +198,12 @@ TEST(KeptResultsWatch, ANewestSetThatFailsHoldsBackTheOlderOnesAndNamesTheFile) 
 TEST(KeptResultsWatch, AnUnreadableJournalIsNamedWithTheAdvice) {
   const AnalysedProject p;
   ASSERT_TRUE(p.keep());
-  p.folder.write(".p.sys.journal", "damaged");
+  p.folder.write(".p.sys.qv~journal", "damaged");
   KeptResultsWatch watch;
   const std::vector<KeptNotice> notices = watch.place(p.sys, Localize());
   ASSERT_EQ(kinds_of(notices), std::vector<Kind>{Kind::not_placed});
   EXPECT_EQ(notices[0].text, std::string(kKeptResultsNotPlacedText) + "\n" +
-                                 project_unsettled_text(p.folder.file(".p.sys.journal"), 0, Localize()));
+                                 project_unsettled_text(p.folder.file(".p.sys.qv~journal"), 0, Localize()));
   EXPECT_NE(notices[0].text.find(std::string(kUnsettledJournalText)), std::string::npos);
 }
 

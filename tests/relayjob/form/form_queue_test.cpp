@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/files/project_settle.h"
 #include "form_fixture.h"
 #include "platform/files/file_group.h"
 #include "platform/files/files.h"
@@ -349,6 +350,28 @@ TEST_F(RelayFormTest, ShownAgainTheFormKeepsWhatItShows) {
   EXPECT_EQ(control<QListWidget>("SolvScheduleList")->count(), 2);
   EXPECT_EQ(memo_lines("SolvAfterStr"), std::vector<std::string>{"There are currently no analyzed project."});
   EXPECT_EQ(text("ServerStr"), "127.0.0.1");
+}
+
+// Given no dialogs, the form shows its boxes itself, centred on it: with
+// the form half past the screen's right edge, a box with a long path lies
+// against that edge, wholly on the screen.
+TEST_F(RelayFormTest, ItsOwnBoxesAreCentredOnItAndStayOnTheScreen) {
+  ::relayjob::FormOptions options;
+  options.program_folder = root_.program_folder();
+  ::relayjob::TMainForm form(options);
+  ASSERT_TRUE(form.started());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const QRect available = form.screen()->availableGeometry();
+  form.move(available.right() + 1 - form.frameGeometry().width() / 2, available.top());
+  QRect frame;
+  qv::test::on_next_modal([&](QWidget* modal) {
+    frame = modal->frameGeometry();
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  form.show_message(project_being_written_text("/scans/" + std::string(200, 'p') + "/p.sys", form.localize()));
+  EXPECT_TRUE(available.contains(frame));
+  EXPECT_EQ(frame.right(), available.right());
 }
 
 TEST_F(RelayFormTest, ParametersOfTheSelectedEntry) {

@@ -186,12 +186,12 @@ TEST_F(SessionFetch, AProjectThatCannotBeSettledKeepsItsJobUntilItCan) {
   }
 }
 
-// A project named after this one's header, "." and six letters
-// ("mini.sys.backup.sys"), whose write, killed or paused once its old files
-// are all aside, left its journal and hidden files beside this project,
-// all named after ".mini.sys.backup" too: the fetch leaves them alone and
-// never waits for that write. The other project's settle then undoes the
-// killed write; the paused one completes.
+// A project named after this one's header, "." and the suite's mark with
+// six letters ("mini.sys.qv~backup.sys"), whose write, killed or paused
+// once its old files are all aside, left its journal and hidden files
+// beside this project, all named after ".mini.sys.qv~backup" too: the fetch
+// leaves them alone and never waits for that write. The other project's
+// settle then undoes the killed write; the paused one completes.
 TEST_F(SessionFetch, ANestedProjectsWriteIsLeftAloneAndNeverWaitedFor) {
   int32_t id = 0;
   for (const bool killed : {true, false}) {

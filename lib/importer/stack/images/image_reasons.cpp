@@ -9,6 +9,7 @@ constexpr MessagePair kMessages[] = {
     {kFileMemoryReason, "not enough memory for the file"},
     {kImageMemoryReason, "not enough memory for the image"},
     {kTooManyPixelsReason, "the image has more than %1 pixels"},
+    {kImageSizeChangedReason, "the image size changed after the size search (now %1 x %2)"},
     {kNotBmpReason, "not a BMP file"},
     {kBmpHeaderCutReason, "the file ends inside its header"},
     {kBmpHeaderSizeReason, "unsupported header size %1"},

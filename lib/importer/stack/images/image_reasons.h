@@ -1,6 +1,7 @@
 // Why a slice image was not read: the reasons the importer's BMP and JPEG
-// decoders give (reason.h), and the memory one that a TIFF read gives too,
-// each the Japanese key of its English twin. "%1" and "%2" stand for the
+// decoders give (reason.h), the memory one that a TIFF read gives too, and
+// that of an image whose size changed since the size search, each the
+// Japanese key of its English twin. "%1" and "%2" stand for the
 // reason's numbers.
 #pragma once
 
@@ -21,6 +22,8 @@ inline constexpr std::string_view kFileMemoryReason = "ファイルのための�
 inline constexpr std::string_view kImageMemoryReason = "画像のためのメモリが足りません";
 // %1: the most pixels a slice image may have.
 inline constexpr std::string_view kTooManyPixelsReason = "画像のピクセル数が %1 を超えています";
+// An image replaced since the size search: %1 x %2 its size now.
+inline constexpr std::string_view kImageSizeChangedReason = "サイズ検索の後で画像サイズが変わりました（今は %1 x %2）";
 
 // BMP headers (bmp_layout.h) and pixel data (bmp_decoder.h, bmp_rle.h).
 inline constexpr std::string_view kNotBmpReason = "BMPファイルではありません";

@@ -12,10 +12,11 @@
 namespace qv {
 
 // How reading one image went: read; skipped (a TIFF that its reader
-// refuses, or a file of no image kind: no size, and a slice of zeros);
-// failed (a BMP or JPEG that does not load, with its decoder's reason, or
-// an image of any kind whose read ran out of memory, with a reason that
-// says so: is_memory_reason, image_reasons.h). No read throws.
+// refuses, with its reason, or a file of no image kind: no size, and a
+// slice of zeros); failed (a BMP or JPEG that does not load, with its
+// decoder's reason, or an image of any kind whose read ran out of memory,
+// with a reason that says so: is_memory_reason, image_reasons.h). No read
+// throws.
 enum class ImageRead { kRead, kSkipped, kFailed };
 
 // The width and height of the image at `path`. A BMP is loaded whole, a
@@ -29,6 +30,13 @@ ImageRead read_image_size(const std::string& path, ImageKind kind, int32_t& widt
 // a file of no image kind: kSkipped). The size search uses it to tell which
 // of the images before one whose header failed would fail to load.
 ImageRead check_image_loads(const std::string& path, ImageKind kind, Reason& reason);
+
+// An image's width and height as a read of it found them; 0 x 0 for one
+// that gave none.
+struct ImageDimensions {
+  int32_t width = 0, height = 0;
+  bool operator==(const ImageDimensions&) const = default;
+};
 
 // The slice options of a build.
 struct SliceLayout {

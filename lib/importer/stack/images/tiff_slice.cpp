@@ -9,21 +9,26 @@
 
 namespace qv {
 
-SliceTiff::SliceTiff(const std::string& path) : result(read_tiff_file(path, data, kMaxSlicePixels)) {}
+SliceTiff::SliceTiff(const std::string& path)
+    : result(read_tiff_file(path, data, refusal, kMaxSlicePixels)),
+      out_of_memory(result != 1 && last_error_number() == ENOMEM) {}
 
 SliceTiff::~SliceTiff() { free_tiff_data(data); }
 
-ImageRead tiff_read_outcome(int result, Reason& reason) {
-  if (result == 1) return ImageRead::kRead;
+ImageRead tiff_read_outcome(const SliceTiff& tiff, Reason& reason) {
+  if (tiff.result == 1) return ImageRead::kRead;
   // A refused file is a zero slice; memory that ran out is no refusal.
-  if (last_error_number() != ENOMEM) return ImageRead::kSkipped;
-  reason = {kImageMemoryReason};
-  return ImageRead::kFailed;
+  if (tiff.out_of_memory) {
+    reason = {kImageMemoryReason};
+    return ImageRead::kFailed;
+  }
+  reason = tiff.result == 0 ? Reason{kFileOpenReason} : tiff.refusal;
+  return ImageRead::kSkipped;
 }
 
 ImageRead read_tiff_size(const std::string& path, int32_t& width, int32_t& height, Reason& reason) {
   SliceTiff tiff(path);
-  const ImageRead outcome = tiff_read_outcome(tiff.result, reason);
+  const ImageRead outcome = tiff_read_outcome(tiff, reason);
   if (outcome != ImageRead::kRead) return outcome;
   width = tiff.data.width;
   height = tiff.data.height;
@@ -33,7 +38,7 @@ ImageRead read_tiff_size(const std::string& path, int32_t& width, int32_t& heigh
 ImageRead read_tiff_slice(const std::string& path, const SliceLayout& layout, uint16_t* slice, int32_t& width,
                           int32_t& height, int32_t& is_signed, Reason& reason) {
   SliceTiff tiff(path);
-  const ImageRead outcome = tiff_read_outcome(tiff.result, reason);
+  const ImageRead outcome = tiff_read_outcome(tiff, reason);
   if (outcome != ImageRead::kRead) return outcome;
   width = tiff.data.width;
   height = tiff.data.height;

@@ -22,18 +22,20 @@ struct SliceTiff {
   SliceTiff& operator=(const SliceTiff&) = delete;
 
   TiffData data{};
-  int result;  // read_tiff_file's
+  Reason refusal;  // read_tiff_file's reason
+  int result;      // read_tiff_file's
+  bool out_of_memory;
 };
 
-// What a result of read_tiff_file, given on this thread just before, means
-// for a slice image: kRead for 1; kFailed with kImageMemoryReason when the
-// read ran out of memory (its error number); kSkipped for any other refusal
-// of the file (its slice stays zero).
-ImageRead tiff_read_outcome(int result, Reason& reason);
+// What the read of `tiff` means for a slice image: kRead when it was read;
+// kFailed with kImageMemoryReason when the read ran out of memory; kSkipped
+// for any other refusal of the file (its slice stays zero), with the reason:
+// kFileOpenReason for a file that cannot be opened, else the reader's.
+ImageRead tiff_read_outcome(const SliceTiff& tiff, Reason& reason);
 
 // The width and height of the TIFF image at `path`, read whole: kRead,
-// kSkipped when the reader refuses the file (as it does one of more than
-// kMaxSlicePixels pixels), or kFailed when memory runs out
+// kSkipped with the reason when the reader refuses the file (as it does one
+// of more than kMaxSlicePixels pixels), or kFailed when memory runs out
 // (tiff_read_outcome).
 ImageRead read_tiff_size(const std::string& path, int32_t& width, int32_t& height, Reason& reason);
 
