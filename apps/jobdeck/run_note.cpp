@@ -1,7 +1,5 @@
 #include "jobdeck/run_note.h"
 
-#include <algorithm>
-
 #include "platform/files/binary_io.h"
 #include "platform/files/files.h"
 #include "project/kept/project_path_field.h"
@@ -17,28 +15,23 @@ bool is_flag(int32_t value) { return value == 0 || value == 1; }
 }  // namespace
 
 bool write_run_note(const std::string& path, const RunNote& note) {
-  return qv::write_binary_file(path,
-                               [&](qv::BinaryWriter& out) {
-                                 out.magic(kMagic, kMagicBytes);
-                                 qv::write_project_path(out, note.project);
-                                 qv::write_model_stamp(out, note.model);
-                                 out.i32(note.ended ? 1 : 0);
-                                 out.i32(note.after.mark_solved ? 1 : 0);
-                                 out.i32(note.after.partial_result);
-                                 out.i64(note.ended_ns);
-                               }) &&
-         qv::sync_folder(qv::split_path(path).first);
+  return qv::write_durable_binary_file(path, [&](qv::BinaryWriter& out) {
+    out.magic(kMagic, kMagicBytes);
+    qv::write_project_path(out, note.project);
+    qv::write_model_stamp(out, note.model);
+    out.i32(note.ended ? 1 : 0);
+    out.i32(note.after.mark_solved ? 1 : 0);
+    out.i32(note.after.partial_result);
+    out.i64(note.ended_ns);
+  });
 }
 
 std::optional<RunNote> read_run_note(const std::string& path) {
   const std::optional<qv::FileStatus> status = qv::link_status(path);
   if (!status || !status->is_regular) return std::nullopt;
   qv::BinaryReader in(path);
-  if (!in.is_open()) return std::nullopt;
-  char magic[kMagicBytes];
-  in.bytes(magic, kMagicBytes);
   RunNote note;
-  if (!in.ok() || !std::equal(magic, magic + kMagicBytes, kMagic) || !qv::read_project_path(in, note.project) ||
+  if (!in.is_open() || !in.magic(kMagic, kMagicBytes, kMagicBytes) || !qv::read_project_path(in, note.project) ||
       !qv::read_model_stamp(in, note.model))
     return std::nullopt;
   const int32_t ended = in.i32();

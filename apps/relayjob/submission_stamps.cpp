@@ -20,16 +20,14 @@ auto submission_of(const std::string& project) {
 }  // namespace
 
 bool write_submission_stamps(const std::string& path, const std::vector<SubmissionStamp>& stamps) {
-  return write_binary_file(path,
-                           [&](BinaryWriter& out) {
-                             out.magic(kMagic, kMagicBytes);
-                             out.i32(static_cast<int32_t>(stamps.size()));
-                             for (const SubmissionStamp& stamp : stamps) {
-                               write_project_path(out, stamp.project);
-                               write_model_stamp(out, stamp.model);
-                             }
-                           }) &&
-         sync_folder(split_path(path).first);
+  return write_durable_binary_file(path, [&](BinaryWriter& out) {
+    out.magic(kMagic, kMagicBytes);
+    out.i32(static_cast<int32_t>(stamps.size()));
+    for (const SubmissionStamp& stamp : stamps) {
+      write_project_path(out, stamp.project);
+      write_model_stamp(out, stamp.model);
+    }
+  });
 }
 
 std::optional<std::vector<SubmissionStamp>> read_submission_stamps(const std::string& path) {

@@ -97,6 +97,11 @@ class BinaryWriter {
 template <typename Fill>
 bool write_binary_file(const std::string& target, Fill&& fill);
 
+// write_binary_file, and the folder's entries synced too, so that the new
+// file is there after a power cut once this answers true.
+template <typename Fill>
+bool write_durable_binary_file(const std::string& target, Fill&& fill);
+
 // Checked size of a count of items (count * item_bytes), or -1 when negative
 // or overflowing.
 int64_t checked_byte_count(int64_t count, int64_t item_bytes);
@@ -104,6 +109,7 @@ int64_t checked_byte_count(int64_t count, int64_t item_bytes);
 }  // namespace qv
 
 #include "platform/files/atomic_file.h"
+#include "platform/files/files.h"
 
 template <typename Fill>
 bool qv::write_binary_file(const std::string& target, Fill&& fill) {
@@ -112,4 +118,9 @@ bool qv::write_binary_file(const std::string& target, Fill&& fill) {
     fill(writer);
     return writer.ok();
   });
+}
+
+template <typename Fill>
+bool qv::write_durable_binary_file(const std::string& target, Fill&& fill) {
+  return write_binary_file(target, std::forward<Fill>(fill)) && sync_folder(split_path(target).first);
 }

@@ -13,13 +13,11 @@ constexpr std::size_t kMagicBytes = 8;
 }  // namespace
 
 bool write_watch_list(const std::string& path, const std::set<std::string>& projects) {
-  return write_binary_file(path,
-                           [&](BinaryWriter& out) {
-                             out.magic(kMagic, kMagicBytes);
-                             out.i32(static_cast<int32_t>(projects.size()));
-                             for (const std::string& project : projects) write_project_path(out, project);
-                           }) &&
-         sync_folder(split_path(path).first);
+  return write_durable_binary_file(path, [&](BinaryWriter& out) {
+    out.magic(kMagic, kMagicBytes);
+    out.i32(static_cast<int32_t>(projects.size()));
+    for (const std::string& project : projects) write_project_path(out, project);
+  });
 }
 
 std::optional<std::set<std::string>> read_watch_list(const std::string& path) {
