@@ -24,10 +24,11 @@ struct Masked {
 constexpr Masked kHeaderMarks[] = {{8, 4 * kSysStatusCount}};
 
 // Where the settings keep the field `member` of SetData.
-Masked settings_field(int32_t SetData::*member) {
+template <typename Field>
+Masked settings_field(Field SetData::*member) {
   SetData probe{};
   for (const SetField& field : set_file_layout())
-    if (field.at(probe) == &(probe.*member)) return {field.offset, field.bytes()};
+    if (field.at(probe) == static_cast<void*>(&(probe.*member))) return {field.offset, field.bytes()};
   return {};
 }
 
@@ -97,8 +98,14 @@ ModelStamp model_stamp(const std::string& sys_path, const FolderNames* listing) 
     if (replace_extension(sys_path, extension, path) != 1) return std::string();
     return listing ? listing->path_of(split_path(path).second) : resolve_path(path);
   };
-  static const Masked settings_marks[] = {settings_field(&SetData::ready_flag),
-                                          settings_field(&SetData::partial_result)};
+  // The marks, and what the density floor notes of itself each time the
+  // solver input is written: that write is part of the analysis, not a
+  // change of the model it analyses.
+  static const Masked settings_marks[] = {
+      settings_field(&SetData::ready_flag),        settings_field(&SetData::partial_result),
+      settings_field(&SetData::density_floor_done), settings_field(&SetData::floor_result_ints),
+      settings_field(&SetData::floor_result_a),     settings_field(&SetData::floor_result_b),
+      settings_field(&SetData::floor_result_c)};
   ModelStamp stamp;
   for (std::size_t i = 0; i < kModelExtensions.size(); ++i) stamp.files[i] = file_identity(path_of(kModelExtensions[i]));
   stamp.header = masked_digest(path_of(kExtSys), kHeaderMarks);

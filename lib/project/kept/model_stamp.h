@@ -1,11 +1,12 @@
 // What identifies the model of a project, so that results go only into the
 // model they were computed from: every component file other than the
 // results and the log, each by its file identity, and the header and the
-// settings by their bytes other than the status marks a finished mesh or
-// analysis writes into them (the header's component-status values; the
-// settings' ready and partial-result flags). A project rebuilt, replaced
-// or meshed anew has another stamp; one whose status alone changed, or
-// whose results were placed, has the same.
+// settings by their bytes other than what a finished mesh or analysis
+// writes into them (the header's component-status values; the settings'
+// ready and partial-result flags, and the density floor's note of what it
+// raised, written with every solver input). A project rebuilt, replaced or
+// meshed anew has another stamp; one whose status alone changed, whose
+// solver input was written or whose results were placed has the same.
 #pragma once
 
 #include <array>

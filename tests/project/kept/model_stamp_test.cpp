@@ -31,6 +31,26 @@ TEST(ModelStamp, WhatChangesTheModelAndWhatDoesNot) {
       {"the header marked meshed", [](const AnalysedProject& p) { ASSERT_EQ(mark_project_meshed(p.sys), 1); }, false},
       {"the partial-result flag set",
        [](const AnalysedProject& p) { ASSERT_TRUE(write_partial_result_flag(p.file(".set"), 1)); }, false},
+      {"the density floor's note of what it raised, written with the solver input",
+       [](const AnalysedProject& p) {
+         SetData set = p.settings();
+         set.density_floor_done = 1;
+         set.floor_result_ints[0] = 12;
+         set.floor_result_ints[1] = 3;
+         for (double* pair : {set.floor_result_a, set.floor_result_b, set.floor_result_c}) {
+           pair[0] = 1e-9;
+           pair[1] = 2e-6;
+         }
+         ASSERT_EQ(write_set_file(p.file(".set"), set), 1);
+       },
+       false},
+      {"the density floor's ratio changed",
+       [](const AnalysedProject& p) {
+         SetData set = p.settings();
+         set.density_floor_ratio += 0.25;
+         ASSERT_EQ(write_set_file(p.file(".set"), set), 1);
+       },
+       true},
       {"results and a log written",
        [](const AnalysedProject& p) {
          for (const char* extension : {".Bdsp", ".Bstr", ".log", ".rst", ".sol", ".shl"})
