@@ -1,5 +1,8 @@
 // A short reason for the last failure of a library call, for the front end
 // to show next to a -1 result. The result codes stay the contract.
+// Each thread keeps its own. Keeping one can fail for want of memory only
+// in a way the caller sees: the last failure then reads "out of memory"
+// with ENOMEM, as memory running out anywhere else does.
 #pragma once
 
 #include <string>

@@ -407,6 +407,161 @@ TEST(LibtiffOracleFile, TagsOfAFieldTypeTheyCannotHaveAreRefused) {
   }
 }
 
+// The image as libtiff reads it, with the photometric, bits and samples a
+// pixel it sees: none unless it opens the file as a grey or RGB image and
+// decodes every strip. A file of uncompressed strips holds no more than its
+// own bytes: one that claims over a megabyte is not decoded at all.
+std::optional<TiffImage> libtiff_image(const std::string& path) {
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  if (!tif) return std::nullopt;
+  uint32_t width = 0, height = 0;
+  uint16_t photometric = 0, bits = 0, samples = 0;
+  const bool grey_or_rgb = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 &&
+                           TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1 &&
+                           TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1 && photometric <= PHOTOMETRIC_RGB;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFClose(tif);
+  if (!grey_or_rgb || uint64_t{width} * height * samples * bits > 8u << 20) return std::nullopt;
+  TiffImage image;
+  image.width = static_cast<int32_t>(width);
+  image.height = static_cast<int32_t>(height);
+  image.photometric = photometric;
+  image.bits.assign(samples, bits);
+  image.samples = libtiff_decode(path, image);
+  if (image.samples.size() != std::size_t{width} * height * samples) return std::nullopt;
+  return image;
+}
+
+// A field of the file out of the range the reader takes, or given as LONG
+// where SHORT is usual: the reason quotes the value the file holds (as a
+// dump of its directory shows it), never one clamped or turned negative.
+// libtiff is the oracle for what reads: what it decodes as a grey or RGB
+// image the reader reads with the same pixels, or refuses for a true reason
+// (a grey pixel of three samples); what it does not, the reader refuses. A
+// single BitsPerSample value stands for every sample, as libtiff has it.
+TEST(LibtiffOracleFile, ReasonsQuoteTheFilesOwnValuesAndWhatLibtiffReadsIsRead) {
+  constexpr uint32_t kTop = 0xFFFFFFFFu, kHalf = 0x80000000u;
+  using test::kLong;
+  using test::kShort;
+  using test::TiffEntry;
+  enum Base { kGrey, kGreyOfThree, kRgb };
+  struct Row {
+    const char* what;
+    Base base;
+    std::vector<TiffEntry> entries;  // set, or added
+    std::vector<uint16_t> removed;
+    std::string reason;  // empty: read
+    bool libtiff_reads;
+  };
+  const auto bits = [](uint16_t type, uint32_t v) { return std::vector<TiffEntry>{{258, type, {v}, {}}}; };
+  const auto field = [](uint16_t tag, uint16_t type, uint32_t v) { return std::vector<TiffEntry>{{tag, type, {v}, {}}}; };
+  const auto samples_bits = [](uint16_t type, uint32_t samples, std::vector<uint32_t> bits) {
+    return std::vector<TiffEntry>{{258, kShort, std::move(bits), {}}, {277, type, {samples}, {}}};
+  };
+  const std::vector<Row> rows = {
+      {"12 bits", kGrey, bits(kShort, 12), {}, "pixels of 1 x 12-bit samples cannot be read", false},
+      {"65535 bits", kGrey, bits(kShort, 65535), {}, "pixels of 1 x 65535-bit samples cannot be read", false},
+      {"8 bits as a LONG", kGrey, bits(kLong, 8), {}, "", true},
+      {"65536 bits", kGrey, bits(kLong, 65536), {}, "pixels of 1 x 65536-bit samples cannot be read", false},
+      {"70000 bits", kGrey, bits(kLong, 70000), {}, "pixels of 1 x 70000-bit samples cannot be read", false},
+      {"2^31 bits", kGrey, bits(kLong, kHalf), {}, "pixels of 1 x 2147483648-bit samples cannot be read", false},
+      {"2^32 - 1 bits", kGrey, bits(kLong, kTop), {}, "pixels of 1 x 4294967295-bit samples cannot be read", false},
+      {"no bits", kGrey, {}, {258}, "tag 258 holds 0 bits-per-sample values for 1 samples a pixel", true},
+
+      {"compression 65535", kGrey, field(259, kShort, 65535), {}, "compression 65535 cannot be read", false},
+      {"compression 1 as a LONG", kGrey, field(259, kLong, 1), {}, "", true},
+      {"compression 65536", kGrey, field(259, kLong, 65536), {}, "compression 65536 cannot be read", false},
+      {"compression 2^31", kGrey, field(259, kLong, kHalf), {}, "compression 2147483648 cannot be read", false},
+      {"compression 2^32 - 1", kGrey, field(259, kLong, kTop), {}, "compression 4294967295 cannot be read", false},
+      {"no compression", kGrey, {}, {259}, "the TIFF directory gives no compression", true},
+
+      {"sample format 65535", kGrey, field(339, kShort, 65535), {}, "sample format 65535 cannot be read", false},
+      {"sample format 1 as a LONG", kGrey, field(339, kLong, 1), {}, "", true},
+      {"sample format 70000", kGrey, field(339, kLong, 70000), {}, "sample format 70000 cannot be read", false},
+      {"sample format 2^31", kGrey, field(339, kLong, kHalf), {}, "sample format 2147483648 cannot be read", false},
+      {"sample format 2^32 - 1", kGrey, field(339, kLong, kTop), {}, "sample format 4294967295 cannot be read",
+       false},
+
+      {"photometric 65535", kGrey, field(262, kShort, 65535), {},
+       "images of photometric interpretation 65535 cannot be read", false},
+      {"photometric 1 as a LONG", kGrey, field(262, kLong, 1), {}, "", true},
+      {"photometric 65536", kGrey, field(262, kLong, 65536), {},
+       "images of photometric interpretation 65536 cannot be read", false},
+      {"photometric 2^31", kGrey, field(262, kLong, kHalf), {},
+       "images of photometric interpretation 2147483648 cannot be read", false},
+      {"photometric 2^32 - 1", kGrey, field(262, kLong, kTop), {},
+       "images of photometric interpretation 4294967295 cannot be read", false},
+
+      {"RGB of 3 samples, one bits value", kRgb, samples_bits(kShort, 3, {8}), {}, "", true},
+      {"RGB of 3 samples as a LONG, one bits value", kRgb, samples_bits(kLong, 3, {8}), {}, "", true},
+      {"RGB of 3 samples, one bits value of 16", kRgb, samples_bits(kShort, 3, {16}), {},
+       "pixels of 3 x 16-bit samples cannot be read", false},
+      {"RGB of 3 samples, two bits values", kRgb, samples_bits(kShort, 3, {8, 8}), {},
+       "tag 258 holds 2 bits-per-sample values for 3 samples a pixel", false},
+      {"RGB of 3 samples of 8, 8 and 16 bits", kRgb, samples_bits(kShort, 3, {8, 8, 16}), {},
+       "pixels of 8-bit and 16-bit samples together cannot be read", false},
+      {"RGB of 3 samples, four bits values", kRgb, samples_bits(kShort, 3, {8, 8, 8, 16}), {}, "", true},
+      {"grey of 3 samples, one bits value", kGreyOfThree, samples_bits(kShort, 3, {8}), {},
+       "pixels of 3 x 8-bit samples cannot be read", true},
+      {"grey of 1 sample, three bits values", kGrey, samples_bits(kShort, 1, {8, 8, 8}), {}, "", true},
+      {"grey of 65535 samples", kGrey, samples_bits(kShort, 65535, {8}), {},
+       "pixels of 65535 x 8-bit samples cannot be read", false},
+      {"grey of 65536 samples", kGrey, samples_bits(kLong, 65536, {8}), {},
+       "pixels of 65536 x 8-bit samples cannot be read", false},
+      {"grey of 2^32 - 1 samples", kGrey, samples_bits(kLong, kTop, {8}), {},
+       "pixels of 4294967295 x 8-bit samples cannot be read", false},
+
+      {"height of 2^31", kGrey, field(257, kLong, kHalf), {}, "the TIFF image has more than 2147483647 pixels", false},
+      {"width of 2^32 - 1", kGrey, field(256, kLong, kTop), {}, "the TIFF image has more than 2147483647 pixels",
+       false},
+      {"width of 2^32 - 1, height 0", kGrey, {{256, kLong, {kTop}, {}}, {257, kLong, {0}, {}}}, {},
+       "no image size of at least 1 x 1, no strips or no photometric interpretation", false},
+  };
+  // A lambda per row, so that a row's failed assertion ends that row alone.
+  auto check = [](const Row& row) {
+    SCOPED_TRACE(row.what);
+    TiffImage image;
+    image.width = 5;
+    image.height = 3;
+    image.rows_per_strip = 2;
+    image.photometric = row.base == kRgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    image.bits.assign(row.base == kGrey ? 1 : 3, 8);
+    image.samples = test::test_samples(image.width, image.height, image.bits.size(), 8, 3);
+    test::TiffLayout layout = test::tiff_layout(image);
+    for (const test::TiffEntry& entry : row.entries) {
+      auto at = std::find_if(layout.entries.begin(), layout.entries.end(),
+                             [&](const test::TiffEntry& e) { return e.tag == entry.tag; });
+      if (at != layout.entries.end()) *at = entry;
+      else layout.entries.push_back(entry);
+    }
+    std::erase_if(layout.entries, [&](const test::TiffEntry& e) {
+      return std::find(row.removed.begin(), row.removed.end(), e.tag) != row.removed.end();
+    });
+    std::sort(layout.entries.begin(), layout.entries.end(), [](auto& a, auto& b) { return a.tag < b.tag; });
+    TempFolder dir;
+    const std::string path = dir.write("field.tif", test::tiff_bytes(layout));
+
+    const std::optional<TiffImage> seen = libtiff_image(path);
+    EXPECT_EQ(seen.has_value(), row.libtiff_reads);
+    TiffData tiff;
+    Reason reason;
+    const int result = read_tiff_file(path, tiff, reason);
+    if (row.reason.empty()) {
+      ASSERT_EQ(result, 1) << last_error();
+      ASSERT_TRUE(seen) << "the reader reads what libtiff does not";
+      const test::ExpectedPixels expected = test::expected_pixels(*seen);
+      EXPECT_EQ(test::display_of(tiff), expected.display);
+      EXPECT_EQ(test::values_of(tiff), expected.values);
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(tiff_reason_english(reason), row.reason);
+    }
+    free_tiff_data(tiff);
+  };
+  for (const Row& row : rows) check(row);
+}
+
 // With one sample a pixel there is only one plane: the layout is read.
 TEST(LibtiffOracleFile, OneSampleInSeparatePlanesIsRead) {
   const TiffImage image = Variant{kKinds[3], COMPRESSION_LZW, 0, true}.image();

@@ -497,6 +497,8 @@ TEST(TiffReader, EveryRefusalCarriesAReasonOfTheTable) {
   TiffLayout short_map = test::tiff_layout(mapped);
   test::tiff_entry(short_map, 320).count = 45;
   const std::string cut_map = with_colour_map_last(test::tiff_layout(palette), test::test_colour_map(4, 3));
+  TiffLayout two_bits_values = test::tiff_layout(grey({8, 8, 8}, 2));
+  test::tiff_entry(two_bits_values, 258).values = {8, 8};
 
   const struct {
     const char* what;
@@ -520,6 +522,12 @@ TEST(TiffReader, EveryRefusalCarriesAReasonOfTheTable) {
       {"CMYK", test::tiff_bytes(grey({8, 8, 8, 8}, 5)), "images of photometric interpretation 5 cannot be read"},
       {"grey of 12 bits", test::tiff_bytes(grey({12})), "pixels of 1 x 12-bit samples cannot be read"},
       {"RGB of 16 bits", test::tiff_bytes(grey({16, 16, 16}, 2)), "pixels of 3 x 16-bit samples cannot be read"},
+      {"RGB of 8, 8 and 16 bits", test::tiff_bytes(grey({8, 8, 16}, 2)),
+       "pixels of 8-bit and 16-bit samples together cannot be read"},
+      {"two bits values for three samples", test::tiff_bytes(two_bits_values),
+       "tag 258 holds 2 bits-per-sample values for 3 samples a pixel"},
+      {"no compression", edited([](TiffLayout& l) { test::tiff_entry(l, 259).tag = 260; }),
+       "the TIFF directory gives no compression"},
       {"JPEG compression", test::tiff_bytes(jpeg), "compression 7 cannot be read"},
       {"a colour map of LONG values", test::tiff_bytes(long_map), "a colour map of field type 4 cannot be read"},
       {"a 4-bit palette without a map", test::tiff_bytes(palette), "a 4-bit palette image without a colour map"},

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -108,4 +109,19 @@ extern "C" iconv_t iconv_open(const char* to_code, const char* from_code) {
     return reinterpret_cast<iconv_t>(-1);
   }
   return iconv_open_next(to_code, from_code);
+}
+
+// The C library's registration of a thread_local object's destructor, which
+// a thread makes on its first use of the object, counts in the nth as well:
+// it allocates, and when that fails the C library ends the process, there
+// being no caller to tell. So does this stand-in.
+extern "C" int __cxa_thread_atexit_impl(void (*destructor)(void*), void* object, void* dso_handle) {
+  using Register = int (*)(void (*)(void*), void*, void*);
+  static const auto register_next = real<Register>("__cxa_thread_atexit_impl");
+  if (counted_allocation_fails()) {
+    static const char kFatal[] = "failed to register a thread-local destructor: out of memory\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kFatal, sizeof kFatal - 1);
+    std::abort();
+  }
+  return register_next(destructor, object, dso_handle);
 }

@@ -8,7 +8,10 @@
 // fails is what would throw. Two allocations of the C library that the code
 // checks count among the nth too, failing with ENOMEM: a stream on a
 // descriptor (fdopen) and a text converter (iconv_open). The same stand-in
-// for iconv_open also plays a system that has no text converters at all.
+// for iconv_open also plays a system that has no text converters at all. So
+// does the registration of a thread_local object's destructor, which a
+// thread makes on its first use of the object: as the nth it ends the
+// process, as the C library does when that allocation fails.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ enum TiffTag : uint16_t {
   kFillOrder = 266,
   kStripOffsets = 273,
   kOrientation = 274,
+  kSamplesPerPixel = 277,
   kStripByteCounts = 279,
   kPlanarConfiguration = 284,
   kPredictor = 317,
@@ -127,10 +129,10 @@ class DirectoryReader {
   }
 
   // A single-valued tag: the field takes the first value, when there is one.
-  bool single(const DirectoryEntry& e, int32_t& field) {
+  bool single(const DirectoryEntry& e, int64_t& field) {
     uint32_t v = 0;
     const int64_t n = values(e, 1, &v);
-    if (n == 1) field = static_cast<int32_t>(v);
+    if (n == 1) field = v;
     return n >= 0;
   }
 
@@ -147,22 +149,23 @@ class DirectoryReader {
 
   // Tag 339 has a value for each sample: the first that is not unsigned
   // integer counts.
-  bool sample_format(const DirectoryEntry& e, int32_t& field) {
+  bool sample_format(const DirectoryEntry& e, int64_t& field) {
     uint32_t formats[7] = {};
     const int64_t n = values(e, 7, formats);
     for (int64_t i = 0; i < n; ++i)
       if (formats[i] != 1) {
-        field = static_cast<int32_t>(formats[i]);
+        field = formats[i];
         break;
       }
     return n >= 0;
   }
 
-  bool bits_per_sample(const DirectoryEntry& e, TiffData& tiff) {
+  // Tag 258: its first values, and how many it has.
+  bool bits_per_sample(const DirectoryEntry& e, TiffData& tiff, int64_t& count) {
     uint32_t bits[7] = {};
     if (values(e, 7, bits) < 0) return false;
-    tiff.samples_per_pixel = e.count;
-    for (int i = 0; i < 7; ++i) tiff.bits_per_sample[i] = static_cast<uint16_t>(std::min<uint32_t>(bits[i], 0xFFFF));
+    std::copy(std::begin(bits), std::end(bits), tiff.bits_per_sample);
+    count = e.count;
     return true;
   }
 
@@ -177,6 +180,23 @@ int32_t saturated_sum(const int32_t* values, int32_t count) {
   int64_t sum = 0;
   for (int32_t i = 0; i < count; ++i) sum += static_cast<uint32_t>(values[i]);
   return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
+}
+
+// The samples a pixel and the bits of each. Tag 277 gives the samples (one
+// without it and without tag 258, as TIFF 6.0 has it); a file without tag
+// 277 has as many as tag 258 has values. A single value of tag 258 stands
+// for every sample, as libtiff reads it; otherwise the tag must give the
+// bits of each sample, and those beyond them go unread.
+bool settle_samples(TiffData& tiff, int64_t bits_count, int64_t samples, Reason& reason) {
+  tiff.samples_per_pixel = samples >= 0 ? samples : std::max<int64_t>(bits_count, 1);
+  if (bits_count == 1) {
+    const int64_t kept = std::clamp<int64_t>(tiff.samples_per_pixel, 1, std::size(tiff.bits_per_sample));
+    std::fill(tiff.bits_per_sample + 1, tiff.bits_per_sample + kept, tiff.bits_per_sample[0]);
+    return true;
+  }
+  if (bits_count == 0 || bits_count < tiff.samples_per_pixel)
+    return refuse(reason, kTiffBitsCountReason, bits_count, tiff.samples_per_pixel);
+  return true;
 }
 
 bool read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff, Reason& reason) {
@@ -199,6 +219,7 @@ bool read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff, Reason& r
 
   DirectoryReader reader(file, file_bytes, tiff.byte_order, reason);
   int32_t offset_count = -1, byte_count_count = -1;
+  int64_t bits_count = 0, samples = -1;
   for (uint16_t k = 0; k < entries; ++k) {
     DirectoryEntry e;
     if (!reader.entry(e)) return unreadable(reason);
@@ -213,7 +234,8 @@ bool read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff, Reason& r
       case kFillOrder: ok = reader.single(e, tiff.fill_order); break;
       case kPlanarConfiguration: ok = reader.single(e, tiff.planar_configuration); break;
       case kSampleFormat: ok = reader.sample_format(e, tiff.sample_format); break;
-      case kBitsPerSample: ok = reader.bits_per_sample(e, tiff); break;
+      case kBitsPerSample: ok = reader.bits_per_sample(e, tiff, bits_count); break;
+      case kSamplesPerPixel: ok = reader.single(e, samples); break;
       case kStripOffsets:
         ok = reader.strip_array(e, tiff.strip_offsets);
         offset_count = e.count;
@@ -237,7 +259,7 @@ bool read_entries(std::FILE* file, int64_t file_bytes, TiffData& tiff, Reason& r
   if (offset_count < 0) tiff.strip_count = std::max(byte_count_count, 0);
   else if (byte_count_count < 0) tiff.strip_count = offset_count;
   else tiff.strip_count = std::min(offset_count, byte_count_count);
-  return true;
+  return settle_samples(tiff, bits_count, samples, reason);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -25,11 +26,12 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-inline constexpr int32_t kPredictorHorizontal = 2;
-inline constexpr int32_t kOrientationBottomLeft = 4;
-inline constexpr int32_t kSeparatePlanes = 2;
+inline constexpr int64_t kPredictorHorizontal = 2;
+inline constexpr int64_t kOrientationBottomLeft = 4;
+inline constexpr int64_t kSeparatePlanes = 2;
+inline constexpr int64_t kNotRead = -1;
 
-enum Photometric : int32_t { kWhiteIsZero = 0, kBlackIsZero = 1, kRgb = 2, kPalette = 3 };
+enum Photometric : int64_t { kWhiteIsZero = 0, kBlackIsZero = 1, kRgb = 2, kPalette = 3 };
 
 // Refuses the file for `key` with its numbers; last_error keeps the key,
 // without an error number.
@@ -44,7 +46,7 @@ int refuse(Reason& reason, std::string_view key, int64_t first = 0, int64_t seco
 // value; RGB takes 8 bits a sample. Signed samples are taken in 8- and
 // 16-bit grey images only: elsewhere they would be read as unsigned.
 std::optional<TiffPixelKind> pixel_kind(const TiffData& tiff) {
-  const int bits = tiff.samples_per_pixel == 1 ? tiff.bits_per_sample[0] : 0;
+  const uint32_t bits = tiff.samples_per_pixel == 1 ? tiff.bits_per_sample[0] : 0;
   if (tiff.sample_format == kTiffSignedSamples) {
     if (tiff.photometric != kWhiteIsZero && tiff.photometric != kBlackIsZero) return std::nullopt;
     if (bits == 8) return TiffPixelKind::kSignedGrey8;
@@ -141,7 +143,7 @@ void reverse_rows(int32_t* pixels, int32_t width, int32_t height) {
 // A sample format the conversions take: unsigned (or undefined, read as
 // unsigned) and signed whole numbers. Floating-point and complex samples
 // would be taken for whole numbers they are not.
-int check_sample_format(int32_t format, Reason& reason) {
+int check_sample_format(int64_t format, Reason& reason) {
   switch (format) {
     case kTiffUnsignedSamples:
     case kTiffSignedSamples:
@@ -151,17 +153,28 @@ int check_sample_format(int32_t format, Reason& reason) {
   }
 }
 
+// The bits of the first of a pixel's samples (as far as the record keeps
+// them) that differs from the first sample; none when they agree.
+std::optional<uint32_t> other_bits(const TiffData& tiff) {
+  const int64_t kept = std::min<int64_t>(tiff.samples_per_pixel, std::size(tiff.bits_per_sample));
+  for (int64_t i = 1; i < kept; ++i)
+    if (tiff.bits_per_sample[i] != tiff.bits_per_sample[0]) return tiff.bits_per_sample[i];
+  return std::nullopt;
+}
+
 // Why pixel_kind found no kind for the image.
 int refuse_layout(const TiffData& tiff, Reason& reason) {
   if (tiff.sample_format == kTiffSignedSamples) return refuse(reason, kTiffSignedSamplesReason);
   if (tiff.photometric < kWhiteIsZero || tiff.photometric > kPalette)
     return refuse(reason, kTiffPhotometricReason, tiff.photometric);
+  if (const std::optional<uint32_t> other = other_bits(tiff))
+    return refuse(reason, kTiffMixedBitsReason, tiff.bits_per_sample[0], *other);
   return refuse(reason, kTiffSamplesReason, tiff.samples_per_pixel, tiff.bits_per_sample[0]);
 }
 
 int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData& tiff, Reason& reason) {
   if (read_tiff_directory(file, file_bytes, tiff, reason) != 1) return -1;
-  if (!tiff.strip_offsets || tiff.width < 1 || tiff.height < 1 || tiff.photometric == -1)
+  if (!tiff.strip_offsets || tiff.width < 1 || tiff.height < 1 || tiff.photometric == kNotRead)
     return refuse(reason, kTiffIncompleteReason);
   // Samples the conversions below would take for something they are not:
   // the planes of a pixel's samples one after another, or numbers of
@@ -169,17 +182,21 @@ int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData
   if (tiff.planar_configuration == kSeparatePlanes && tiff.samples_per_pixel > 1)
     return refuse(reason, kTiffPlanesReason);
   if (check_sample_format(tiff.sample_format, reason) != 1) return -1;
-  const int64_t pixels = int64_t{tiff.width} * tiff.height;
+  // Sides within the limit keep their product within 64 bits.
   const int64_t most_pixels = std::min<int64_t>(max_pixels, std::numeric_limits<int32_t>::max());
-  if (pixels > most_pixels) return refuse(reason, kTiffTooManyPixelsReason, most_pixels);
+  if (tiff.width > most_pixels || tiff.height > most_pixels || tiff.width * tiff.height > most_pixels)
+    return refuse(reason, kTiffTooManyPixelsReason, most_pixels);
+  const auto width = static_cast<int32_t>(tiff.width), height = static_cast<int32_t>(tiff.height);
+  const int64_t pixels = tiff.width * tiff.height;
   tiff.pixel_count = static_cast<int32_t>(pixels);
   const std::optional<TiffPixelKind> kind = pixel_kind(tiff);
   if (!kind) return refuse_layout(tiff, reason);
+  if (tiff.compression == kNotRead) return refuse(reason, kTiffNoCompressionReason);
   if (!is_tiff_compression_read(tiff.compression)) return refuse(reason, kTiffCompressionReason, tiff.compression);
 
   // The image must not ask for more than its file can give: a small file
   // never makes the reader allocate much.
-  const int64_t raw_bytes = tiff_row_bytes(*kind, tiff.width) * tiff.height;
+  const int64_t raw_bytes = tiff_row_bytes(*kind, width) * height;
   if (static_cast<uint64_t>(raw_bytes) > tiff_expansion_bound(tiff.compression, static_cast<uint64_t>(file_bytes)))
     return refuse(reason, kTiffLargerThanFileReason);
   uint32_t table[256] = {};
@@ -197,11 +214,11 @@ int read_image(std::FILE* file, int64_t file_bytes, int64_t max_pixels, TiffData
   const int bits = sample_bits(*kind);
   if (bits == 16 && tiff.byte_order == 1) to_host_order16(raw, static_cast<std::size_t>(raw_bytes));
   if (tiff.predictor == kPredictorHorizontal) {
-    const int32_t samples = tiff.photometric == kRgb ? tiff.samples_per_pixel : 1;
-    undo_tiff_predictor(raw, tiff.width, tiff.height, samples, bits);
+    const int32_t samples = tiff.photometric == kRgb ? static_cast<int32_t>(tiff.samples_per_pixel) : 1;
+    undo_tiff_predictor(raw, width, height, samples, bits);
   }
-  convert_tiff_pixels(*kind, raw, table, tiff.width, tiff.height, tiff.display_values, tiff.values);
-  if (tiff.orientation == kOrientationBottomLeft) reverse_rows(tiff.display_values, tiff.width, tiff.height);
+  convert_tiff_pixels(*kind, raw, table, width, height, tiff.display_values, tiff.values);
+  if (tiff.orientation == kOrientationBottomLeft) reverse_rows(tiff.display_values, width, height);
   return 1;
 }
 

@@ -21,7 +21,8 @@ namespace qv {
 // Result: 1 read; 0 the file cannot be opened; -1 a path of at most one
 // character, no "II" or "MM", a short directory, a tag it takes of another
 // field type than SHORT or LONG, a width or height below 1 or missing, no
-// strip offsets or photometric, a layout or sample format it does not take,
+// strip offsets, photometric or compression, bits per sample for neither
+// every sample nor one for all, a layout or sample format it does not take,
 // a 4- or 8-bit palette without a colour map of 3 x 2^bits SHORT values
 // (an 8-bit one without a map, or with a count that is no multiple of 3,
 // reads as the grey ramp), a value count beyond the file, more than

@@ -1,6 +1,7 @@
 // Why the TIFF reader refused a file, each the Japanese key of its English
 // twin (Localize): the reasons read_tiff_file gives for -1 (tiff_reader.h).
-// "%1" and "%2" stand for the reason's numbers.
+// "%1" and "%2" stand for the reason's numbers, which are the file's own
+// values where a reason quotes the file.
 #pragma once
 
 #include <span>
@@ -31,6 +32,11 @@ inline constexpr std::string_view kTiffSignedSamplesReason =
 inline constexpr std::string_view kTiffPhotometricReason = "色の解釈 %1 の画像は読み込めません";
 // %1 samples a pixel, %2 the bits of the first.
 inline constexpr std::string_view kTiffSamplesReason = "%2 ビットのサンプルが1画素 %1 個の画像は読み込めません";
+// %1 the values of tag 258, %2 the samples a pixel has.
+inline constexpr std::string_view kTiffBitsCountReason = "タグ 258 のビット数の値は %1 個ですが、1画素のサンプルは %2 個です";
+// %1 the bits of the first sample, %2 those of the first that differs.
+inline constexpr std::string_view kTiffMixedBitsReason = "%1 ビットと %2 ビットのサンプルが混在する画素は読み込めません";
+inline constexpr std::string_view kTiffNoCompressionReason = "TIFFのディレクトリに圧縮方式がありません";
 inline constexpr std::string_view kTiffCompressionReason = "圧縮方式 %1 は読み込めません";
 
 // The colour map of a palette image.

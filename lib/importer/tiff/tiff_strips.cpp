@@ -77,11 +77,11 @@ void read_lzw(std::FILE* file, uint8_t* buffer, std::size_t buffer_size, const T
 
 }  // namespace
 
-bool is_tiff_compression_read(int32_t compression) {
+bool is_tiff_compression_read(int64_t compression) {
   return compression == kTiffUncompressed || compression == kTiffUncompressedWords || compression == kTiffLzw;
 }
 
-uint64_t tiff_expansion_bound(int32_t compression, uint64_t file_bytes) {
+uint64_t tiff_expansion_bound(int64_t compression, uint64_t file_bytes) {
   if (compression == kTiffLzw) return lzw_expansion_bound(file_bytes);
   return is_tiff_compression_read(compression) ? file_bytes : 0;
 }

@@ -15,11 +15,11 @@ inline constexpr int32_t kTiffLzw = 5;
 inline constexpr int32_t kTiffUncompressedWords = 32771;
 
 // True for a compression read_tiff_strips takes.
-bool is_tiff_compression_read(int32_t compression);
+bool is_tiff_compression_read(int64_t compression);
 
 // The most raw bytes the strips of a file of `file_bytes` bytes can give
 // under `compression` (0 for one it does not take).
-uint64_t tiff_expansion_bound(int32_t compression, uint64_t file_bytes);
+uint64_t tiff_expansion_bound(int64_t compression, uint64_t file_bytes);
 
 // Reads the first strip_count strips of `tiff` from `file` into `buffer`
 // (`buffer_size` bytes, zero on entry), each appended after the bytes the

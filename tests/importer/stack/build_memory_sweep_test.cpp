@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <list>
 #include <map>
@@ -26,6 +27,7 @@
 #include "old_project.h"
 #include "platform/files/file_group.h"
 #include "platform/last_error.h"
+#include "support/child_run.h"
 #include "tiff_files.h"
 
 namespace qv::test {
@@ -54,7 +56,15 @@ class BuildMemorySweep : public OldProjectBuild {
       std::vector<uint8_t> grey(8 * 6);
       for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>((i * 37 + k * 53) % 251);
       const std::string path = dir.file(name);
-      if (name.ends_with(".jpg")) {
+      if (name.starts_with("refused")) {
+        // Half-precision floats: libtiff writes them, the reader refuses them.
+        LibtiffImage floats;
+        floats.width = 8;
+        floats.height = 6;
+        floats.sample_format = SAMPLEFORMAT_IEEEFP;
+        floats.samples.assign(grey.begin(), grey.end());
+        ASSERT_TRUE(write_tiff(path, floats));
+      } else if (name.ends_with(".jpg")) {
         QImage image(grey.data(), 8, 6, 8, QImage::Format_Grayscale8);
         ASSERT_TRUE(write_jpeg(image, path));
       } else if (name.ends_with(".tif")) {
@@ -171,6 +181,64 @@ TEST_F(BuildMemorySweep, EachAllocationFailingInTurnEndsInTheNewProjectOrTheOldO
       restore_old_project();
       if (!sweep.failed) {
         EXPECT_TRUE(done) << "past the last allocation";
+        break;
+      }
+    }
+    EXPECT_GT(refused, 0);
+  }
+}
+
+// The same on 2 and 8 work threads, for a stack of TIFFs half of which the
+// reader refuses, each build in a process of its own: an allocation that
+// fails on a work thread, where the refusal's reason is kept (the first
+// time that thread keeps one among them), must end the build as any other
+// does, never the process.
+TEST_F(BuildMemorySweep, EachAllocationFailingInTurnOnTheWorkThreadsEndsTheBuildNotTheProcess) {
+  enum Outcome { kNewProject, kOldProject, kOtherMessages, kPastTheLastAllocation = 8 };
+  std::vector<std::string> names;
+  for (int k = 0; k < 9; ++k) names.push_back((k % 2 ? "refused" : "img") + std::to_string(k) + ".tif");
+  list_stack(names);
+  const Files old_state = files();
+  const std::vector<std::vector<std::string>> refusals = memory_outcomes();
+  for (int threads : {2, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    ready_dialogs();
+    ASSERT_TRUE(build(threads)) << "with memory to spare";
+    const std::vector<std::string> passed_over = messages();
+    ASSERT_FALSE(passed_over.empty()) << "the refused images are named";
+    const Files new_state = files();
+    restore_old_project();
+
+    int64_t refused = 0;
+    for (int64_t n = 1;; ++n) {
+      SCOPED_TRACE("allocation " + std::to_string(n));
+      const int status = run_in_child([&] {
+        ready_dialogs();
+        SweepView sweep;
+        sweep.until = 80;  // the ".ctm" written: the work threads are long over
+        sweep.failing.emplace(n);
+        const bool done = build_stack_project(input, dialogs, localize, sweep, threads);
+        sweep.stop_failing();
+        const std::vector<std::string> shown = messages();
+        int outcome = kOtherMessages;
+        if (done && shown == passed_over) outcome = kNewProject;
+        if (!done && std::find(refusals.begin(), refusals.end(), shown) != refusals.end()) outcome = kOldProject;
+        if (outcome == kOtherMessages) {
+          std::fprintf(stderr, "%s, %zu messages\n", done ? "built" : "not built", shown.size());
+          for (const std::string& text : shown) std::fprintf(stderr, "%s\n", text.c_str());
+        }
+        return outcome + (sweep.failed ? 0 : kPastTheLastAllocation);
+      });
+      ASSERT_TRUE(WIFEXITED(status)) << "the build ended the process (wait status " << status << ")";
+      const int code = WEXITSTATUS(status);
+      const int outcome = code % kPastTheLastAllocation;
+      ASSERT_NE(outcome, kOtherMessages);
+      if (outcome == kOldProject) ++refused;
+      EXPECT_EQ(without_hidden(files()), outcome == kNewProject ? new_state : old_state);
+      EXPECT_EQ(tidy_file_group(input.output.sys), 1) << last_error();
+      restore_old_project();
+      if (code >= kPastTheLastAllocation) {
+        EXPECT_EQ(outcome, kNewProject) << "past the last allocation";
         break;
       }
     }

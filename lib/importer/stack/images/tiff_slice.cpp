@@ -30,8 +30,8 @@ ImageRead read_tiff_size(const std::string& path, int32_t& width, int32_t& heigh
   SliceTiff tiff(path);
   const ImageRead outcome = tiff_read_outcome(tiff, reason);
   if (outcome != ImageRead::kRead) return outcome;
-  width = tiff.data.width;
-  height = tiff.data.height;
+  width = static_cast<int32_t>(tiff.data.width);
+  height = static_cast<int32_t>(tiff.data.height);
   return outcome;
 }
 
@@ -40,16 +40,16 @@ ImageRead read_tiff_slice(const std::string& path, const SliceLayout& layout, ui
   SliceTiff tiff(path);
   const ImageRead outcome = tiff_read_outcome(tiff, reason);
   if (outcome != ImageRead::kRead) return outcome;
-  width = tiff.data.width;
-  height = tiff.data.height;
+  width = static_cast<int32_t>(tiff.data.width);
+  height = static_cast<int32_t>(tiff.data.height);
   is_signed = tiff.data.sample_format == kTiffSignedSamples ? 1 : 0;
-  const int32_t rows = std::min(layout.height, tiff.data.height);
-  const int32_t columns = std::min(layout.width, tiff.data.width);
+  const int32_t rows = std::min(layout.height, height);
+  const int32_t columns = std::min(layout.width, width);
   for (int32_t y = 0; y < layout.height; ++y) {
     uint16_t* out = slice + int64_t{layout.width} * (layout.reverse_rows ? layout.height - 1 - y : y);
     int32_t copied = 0;
     if (y < rows) {
-      const int16_t* in = tiff.data.values + int64_t{y} * tiff.data.width;
+      const int16_t* in = tiff.data.values + int64_t{y} * width;
       copied = columns;
       std::transform(in, in + copied, out, [](int16_t v) { return static_cast<uint16_t>(v); });
     }
