@@ -11,6 +11,7 @@
 
 #include "kernel/core/keyed_search.h"
 #include "platform/memory/large_arrays.h"
+#include "platform/threads/thread_slot.h"
 #include "platform/threads/work_threads.h"
 
 namespace qv {
@@ -341,7 +342,13 @@ class ScratchArea {
   std::size_t size_ = 0;
 };
 
-thread_local ScratchArea t_scratch;
+// In a slot of each thread's own rather than a thread_local object, whose
+// registration with the C library on a thread's first sort ends the process
+// when that allocation fails (thread_slot.h).
+ThreadSlot<ScratchArea>& scratch_areas() {
+  static ThreadSlot<ScratchArea> slot;
+  return slot;
+}
 
 // Keys of a total order that stand strictly ascending come out of the split
 // sort as they are (each partition stops both scans at its pivot, and the
@@ -451,15 +458,23 @@ int split_sort_merge(const Keys& keys, int32_t* companions, int n) {
   }
   const int m = split_point(n);
   using Copy = std::conditional_t<Keys::kPacks, PackedCopy<Keys>, PlainCopy<Keys>>;
-  std::byte* area = t_scratch.reserve(Copy::bytes(m));
+  ScratchArea* scratch = scratch_areas().get();
+  std::byte* area = scratch ? scratch->reserve(Copy::bytes(m)) : nullptr;
   if (!area) return -1;
   Copy first(area, keys, companions, m);
   // The two parts side by side, the threads shared between them.
   const int threads = n >= kSideBySideElements ? work_threads() : 1;
   const int first_threads = std::max(threads / 2, 1);
-  run_side_by_side(
-      threads > 1, [&] { first.sort(m, first_threads); },
-      [&] { quicksort_on_threads(keys, companions, m, n - 1, std::max(threads - first_threads, 1)); });
+  try {
+    run_side_by_side(
+        threads > 1, [&] { first.sort(m, first_threads); },
+        [&] { quicksort_on_threads(keys, companions, m, n - 1, std::max(threads - first_threads, 1)); });
+  } catch (const std::bad_alloc&) {
+    // The parts were only reordered in place and the first one copied:
+    // the keys still hold what they held, in some order.
+    scratch->trim();
+    return -1;
+  }
 
   int i = m;
   int j = 0;
@@ -475,7 +490,7 @@ int split_sort_merge(const Keys& keys, int32_t* companions, int n) {
     }
   }
   for (; j < m; ++j) first.write(keys, companions, i + j - m, j);
-  t_scratch.trim();
+  scratch->trim();
   return 1;
 }
 
