@@ -257,7 +257,8 @@ TEST(KeptResultsWatch, ASetLeftIsToldOnceAndGoesInOnceTheModelIsBack) {
   EXPECT_EQ(kinds_of(KeptResultsWatch().place(p.sys, localize)), std::vector<Kind>{Kind::placed});
   EXPECT_EQ(read_bytes(p.file(".Bdsp")), "new D");
   EXPECT_EQ(p.header().status[COMP_BDSP], 1);
-  EXPECT_TRUE(kept_folders(p.folder.path()).empty());
+  // Nothing of the set is left, hidden or not, its mark included.
+  for (const auto& entry : fs::directory_iterator(p.folder.path())) EXPECT_FALSE(entry.is_directory()) << entry.path();
 }
 
 // A set told by one program is told by neither when both start again, each
