@@ -1,6 +1,11 @@
 #include "project/kept/content_digest.h"
 
+// On x86-64 the digest takes the widest vector unit the processor has.
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#else
 #include <xxhash.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
