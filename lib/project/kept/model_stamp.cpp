@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "common/files/paths.h"
 #include "platform/files/binary_io.h"
@@ -148,11 +149,21 @@ ModelComparison compare_model(const std::string& sys_path, const ModelStamp& not
   if (status_changed(kHeaderAt, noted.header, {kHeaderMarks}) ||
       status_changed(kSettingsAt, noted.settings, {settings_marks(), settings_marks_with_floor_note()}))
     note(Answer::changed);
-  // A component come or gone is a change that needs no read.
-  for (std::size_t i = 0; i < kModelExtensions.size(); ++i)
-    if (found.seen[i].has_value() != noted.files[i].has_value()) note(Answer::changed);
-  for (std::size_t i = 0; i < kModelExtensions.size() && found.answer != Answer::changed; ++i) {
+  // A component come or gone is a change that needs no read; one of
+  // another identity is read, the smallest first, so that a change in a
+  // mesh is found before a volume of some GB is read.
+  std::vector<std::size_t> to_read;
+  for (std::size_t i = 0; i < kModelExtensions.size(); ++i) {
     if (found.seen[i] == noted.files[i]) continue;
+    if (found.seen[i] && noted.files[i])
+      to_read.push_back(i);
+    else
+      note(Answer::changed);
+  }
+  std::stable_sort(to_read.begin(), to_read.end(),
+                   [&](std::size_t a, std::size_t b) { return found.seen[a]->size < found.seen[b]->size; });
+  for (const std::size_t i : to_read) {
+    if (found.answer == Answer::changed) break;
     if (!noted.contents[i]) {
       note(Answer::unconfirmed);
       continue;
