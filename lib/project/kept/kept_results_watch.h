@@ -77,9 +77,10 @@ class KeptResultsWatch {
   // model the results were computed from, when known) and puts it into the
   // project `sys_path`, waiting for another program's write as `wait` says.
   // Kept: the message says where and why (another program, the system's
-  // reason, or `changed_text` when the project is not that model); not
-  // kept: why, and with `reveal` the folder the results were left in. The
-  // project must be watched before `set` is made.
+  // reason, `changed_text` when the project is another model, or that it
+  // cannot be told to be that model); a set left to the user is marked as
+  // told. Not kept: why, and with `reveal` the folder the results were left
+  // in. The project must be watched before `set` is made.
   HandoverOutcome hand_over(const std::string& sys_path, KeptSetWriter& set, const std::optional<ModelStamp>& model,
                             const AfterPlacing& after, const GroupWait& wait, std::string_view changed_text,
                             bool reveal, const Localize& localize);
