@@ -3,8 +3,9 @@
 // run: a plain read of the same files in the same blocks, the least any
 // look at their bytes costs. Each round runs both, from the page cache
 // (the volume just written) and from the disk (the files' cached pages
-// dropped before each); the ratios of the totals are printed. Target: at
-// most 1.15 from the disk, where a volume of a few GB is read.
+// dropped before each); the ratios of the totals and of the best rounds
+// are printed (on a shared disk the best round shows the least noise).
+// Target: at most 1.15 from the disk, where a volume of a few GB is read.
 // Run: model_stamp_bench [--rounds N] [--folder F] [MB ...] (default 1024 MB,
 // 3 rounds, a folder under /tmp).
 #include <fcntl.h>
@@ -107,6 +108,7 @@ void run(const std::string& folder, long megabytes, int rounds) {
   drop_cached(files);
   plain_read(files);
   double cached[2] = {0, 0}, from_disk[2] = {0, 0};
+  double best_cached[2] = {1e9, 1e9}, best_disk[2] = {1e9, 1e9};
   for (int round = 0; round < rounds; ++round) {
     const double read_cached = plain_read(files), note_cached = noting(sys);
     // Each first in turn, so that neither gains from what the other left.
@@ -120,14 +122,18 @@ void run(const std::string& folder, long megabytes, int rounds) {
     }
     std::printf("  round %d: cached %.3f s noted / %.3f s read; disk %.3f s noted / %.3f s read\n", round + 1,
                 note_cached, read_cached, note_disk, read_disk);
-    cached[0] += note_cached;
-    cached[1] += read_cached;
-    from_disk[0] += note_disk;
-    from_disk[1] += read_disk;
+    const double rounds_times[2][2] = {{note_cached, read_cached}, {note_disk, read_disk}};
+    for (int i = 0; i < 2; ++i) {
+      cached[i] += rounds_times[0][i];
+      from_disk[i] += rounds_times[1][i];
+      best_cached[i] = std::min(best_cached[i], rounds_times[0][i]);
+      best_disk[i] = std::min(best_disk[i], rounds_times[1][i]);
+    }
   }
-  std::printf("  noted at %.0f MB/s from the disk; ratio to the plain read: %.2f from the disk (target 1.15), "
-              "%.2f cached\n",
-              megabytes * rounds / from_disk[0], from_disk[0] / from_disk[1], cached[0] / cached[1]);
+  std::printf("  noted at %.0f MB/s from the disk; ratio to the plain read from the disk: %.2f of the totals, "
+              "%.2f of the best rounds (target 1.15); cached: %.2f, %.2f\n",
+              megabytes * rounds / from_disk[0], from_disk[0] / from_disk[1], best_disk[0] / best_disk[1],
+              cached[0] / cached[1], best_cached[0] / best_cached[1]);
   std::filesystem::remove_all(folder);
 }
 
