@@ -127,6 +127,17 @@ TEST(KeptPlacing, ASetThatCannotGoInLeavesEverythingAsItWasAndSaysWhy) {
          ASSERT_TRUE(write_kept_record(record, without));
        },
        Placing::model_unknown, "", 0},
+      {"a set whose model took no digests, a component copied since",
+       [](const AnalysedProject& p, const std::string& kept) {
+         const std::string record = kept + "/" + std::string(kKeptRecordName);
+         KeptRecord identities_only = *read_kept_record(record);
+         identities_only.model->contents = {};
+         ASSERT_TRUE(write_kept_record(record, identities_only));
+         const std::string volume = read_bytes(p.file(".ctm"));
+         fs::remove(p.file(".ctm"));
+         p.folder.write("p.ctm", volume);
+       },
+       Placing::model_unknown, "", 0},
       {"a kept file of another size",
        [](const AnalysedProject&, const std::string& kept) { write_file(kept + "/p.Bstr", "longer S"); },
        Placing::failed, "p_kept_20240131_090500/p.Bstr", 0},
