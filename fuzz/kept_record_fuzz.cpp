@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!scratch.outside_untouched()) std::abort();
   const Files after = qv::fuzz::files_under(project);
   if (sets.empty() && after != before) std::abort();
-  if (qv::model_stamp(sys) != model) std::abort();
+  if (qv::compare_model(sys, model).answer != qv::ModelComparison::Answer::same) std::abort();
   if (!qv::fuzz::holds_only_bytes_of(before, without_status_files(after))) std::abort();
   return 0;
 }

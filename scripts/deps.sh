@@ -3,7 +3,7 @@
 qv_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev libgl-dev
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-ipafont-gothic qt6-translations-l10n

@@ -37,8 +37,9 @@ std::string note_bytes(const NoteFields& n) {
   b.magic(n.magic);                                                           // magic
   b.i32(n.path_bytes < 0 ? static_cast<int32_t>(n.project.size()) : n.path_bytes).bytes(n.project);  // project
   b.i32(n.image_present).i64(64769).i64(1234567).i64(5).i64(1706691800000000001);  // model: ".pai"
-  b.i32(0).i64(0).i64(n.absent_inode).i64(0).i64(0);                          // ".ctm", absent
-  for (int i = 2; i < 9; ++i) b.i32(0).i64(0).i64(0).i64(0).i64(0);          // the other model files, absent
+  b.i32(0).i64(0);                                                            // its digest, not taken
+  b.i32(0).i64(0).i64(n.absent_inode).i64(0).i64(0).i32(0).i64(0);            // ".ctm", absent
+  for (int i = 2; i < 9; ++i) b.i32(0).i64(0).i64(0).i64(0).i64(0).i32(0).i64(0);  // the other model files, absent
   b.i32(1).i64(0x0123456789abcdef);                                           // header digest
   b.i32(0).i64(0);                                                            // settings digest, absent
   b.i32(n.ended).i32(n.mark_solved).i32(n.partial).i64(n.ended_ns);          // ended, status, time

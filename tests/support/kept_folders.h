@@ -1,6 +1,6 @@
 // What a keep of results left in a project's folder (common/files/
 // kept_results.h), read back plainly for tests: the kept folders and the
-// files in each, without the record.
+// files in each, without the record and its mark.
 #pragma once
 
 #include <algorithm>
@@ -37,10 +37,11 @@ inline std::vector<std::string> kept_folders(const std::string& project_folder) 
 }
 
 // The results in a kept folder with their bytes: every regular file but
-// the record.
+// the record and the mark that the set was told.
 inline FileBytes kept_results_in(const std::string& kept_folder) {
   FileBytes files = regular_files_in(kept_folder);
   files.erase(std::string(kKeptRecordName));
+  files.erase(std::string(kKeptToldName));
   return files;
 }
 

@@ -21,13 +21,17 @@ inline constexpr std::string_view kKeptResultsPlacedText = "保管していた�
 inline constexpr std::string_view kKeptResultsOlderText =
     "プロジェクトにより新しい結果があるため、保管した解析結果はそのまま残しました";
 inline constexpr std::string_view kKeptResultsNotPlacedText = "保管した解析結果をプロジェクトに置けませんでした";
-// Results whose project changed after they were handed over: kept at once
-// (after a submission, after the start of a run), left by a later look.
+// Results whose project became another model after the job began (after
+// a submission, after the start of a run): kept at once.
 inline constexpr std::string_view kChangedAfterSubmissionText =
     "解析の依頼後にプロジェクトが変更されたため、解析結果を次のフォルダに保管しました";
 inline constexpr std::string_view kChangedAfterAnalysisText =
     "解析の開始後にプロジェクトが変更されたため、解析結果を次のフォルダに保管しました";
+// Kept results left by a look: the project is another model than the one
+// they were computed from, or whether it is cannot be told.
 inline constexpr std::string_view kKeptModelChangedText =
+    "プロジェクトが解析したときのモデルから変更されているため、保管した解析結果はそのまま残しました";
+inline constexpr std::string_view kKeptModelUnknownText =
     "プロジェクトが解析したときのモデルと同じであることを確かめられないため、保管した解析結果はそのまま残しました";
 // What the user does with a folder of results left to them.
 inline constexpr std::string_view kKeptFolderIsYoursText =
@@ -49,6 +53,9 @@ inline constexpr MessagePair kKeptResultsMessages[] = {
     {kChangedAfterSubmissionText, "The project changed after it was submitted: the results were kept in this folder:"},
     {kChangedAfterAnalysisText, "The project changed after its analysis began: the results were kept in this folder:"},
     {kKeptModelChangedText,
+     "The project is no longer the model these results were computed from: the kept results were left where they "
+     "are."},
+    {kKeptModelUnknownText,
      "The project cannot be confirmed to be the model these results were computed from: the kept results were "
      "left where they are."},
     {kKeptFolderIsYoursText,

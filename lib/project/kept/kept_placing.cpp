@@ -60,12 +60,38 @@ bool project_holds(const std::string& sys_path, const KeptResults& kept, const F
   return compared;
 }
 
-// The project's header and settings as the set's status leaves them, with
-// the identities they had when read: the commit goes ahead only while they
-// are unchanged.
+// The project's model files and results as a placing compared them with
+// the set's record.
+struct Compared {
+  ModelIdentities model;
+  HeldResults held;
+};
+
+// Why the set cannot go into the project as it is now; nullopt when it
+// can, with what was compared in `compared` when given.
+std::optional<PlacingOutcome> refusal(const std::string& sys_path, const KeptResults& kept,
+                                      const FolderNames* listing, Compared* compared) {
+  if (!kept.record.model) return ended(Placing::model_unknown);
+  ModelComparison model = compare_model(sys_path, *kept.record.model, listing);
+  switch (model.answer) {
+    case ModelComparison::Answer::same:
+      break;
+    case ModelComparison::Answer::changed:
+      return ended(Placing::model_changed);
+    case ModelComparison::Answer::unconfirmed:
+      return ended(Placing::model_unknown);
+    case ModelComparison::Answer::unreadable:
+      return failure(std::move(model.where), model.error_number);
+  }
+  HeldResults held = held_results(sys_path, listing);
+  if (!holds_same_results(kept.record.held, held)) return ended(Placing::newer_in_project);
+  if (compared) *compared = {model.seen, held};
+  return std::nullopt;
+}
+
+// The project's header and settings as the set's status leaves them.
 struct StatusFiles {
   std::string sys_path, set_path;  // as spelled on disk
-  std::optional<FileIdentity> sys_identity, set_identity;
   SysData sys{};
   SetData set{};
   bool keeps_restart_files = true;
@@ -77,8 +103,6 @@ std::optional<StatusFiles> status_with(const std::string& sys_path, const KeptRe
   StatusFiles status;
   status.sys_path = resolve_path(sys_path);
   status.set_path = resolve_path(component(sys_path, kExtSet));
-  status.sys_identity = file_identity(status.sys_path);
-  status.set_identity = file_identity(status.set_path);
   for (const auto& [path, read] : {std::pair{&status.sys_path, read_sys_file(status.sys_path, status.sys)},
                                    {&status.set_path, read_set_file(status.set_path, status.set)}})
     if (read != 1) {
@@ -138,36 +162,34 @@ std::optional<PlacingOutcome> stage_set(Staging& group, const std::string& sys_p
   return std::nullopt;
 }
 
-// Puts the set's results and status into the project as one group; the
-// set itself stays.
-PlacingOutcome commit_set(const std::string& sys_path, const KeptResults& kept, const GroupWait& wait) {
+// Puts the set's results and status into the project as one group, while
+// the project's model files and results are still the files `compared`;
+// the set itself stays.
+PlacingOutcome commit_set(const std::string& sys_path, const KeptResults& kept, const GroupWait& wait,
+                          const Compared& compared) {
   FileGroup group(sys_path, wait);
   if (!group.is_open()) return refused(split_path(sys_path).first);
   const AfterPlacing& after = kept.record.after;
-  PlacingOutcome refusal;
+  PlacingOutcome refusal_of_status;
   std::optional<StatusFiles> status;
   if (after.mark_solved || after.partial_result >= 0) {
-    status = status_with(sys_path, kept, refusal);
-    if (!status) return refusal;
+    status = status_with(sys_path, kept, refusal_of_status);
+    if (!status) return refusal_of_status;
   }
   Staging staging{group, {}};
   if (std::optional<PlacingOutcome> staging_failed = stage_set(staging, sys_path, kept, status)) return *staging_failed;
-  // Compared again once the journal keeps other writers off: a write of the
-  // project until that moment wins over the set.
-  bool model_changed = false;
-  const auto unchanged = [&] {
-    model_changed = model_stamp(sys_path) != *kept.record.model;
-    return !model_changed && held_results(sys_path) == kept.record.held &&
-           (!status || (file_identity(status->sys_path) == status->sys_identity &&
-                        file_identity(status->set_path) == status->set_identity));
-  };
-  const int failed = group.commit(unchanged);
+  // Looked at again once the journal keeps other writers off: a write of
+  // the project until that moment, the header and the settings read for
+  // the status included, wins over the set.
+  const int failed = group.commit([&] {
+    return model_identities(sys_path) == compared.model && held_results(sys_path) == compared.held;
+  });
   if (failed >= 0) {
-    if (group.precondition_failed())
+    if (group.precondition_failed()) {
+      if (std::optional<PlacingOutcome> refused_now = refusal(sys_path, kept, nullptr, nullptr)) return *refused_now;
       // Only the status changed meanwhile: the set is tried again later.
-      return ended(model_changed                                ? Placing::model_changed
-                   : held_results(sys_path) != kept.record.held ? Placing::newer_in_project
-                                                                : Placing::busy);
+      return ended(Placing::busy);
+    }
     if (group.met_another_committer()) return ended(Placing::busy);
     return refused(staging.targets[std::min(static_cast<std::size_t>(failed), staging.targets.size() - 1)]);
   }
@@ -186,9 +208,9 @@ PlacingOutcome place_kept_results(const std::string& sys_path, const KeptResults
     discard_kept_results(kept);
     return ended(Placing::placed);
   }
-  if (!kept.record.model || model_stamp(sys_path, listing) != *kept.record.model) return ended(Placing::model_changed);
-  if (held_results(sys_path, listing) != kept.record.held) return ended(Placing::newer_in_project);
-  const PlacingOutcome outcome = commit_set(sys_path, kept, wait);
+  Compared compared;
+  if (std::optional<PlacingOutcome> refused_now = refusal(sys_path, kept, listing, &compared)) return *refused_now;
+  const PlacingOutcome outcome = commit_set(sys_path, kept, wait, compared);
   // Once the group is done with: should the set not go now, the next look
   // finds it in the project.
   if (outcome.placing == Placing::placed) discard_kept_results(kept);

@@ -9,7 +9,8 @@
 namespace qv {
 namespace {
 
-constexpr char kMagic[] = "QVKEPT2";
+constexpr char kMagic[] = "QVKEPT3";
+constexpr char kMagicWithIdentities[] = "QVKEPT2";
 constexpr char kMagicWithoutModel[] = "QVKEPT1";
 constexpr std::size_t kMagicBytes = 8;
 // Longest name a file system gives one file.
@@ -21,6 +22,12 @@ bool plain_name(std::string_view name) {
 }
 
 }  // namespace
+
+bool holds_same_results(const HeldResults& then, const HeldResults& now) {
+  return std::equal(then.begin(), then.end(), now.begin(), [](const auto& a, const auto& b) {
+    return a.has_value() == b.has_value() && (!a || (a->size == b->size && a->modified_ns == b->modified_ns));
+  });
+}
 
 std::string kept_file_name(const KeptRecord& record, const KeptRecord::File& file) {
   std::string name;
@@ -53,8 +60,9 @@ std::optional<KeptRecord> read_kept_record(const std::string& path) {
   if (!in.is_open()) return std::nullopt;
   char magic[kMagicBytes];
   in.bytes(magic, kMagicBytes);
-  const bool with_model = std::equal(magic, magic + kMagicBytes, kMagic);
-  if (!with_model && !std::equal(magic, magic + kMagicBytes, kMagicWithoutModel)) return std::nullopt;
+  const auto is = [&](const char* known) { return std::equal(magic, magic + kMagicBytes, known); };
+  const bool with_model = is(kMagic) || is(kMagicWithIdentities);
+  if (!with_model && !is(kMagicWithoutModel)) return std::nullopt;
   KeptRecord record;
   record.kept_ns = in.i64();
   const int32_t name_bytes = in.i32();
@@ -80,7 +88,8 @@ std::optional<KeptRecord> read_kept_record(const std::string& path) {
   }
   for (std::optional<FileIdentity>& held : record.held)
     if (!read_file_identity(in, held)) return std::nullopt;
-  if (with_model && !read_model_stamp(in, record.model.emplace())) return std::nullopt;
+  const StampLayout layout = is(kMagic) ? StampLayout::contents : StampLayout::identities;
+  if (with_model && !read_model_stamp(in, record.model.emplace(), layout)) return std::nullopt;
   if (!in.ok() || in.remaining() != 0) return std::nullopt;
   for (const KeptRecord::File& file : record.files)
     if (!plain_name(kept_file_name(record, file))) return std::nullopt;

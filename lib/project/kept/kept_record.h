@@ -1,19 +1,22 @@
 // The record of one set of kept results (kept_results.h): the project it
 // belongs to, when it was kept, which results it holds, which results the
 // project held at that moment, the model the results were computed from
-// (model_stamp.h), and the status the project takes with them. It lies in the kept folder beside the results under a name no
-// result has, and is read as outside input: whatever lies under its name is
-// checked field by field and refused whole when anything is off.
+// (model_stamp.h), and the status the project takes with them. It lies in
+// the kept folder beside the results under a name no result has, and is
+// read as outside input: whatever lies under its name is checked field by
+// field and refused whole when anything is off.
 //
-// Layout, little-endian: the magic "QVKEPT2" (8 bytes), int64 time kept
+// Layout, little-endian: the magic "QVKEPT3" (8 bytes), int64 time kept
 // (nanoseconds since the epoch), int32 byte count and the bytes of the
 // project's ".sys" name, int32 mark-solved flag (0 or 1), int32 partial-
 // result value (-1 none, 0 or 1), int32 count of kept results (1 to 6),
 // each an int32 index into kResultExtensions (rising) and its int64 size,
 // then for every result of kResultExtensions an int32 presence flag (0 or
 // 1) with int64 device, inode, size and modification time (0 when absent),
-// then the model stamp. A record of the earlier layout "QVKEPT1", the same
-// without the model, still reads: its model is unknown.
+// then the model stamp in its `contents` layout. Records of earlier layouts
+// still read: "QVKEPT2", the same with the stamp in its `identities`
+// layout, and "QVKEPT1", without the model, which is unknown then. A record
+// whose model is unknown is written in the earliest layout.
 #pragma once
 
 #include <array>
@@ -31,6 +34,9 @@ namespace qv {
 
 // The name of the record in a kept folder.
 inline constexpr std::string_view kKeptRecordName = "kept_results.qvkept";
+// The mark a set left to the user takes once that was told
+// (kept_results_watch.h): a file of the set, given up with it.
+inline constexpr std::string_view kKeptToldName = "kept_results.qvtold";
 
 // A project's result files, in the order a record names them.
 inline constexpr std::array<std::string_view, 6> kResultExtensions = {kExtBdsp, kExtBstr, kExtRst,
@@ -39,6 +45,12 @@ inline constexpr std::array<std::string_view, 6> kResultExtensions = {kExtBdsp, 
 // What a project held of each result of kResultExtensions: the file's
 // identity, or nothing.
 using HeldResults = std::array<std::optional<FileIdentity>, kResultExtensions.size()>;
+
+// True when `now` holds the results `then` held: each absent in both, or
+// present in both with the same size and modification time. Where a file
+// lies (its device and inode) is left aside: a project copied away and back
+// holds the same results, and newer results have a later time.
+bool holds_same_results(const HeldResults& then, const HeldResults& now);
 
 // The status a kept set gives its project with its results: marked solved,
 // and the partial-result flag of its settings set (-1 leaves it).

@@ -95,13 +95,14 @@ int32_t result_index(std::string_view extension) {
 }
 
 // True for a file a set of the project `sys_name` puts into its folder:
-// the record or one of the project's results (in any spelling), or a
-// temporary file of one, which a copy or a write cut short leaves.
+// the record, the mark that it was told, or one of the project's results
+// (in any spelling), or a temporary file of one, which a copy or a write
+// cut short leaves.
 bool is_set_file_name(const std::string& name, const std::string& sys_name) {
   const auto is_or_made_for = [&](std::string_view file) {
     return equals_ignoring_ascii_case(name, file) || !group_owner(name, file).empty();
   };
-  if (is_or_made_for(kKeptRecordName)) return true;
+  if (is_or_made_for(kKeptRecordName) || is_or_made_for(kKeptToldName)) return true;
   for (std::string_view extension : kResultExtensions) {
     std::string result;
     if (replace_extension(sys_name, extension, result) == 1 && is_or_made_for(result)) return true;

@@ -1,11 +1,14 @@
 #include "project/kept/kept_results_watch.h"
 
+#include <cerrno>
+
 #include "common/files/paths.h"
 #include "common/files/project_settle.h"
 #include "common/language/localize.h"
 #include "common/language/system_reasons.h"
 #include "platform/files/files.h"
 #include "platform/files/group_names.h"
+#include "platform/files/held_files.h"
 #include "platform/last_error.h"
 #include "project/kept/kept_watch_list.h"
 
@@ -29,10 +32,20 @@ std::string left_text(std::string_view why, const std::string& folder, const Loc
 }
 
 std::string_view left_reason(Placing placing) {
-  return placing == Placing::newer_in_project ? kKeptResultsOlderText : kKeptModelChangedText;
+  if (placing == Placing::newer_in_project) return kKeptResultsOlderText;
+  return placing == Placing::model_changed ? kKeptModelChangedText : kKeptModelUnknownText;
 }
 
-bool is_left(Placing placing) { return placing == Placing::newer_in_project || placing == Placing::model_changed; }
+bool is_left(Placing placing) {
+  return placing == Placing::newer_in_project || placing == Placing::model_changed ||
+         placing == Placing::model_unknown;
+}
+
+// Marks the set in `folder` as told; false when a program told it before.
+// A mark that cannot be made leaves it to be told again.
+bool mark_told(const std::string& folder) {
+  return HeldFile::claim(join_path(folder, kKeptToldName)).is_open() || last_error_number() != EEXIST;
+}
 
 }  // namespace
 
@@ -51,9 +64,11 @@ void KeptResultsWatch::watch(const std::string& sys_path) {
   if (projects_.insert(sys_path).second) save();
 }
 
-void KeptResultsWatch::note_left(const std::string& sys_path, const std::string& folder, const FolderNames* listing) {
+bool KeptResultsWatch::note_left(const std::string& sys_path, const std::string& folder, const FolderNames* listing) {
+  const bool told = left_.count(folder) != 0;
   left_[folder] = {file_identity(join_path(folder, kKeptRecordName)), held_results(sys_path, listing),
-                   model_stamp(sys_path, listing)};
+                   model_identities(sys_path, listing)};
+  return !told && mark_told(folder);
 }
 
 HandoverOutcome KeptResultsWatch::hand_over(const std::string& sys_path, KeptSetWriter& set,
@@ -90,9 +105,8 @@ HandoverOutcome KeptResultsWatch::hand_over(const std::string& sys_path, KeptSet
   outcome.folder = *folder;
   if (is_left(placing.placing)) {
     note_left(sys_path, *folder);
-    outcome.text = placing.placing == Placing::model_changed && model
-                       ? left_text(changed_text, *folder, localize)
-                       : left_text(left_reason(placing.placing), *folder, localize);
+    outcome.text = left_text(placing.placing == Placing::model_changed ? changed_text : left_reason(placing.placing),
+                             *folder, localize);
     return outcome;
   }
   outcome.placed_later = true;
@@ -114,7 +128,7 @@ std::vector<KeptNotice> KeptResultsWatch::place(const std::string& sys_path, con
     const auto left = left_.find(kept->folder);
     if (left != left_.end()) {
       if (!project_now)
-        project_now = Left{std::nullopt, held_results(sys_path, &listing), model_stamp(sys_path, &listing)};
+        project_now = Left{std::nullopt, held_results(sys_path, &listing), model_identities(sys_path, &listing)};
       if (left->second.held == project_now->held && left->second.model == project_now->model &&
           left->second.record == file_identity(join_path(kept->folder, kKeptRecordName)))
         continue;
@@ -130,9 +144,7 @@ std::vector<KeptNotice> KeptResultsWatch::place(const std::string& sys_path, con
       continue;
     }
     if (is_left(placing.placing)) {
-      const bool told = left_.count(kept->folder) != 0;
-      note_left(sys_path, kept->folder, &listing);
-      if (!told) {
+      if (note_left(sys_path, kept->folder, &listing)) {
         notice.kind = KeptNotice::Kind::left;
         notice.text = left_text(left_reason(placing.placing), kept->folder, localize);
         notices.push_back(std::move(notice));

@@ -5,9 +5,12 @@
 // projects that have sets are watched, in a list that the program's next
 // run reads too (kept_watch_list.h). A look lists the project's folder
 // once and never waits for another program. A set that cannot be placed is
-// told once a program run; a set left (the project holds newer results, or
-// is not the model the results were computed from) is told once and not
-// tried again until the project or the set changes.
+// told once a program run. A set left to the user (the project holds newer
+// results, is another model than the one the results were computed from,
+// or cannot be told to be that model) is told once by whichever program
+// finds it first, and never again by either: the set keeps a mark of it
+// (kKeptToldName) that goes with the set. It is still tried whenever the
+// project or the set changed, and goes in once it can.
 #pragma once
 
 #include <map>
@@ -46,7 +49,7 @@ struct HandoverOutcome {
 struct KeptNotice {
   enum class Kind {
     placed,      // in the project with its status
-    left,        // left to the user: newer results, or another model
+    left,        // left to the user: newer results, another model, or one not known
     not_placed,  // the system refused a step: tried again later
   };
   Kind kind = Kind::placed;
@@ -74,9 +77,10 @@ class KeptResultsWatch {
   // model the results were computed from, when known) and puts it into the
   // project `sys_path`, waiting for another program's write as `wait` says.
   // Kept: the message says where and why (another program, the system's
-  // reason, or `changed_text` when the project is not that model); not
-  // kept: why, and with `reveal` the folder the results were left in. The
-  // project must be watched before `set` is made.
+  // reason, `changed_text` when the project is another model, or that it
+  // cannot be told to be that model); a set left to the user is marked as
+  // told. Not kept: why, and with `reveal` the folder the results were left
+  // in. The project must be watched before `set` is made.
   HandoverOutcome hand_over(const std::string& sys_path, KeptSetWriter& set, const std::optional<ModelStamp>& model,
                             const AfterPlacing& after, const GroupWait& wait, std::string_view changed_text,
                             bool reveal, const Localize& localize);
@@ -92,17 +96,19 @@ class KeptResultsWatch {
   std::vector<KeptNotice> place_watched(const Localize& localize);
 
  private:
-  // A set left, and what it and its project were then.
+  // A set left, and what it and its project's files were then.
   struct Left {
     std::optional<FileIdentity> record;
     HeldResults held;
-    ModelStamp model;
+    ModelIdentities model;
     bool operator==(const Left&) const = default;
   };
 
   void save() const;
   // Notes that the set in `folder` was left with the project as it is now.
-  void note_left(const std::string& sys_path, const std::string& folder, const FolderNames* listing = nullptr);
+  // True when that is to be told: this program has not told it, and no
+  // program has, as far as the set's mark says.
+  bool note_left(const std::string& sys_path, const std::string& folder, const FolderNames* listing = nullptr);
 
   std::string list_path_;
   std::set<std::string> projects_;

@@ -1,58 +1,181 @@
 #include "project/kept/model_stamp.h"
 
-#include <cstdio>
-#include <memory>
-#include <span>
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include "common/files/paths.h"
 #include "platform/files/binary_io.h"
 #include "platform/files/files.h"
 #include "platform/files/group_names.h"
+#include "platform/last_error.h"
+#include "project/kept/content_digest.h"
 #include "project/set_layout.h"
 #include "project/sys_file.h"
 
 namespace qv {
 namespace {
 
-// Bytes of a file that a digest passes over: they are written as 0.
-struct Masked {
-  int64_t offset = 0;
-  int64_t bytes = 0;
-};
+// Where a model's files sit in ModelIdentities.
+constexpr std::size_t kHeaderAt = kModelExtensions.size();
+constexpr std::size_t kSettingsAt = kHeaderAt + 1;
 
 // The header's component-status values follow its 8-byte magic.
-constexpr Masked kHeaderMarks[] = {{8, 4 * kSysStatusCount}};
+constexpr ZeroedRange kHeaderMarks[] = {{8, 4 * kSysStatusCount}};
 
 // Where the settings keep the field `member` of SetData.
 template <typename Field>
-Masked settings_field(Field SetData::*member) {
+ZeroedRange settings_field(Field SetData::*member) {
   SetData probe{};
   for (const SetField& field : set_file_layout())
     if (field.at(probe) == static_cast<void*>(&(probe.*member))) return {field.offset, field.bytes()};
   return {};
 }
 
-// 64-bit FNV-1a of the bytes of the regular file `path`, the `masked`
-// ranges taken as zeros; nothing when it cannot be read.
-std::optional<uint64_t> masked_digest(const std::string& path, std::span<const Masked> masked) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_regular_file(path), std::fclose);
-  if (!file) return std::nullopt;
-  uint64_t digest = 14695981039346656037ull;
-  unsigned char block[16384];
-  int64_t offset = 0;
-  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0; offset += got) {
-    for (std::size_t i = 0; i < got; ++i) {
-      const int64_t at = offset + static_cast<int64_t>(i);
-      bool is_masked = false;
-      for (const Masked& range : masked) is_masked |= at >= range.offset && at < range.offset + range.bytes;
-      digest = (digest ^ (is_masked ? 0u : block[i])) * 1099511628211ull;
-    }
+// The settings' marks, and what the density floor notes of itself each
+// time the solver input is written: that write is part of the analysis, not
+// a change of the model it analyses.
+std::span<const ZeroedRange> settings_marks() {
+  static const ZeroedRange marks[] = {
+      settings_field(&SetData::ready_flag),         settings_field(&SetData::partial_result),
+      settings_field(&SetData::density_floor_done), settings_field(&SetData::floor_result_ints),
+      settings_field(&SetData::floor_result_a),     settings_field(&SetData::floor_result_b),
+      settings_field(&SetData::floor_result_c)};
+  return marks;
+}
+
+// The settings' marks alone, as stamps noted them before the floor's note
+// was left aside: such a stamp that took the note with the rest is still
+// the model while the settings hold that note.
+std::span<const ZeroedRange> settings_marks_with_floor_note() { return settings_marks().first(2); }
+
+// The paths of the files a stamp takes, in the order of ModelIdentities;
+// "" for one whose path would be too long.
+std::array<std::string, kSettingsAt + 1> model_paths(const std::string& sys_path, const FolderNames* listing) {
+  const auto path_of = [&](std::string_view extension) {
+    std::string path;
+    if (replace_extension(sys_path, extension, path) != 1) return std::string();
+    return listing ? listing->path_of(split_path(path).second) : resolve_path(path);
+  };
+  std::array<std::string, kSettingsAt + 1> paths;
+  for (std::size_t i = 0; i < kModelExtensions.size(); ++i) paths[i] = path_of(kModelExtensions[i]);
+  paths[kHeaderAt] = path_of(kExtSys);
+  paths[kSettingsAt] = path_of(kExtSet);
+  return paths;
+}
+
+void write_digest(BinaryWriter& out, const std::optional<uint64_t>& digest) {
+  out.i32(digest ? 1 : 0);
+  out.i64(static_cast<int64_t>(digest.value_or(0)));
+}
+
+bool read_digest(BinaryReader& in, std::optional<uint64_t>& digest) {
+  const int32_t present = in.i32();
+  const auto value = static_cast<uint64_t>(in.i64());
+  digest.reset();
+  if (present == 1) digest = value;
+  return present == 1 || (present == 0 && value == 0);
+}
+
+// Answers from the least to the most telling: a comparison answers the
+// most telling it found.
+int weight(ModelComparison::Answer answer) {
+  using Answer = ModelComparison::Answer;
+  switch (answer) {
+    case Answer::same:
+      return 0;
+    case Answer::unconfirmed:
+      return 1;
+    case Answer::unreadable:
+      return 2;
+    case Answer::changed:
+      return 3;
   }
-  if (std::ferror(file.get())) return std::nullopt;
-  return digest;
+  return 3;
 }
 
 }  // namespace
+
+ModelStamp model_stamp(const std::string& sys_path, const FolderNames* listing) {
+  const auto paths = model_paths(sys_path, listing);
+  ModelStamp stamp;
+  for (std::size_t i = 0; i < kModelExtensions.size(); ++i) {
+    stamp.files[i] = file_identity(paths[i]);
+    if (stamp.files[i]) stamp.contents[i] = content_digest(paths[i]);
+  }
+  stamp.header = masked_digest(paths[kHeaderAt], kHeaderMarks);
+  stamp.settings = masked_digest(paths[kSettingsAt], settings_marks());
+  return stamp;
+}
+
+ModelIdentities model_identities(const std::string& sys_path, const FolderNames* listing) {
+  const auto paths = model_paths(sys_path, listing);
+  ModelIdentities identities;
+  std::transform(paths.begin(), paths.end(), identities.begin(),
+                 [](const std::string& path) { return file_identity(path); });
+  return identities;
+}
+
+ModelComparison compare_model(const std::string& sys_path, const ModelStamp& noted, const FolderNames* listing) {
+  using Answer = ModelComparison::Answer;
+  const auto paths = model_paths(sys_path, listing);
+  ModelComparison found;
+  // The identities before any byte is read: a write after them gives the
+  // file another identity, which a later look then finds.
+  std::transform(paths.begin(), paths.end(), found.seen.begin(),
+                 [](const std::string& path) { return file_identity(path); });
+  const auto note = [&](Answer answer, std::size_t file = 0) {
+    if (weight(answer) <= weight(found.answer)) return;
+    found.answer = answer;
+    if (answer != Answer::unreadable) return;
+    found.where = paths[file];
+    found.error_number = last_error_number();
+  };
+  // True when the header or the settings (`file`) are not what `digest`
+  // noted under any of `masks`; an unreadable one is noted, not a change.
+  const auto status_changed = [&](std::size_t file, const std::optional<uint64_t>& digest,
+                                  std::initializer_list<std::span<const ZeroedRange>> masks) {
+    if (!found.seen[file]) return digest.has_value();
+    for (std::span<const ZeroedRange> marks : masks) {
+      const std::optional<uint64_t> now = masked_digest(paths[file], marks);
+      if (!now) {
+        note(Answer::unreadable, file);
+        return false;
+      }
+      if (now == digest) return false;
+    }
+    return true;
+  };
+  if (status_changed(kHeaderAt, noted.header, {kHeaderMarks}) ||
+      status_changed(kSettingsAt, noted.settings, {settings_marks(), settings_marks_with_floor_note()}))
+    note(Answer::changed);
+  // A component come or gone is a change that needs no read; one of
+  // another identity is read, the smallest first, so that a change in a
+  // mesh is found before a volume of some GB is read.
+  std::vector<std::size_t> to_read;
+  for (std::size_t i = 0; i < kModelExtensions.size(); ++i) {
+    if (found.seen[i] == noted.files[i]) continue;
+    if (found.seen[i] && noted.files[i])
+      to_read.push_back(i);
+    else
+      note(Answer::changed);
+  }
+  std::stable_sort(to_read.begin(), to_read.end(),
+                   [&](std::size_t a, std::size_t b) { return found.seen[a]->size < found.seen[b]->size; });
+  for (const std::size_t i : to_read) {
+    if (found.answer == Answer::changed) break;
+    if (!noted.contents[i]) {
+      note(Answer::unconfirmed);
+      continue;
+    }
+    const std::optional<uint64_t> digest = content_digest(paths[i]);
+    if (!digest)
+      note(Answer::unreadable, i);
+    else if (*digest != *noted.contents[i])
+      note(Answer::changed);
+  }
+  return found;
+}
 
 void write_file_identity(BinaryWriter& out, const std::optional<FileIdentity>& identity) {
   const FileIdentity value = identity.value_or(FileIdentity{});
@@ -75,53 +198,23 @@ bool read_file_identity(BinaryReader& in, std::optional<FileIdentity>& identity)
   return present == 1 || (present == 0 && value == FileIdentity{});
 }
 
-namespace {
-
-void write_digest(BinaryWriter& out, const std::optional<uint64_t>& digest) {
-  out.i32(digest ? 1 : 0);
-  out.i64(static_cast<int64_t>(digest.value_or(0)));
-}
-
-bool read_digest(BinaryReader& in, std::optional<uint64_t>& digest) {
-  const int32_t present = in.i32();
-  const auto value = static_cast<uint64_t>(in.i64());
-  digest.reset();
-  if (present == 1) digest = value;
-  return present == 1 || (present == 0 && value == 0);
-}
-
-}  // namespace
-
-ModelStamp model_stamp(const std::string& sys_path, const FolderNames* listing) {
-  const auto path_of = [&](std::string_view extension) {
-    std::string path;
-    if (replace_extension(sys_path, extension, path) != 1) return std::string();
-    return listing ? listing->path_of(split_path(path).second) : resolve_path(path);
-  };
-  // The marks, and what the density floor notes of itself each time the
-  // solver input is written: that write is part of the analysis, not a
-  // change of the model it analyses.
-  static const Masked settings_marks[] = {
-      settings_field(&SetData::ready_flag),        settings_field(&SetData::partial_result),
-      settings_field(&SetData::density_floor_done), settings_field(&SetData::floor_result_ints),
-      settings_field(&SetData::floor_result_a),     settings_field(&SetData::floor_result_b),
-      settings_field(&SetData::floor_result_c)};
-  ModelStamp stamp;
-  for (std::size_t i = 0; i < kModelExtensions.size(); ++i) stamp.files[i] = file_identity(path_of(kModelExtensions[i]));
-  stamp.header = masked_digest(path_of(kExtSys), kHeaderMarks);
-  stamp.settings = masked_digest(path_of(kExtSet), settings_marks);
-  return stamp;
-}
-
 void write_model_stamp(BinaryWriter& out, const ModelStamp& stamp) {
-  for (const std::optional<FileIdentity>& file : stamp.files) write_file_identity(out, file);
+  for (std::size_t i = 0; i < kModelExtensions.size(); ++i) {
+    write_file_identity(out, stamp.files[i]);
+    write_digest(out, stamp.contents[i]);
+  }
   write_digest(out, stamp.header);
   write_digest(out, stamp.settings);
 }
 
-bool read_model_stamp(BinaryReader& in, ModelStamp& stamp) {
+bool read_model_stamp(BinaryReader& in, ModelStamp& stamp, StampLayout layout) {
   bool well_formed = true;
-  for (std::optional<FileIdentity>& file : stamp.files) well_formed &= read_file_identity(in, file);
+  for (std::size_t i = 0; i < kModelExtensions.size(); ++i) {
+    well_formed &= read_file_identity(in, stamp.files[i]);
+    stamp.contents[i].reset();
+    if (layout == StampLayout::contents) well_formed &= read_digest(in, stamp.contents[i]);
+    well_formed &= stamp.files[i] || !stamp.contents[i];
+  }
   well_formed &= read_digest(in, stamp.header);
   well_formed &= read_digest(in, stamp.settings);
   return well_formed;

@@ -5,11 +5,13 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/group_names.h"
 #include "project/kept/kept_placing.h"
 #include "project/kept/kept_results.h"
+#include "project/kept/model_stamp.h"
 #include "project/set_file.h"
 #include "project/sys_file.h"
 #include "support/kept_folders.h"
@@ -32,10 +34,18 @@ inline const std::tm kKeptTime = time_of(2024, 1, 31, 9, 5, 0);
 // A run's results as a solver hands them over, by the project's extension.
 inline const FileBytes kRunResults = {{".Bdsp", "new D"}, {".Bstr", "new S"}, {".log", "new log"}};
 
+// The bytes of a volume a little longer than the block a model's digest
+// reads at once (1 MiB), so that its last block is a short one.
+inline std::string volume_bytes() {
+  std::string bytes((std::size_t{1} << 20) + 4099, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + (i >> 11));
+  return bytes;
+}
+
 struct AnalysedProject {
   // The project "<stem>.sys" with a header, settings (restart files kept
-  // when `keep_restart`), a scan record, a volume and a mesh, and a run's
-  // results in the work folder.
+  // when `keep_restart`), every other component of the model, the volume
+  // longer than a digest's block, and a run's results in the work folder.
   explicit AnalysedProject(const std::string& stem = "p", bool keep_restart = false)
       : stem(stem), sys(folder.file(stem + ".sys")) {
     write_sys_file(sys, new_project_sys_data());
@@ -43,7 +53,9 @@ struct AnalysedProject {
     set.keep_restart = keep_restart ? 1 : 0;
     set.ready_flag = 1;
     write_set_file(file(".set"), set);
-    for (const char* extension : {".pai", ".ctm", ".geom", ".prop"}) folder.write(stem + extension, extension);
+    for (std::string_view extension : kModelExtensions)
+      folder.write(stem + std::string(extension), std::string(extension) + " of " + stem);
+    folder.write(stem + ".ctm", volume_bytes());
     hand_over();
   }
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "kept_fixture.h"
+#include "platform/child_process.h"
 #include "platform/files/file_group.h"
 #include "platform/last_error.h"
 #include "support/child_run.h"
@@ -125,7 +126,18 @@ TEST(KeptPlacing, ASetThatCannotGoInLeavesEverythingAsItWasAndSaysWhy) {
          without.model.reset();
          ASSERT_TRUE(write_kept_record(record, without));
        },
-       Placing::model_changed, "", 0},
+       Placing::model_unknown, "", 0},
+      {"a set whose model took no digests, a component copied since",
+       [](const AnalysedProject& p, const std::string& kept) {
+         const std::string record = kept + "/" + std::string(kKeptRecordName);
+         KeptRecord identities_only = *read_kept_record(record);
+         identities_only.model->contents = {};
+         ASSERT_TRUE(write_kept_record(record, identities_only));
+         const std::string volume = read_bytes(p.file(".ctm"));
+         fs::remove(p.file(".ctm"));
+         p.folder.write("p.ctm", volume);
+       },
+       Placing::model_unknown, "", 0},
       {"a kept file of another size",
        [](const AnalysedProject&, const std::string& kept) { write_file(kept + "/p.Bstr", "longer S"); },
        Placing::failed, "p_kept_20240131_090500/p.Bstr", 0},
@@ -156,6 +168,166 @@ TEST(KeptPlacing, ASetThatCannotGoInLeavesEverythingAsItWasAndSaysWhy) {
     EXPECT_EQ(outcome.unsettled, std::string(c.what) == "a journal that cannot be read");
     EXPECT_EQ(regular_files_in(p.folder.path()), project);
     EXPECT_EQ(regular_files_in(*kept), set);
+  }
+}
+
+// Runs `argv` (no shell) to its end; true when it exited with 0.
+bool run(const std::vector<std::string>& argv) {
+  const auto child = ChildProcess::start(argv, "", ChildProcess::Output::Discard);
+  return child && child->wait(5) == 0;
+}
+
+// Empties `folder` and copies what `copy` put away back into it with `copy`.
+void away_and_back(const std::string& folder, const std::function<bool(const std::string&, const std::string&)>& copy) {
+  const test::TempFolder away;
+  ASSERT_TRUE(copy(folder, away.path()));
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  ASSERT_TRUE(copy(away.path(), folder));
+}
+
+// The project's model files: each component, the header and the settings.
+std::vector<std::string> model_files(const AnalysedProject& p) {
+  std::vector<std::string> files = {p.sys, p.file(".set")};
+  for (std::string_view extension : kModelExtensions) files.push_back(p.file(std::string(extension)));
+  return files;
+}
+
+// `path` with its last byte changed, in place.
+void change_last_byte(const std::string& path) {
+  std::string bytes = read_bytes(path);
+  bytes.back() = static_cast<char>(bytes.back() ^ 0x20);
+  write_file(path, bytes);
+}
+
+// `path` replaced by a rename with a file of the same size and modification
+// time that holds other bytes.
+void replace_alike(const std::string& path) {
+  std::string bytes = read_bytes(path);
+  bytes.front() = static_cast<char>(bytes.front() ^ 0x20);
+  const std::string other = path + ".other";
+  write_file(other, bytes);
+  fs::last_write_time(other, fs::last_write_time(path));
+  fs::rename(other, path);
+}
+
+// A project whose files hold the bytes it held when the set was made is the
+// model the results came from, whatever their inodes and times; any real
+// change of a component, the header or the settings makes it another, a
+// component replaced by one of the same size and time included. Results
+// the project held then and holds again in another inode are no newer.
+TEST(KeptPlacing, TheSameBytesAreTheSameModelAndAnyRealChangeIsAnother) {
+  struct Case {
+    std::string what;
+    std::function<void(const AnalysedProject&)> change;
+    Placing placing;
+  };
+  std::vector<Case> cases = {
+      {"copied away and back by cp -a",
+       [](const AnalysedProject& p) {
+         away_and_back(p.folder.path(), [](const std::string& from, const std::string& to) {
+           return run({"/bin/cp", "-a", from + "/.", to});
+         });
+       },
+       Placing::placed},
+      {"copied away and back by rsync -a",
+       [](const AnalysedProject& p) {
+         away_and_back(p.folder.path(), [](const std::string& from, const std::string& to) {
+           return run({"/usr/bin/rsync", "-a", from + "/", to});
+         });
+       },
+       Placing::placed},
+      {"every model file rewritten with its bytes",
+       [](const AnalysedProject& p) {
+         for (const std::string& file : model_files(p)) {
+           const std::string bytes = read_bytes(file);
+           fs::remove(file);
+           write_file(file, bytes);
+         }
+       },
+       Placing::placed},
+      {"a field of the header other than the status",
+       [](const AnalysedProject& p) {
+         SysData header = p.header();
+         header.reserved[0] = 1;
+         ASSERT_EQ(write_sys_file(p.sys, header), 1);
+       },
+       Placing::model_changed},
+      {"a setting other than the flags and the floor's note",
+       [](const AnalysedProject& p) {
+         SetData settings = p.settings();
+         settings.processor_count = 2;
+         ASSERT_EQ(write_set_file(p.file(".set"), settings), 1);
+       },
+       Placing::model_changed},
+  };
+  for (std::string_view extension : {std::string_view(kExtSys), std::string_view(kExtSet)})
+    cases.push_back({std::string(extension) + " replaced by one of the same size and time",
+                     [extension](const AnalysedProject& p) { replace_alike(p.file(std::string(extension))); },
+                     Placing::model_changed});
+  for (std::string_view extension : kModelExtensions) {
+    cases.push_back({std::string(extension) + " changed in place",
+                     [extension](const AnalysedProject& p) { change_last_byte(p.file(std::string(extension))); },
+                     Placing::model_changed});
+    cases.push_back({std::string(extension) + " replaced by one of the same size and time",
+                     [extension](const AnalysedProject& p) { replace_alike(p.file(std::string(extension))); },
+                     Placing::model_changed});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AnalysedProject p;
+    p.folder.write("p.Bdsp", "old D");
+    ASSERT_TRUE(p.keep());
+    c.change(p);
+    const FileBytes project = regular_files_in(p.folder.path());
+    EXPECT_EQ(p.place(p.sets().at(0)).placing, c.placing);
+    if (c.placing == Placing::placed) {
+      EXPECT_EQ(results_of(p), (FileBytes{{"p.Bdsp", "new D"}, {"p.Bstr", "new S"}, {"p.log", "new log"}}));
+      EXPECT_TRUE(kept_folders(p.folder.path()).empty());
+    } else {
+      EXPECT_EQ(regular_files_in(p.folder.path()), project);
+      EXPECT_EQ(kept_folders(p.folder.path()).size(), 1u);
+    }
+  }
+}
+
+// Another program's commit of a flag the model leaves aside, just before
+// any rename of a placing: made before the placing's journal, it survives
+// (the placing read the settings before it, and goes in at the next look);
+// once the journal is there it waits, and the placing goes in whole.
+TEST(KeptPlacing, AnotherProgramsFlagCommittedMeanwhileSurvivesThePlacing) {
+  int renames = 0;
+  {
+    const AnalysedProject p;
+    ASSERT_TRUE(p.keep({false, 1}));
+    const test::RenameFault counter(0, test::RenameFault::Effect::fail);
+    ASSERT_EQ(p.place(p.sets().at(0)).placing, Placing::placed);
+    renames = counter.renames();
+  }
+  for (int n = 1; n <= renames; ++n) {
+    SCOPED_TRACE(n);
+    const AnalysedProject p;
+    // Left as it is by the set's status: not marked solved.
+    ASSERT_TRUE(p.keep({false, 1}));
+    bool cleared = false;
+    PlacingOutcome outcome;
+    {
+      const test::RenameFault theirs(n, [&] {
+        FileGroup group(p.sys, GroupWait{0});
+        SetData settings = p.settings();
+        settings.ready_flag = 0;
+        cleared = group.is_open() && write_set_file(group.stage(p.file(".set"), ".set"), settings) == 1 &&
+                  group.commit() < 0;
+      });
+      outcome = p.place(p.sets().at(0));
+    }
+    if (outcome.placing != Placing::placed) {
+      EXPECT_EQ(outcome.placing, Placing::busy);
+      ASSERT_EQ(p.place(p.sets().at(0)).placing, Placing::placed);
+    }
+    EXPECT_EQ(p.settings().ready_flag, cleared ? 0 : 1);
+    EXPECT_EQ(p.settings().partial_result, 1);
+    EXPECT_EQ(results_of(p).size(), 3u);
+    EXPECT_TRUE(kept_folders(p.folder.path()).empty());
   }
 }
 
@@ -203,7 +375,7 @@ bool holds_the_run(const AnalysedProject& p) {
   const SysData header = p.header();
   return results_of(p) == FileBytes{{"p.Bdsp", "new D"}, {"p.Bstr", "new S"}, {"p.log", "new log"}} &&
          header.status[COMP_BDSP] == 1 && header.status[COMP_LOG] == 1 && p.settings().ready_flag == 0 &&
-         read_bytes(p.file(".geom")) == ".geom" && kept_folders(p.folder.path()).empty();
+         read_bytes(p.file(".geom")) == ".geom of p" && kept_folders(p.folder.path()).empty();
 }
 
 // A rebuild committed just before any rename of a placing is never partly

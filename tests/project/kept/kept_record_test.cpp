@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/fixture_builder.h"
 #include "support/temp_folder.h"
 #include "support/truncation_sweep.h"
 
@@ -27,26 +28,42 @@ KeptRecord sample_record() {
   record.held[5] = FileIdentity{64769, 7654321, 0, 1706691700000000002};
   record.model.emplace();
   record.model->files[0] = FileIdentity{64769, 1111, 300, 1706691600000000003};
+  record.model->contents[0] = 0xfedcba9876543210ull;
   record.model->header = 0x0123456789abcdefull;
   record.model->settings = 42;
   return record;
 }
 
-// A record says the model its results came from; one of the earlier
-// layout, which did not, reads with the model unknown.
+// A record says the model its results came from; those of the earlier
+// layouts read too: one whose model took no digest of its components, and
+// one that did not say the model, which is unknown then.
 TEST(KeptRecord, ReadsBackWhatWasWrittenAndRefusesEveryPrefix) {
   TempFolder dir;
   KeptRecord without_model = sample_record();
   without_model.model.reset();
   for (const KeptRecord& record : {sample_record(), without_model}) {
-    SCOPED_TRACE(record.model ? "with the model" : "the earlier layout");
+    SCOPED_TRACE(record.model ? "with the model" : "the model unknown");
     ASSERT_TRUE(write_kept_record(dir.file("r"), record));
-    EXPECT_EQ(read_bytes(dir.file("r")).substr(0, 7), record.model ? "QVKEPT2" : "QVKEPT1");
+    EXPECT_EQ(read_bytes(dir.file("r")).substr(0, 8), std::string(record.model ? "QVKEPT3" : "QVKEPT1") + '\0');
     EXPECT_EQ(read_kept_record(dir.file("r")), record);
     test::expect_every_prefix_refused(read_bytes(dir.file("r")), [](const std::string& path) {
       return read_kept_record(path) ? 1 : -1;
     });
   }
+  // The layout before the digests: the model's identities and the header's
+  // and settings' digests after the held results.
+  KeptRecord identities_only = sample_record();
+  identities_only.model->contents[0].reset();
+  std::string earlier = read_bytes(dir.file("r"));
+  earlier[6] = '2';
+  test::FixtureBuilder model;
+  model.i32(1).i64(64769).i64(1111).i64(300).i64(1706691600000000003);  // ".pai"
+  for (int i = 1; i < 9; ++i) model.i32(0).i64(0).i64(0).i64(0).i64(0);  // the other model files, absent
+  model.i32(1).i64(0x0123456789abcdef);                                  // header digest
+  model.i32(1).i64(42);                                                  // settings digest
+  earlier += model.str();
+  EXPECT_EQ(read_kept_record(dir.write("r", earlier)), identities_only);
+  test::expect_every_prefix_refused(earlier, [](const std::string& path) { return read_kept_record(path) ? 1 : -1; });
 }
 
 // Every field outside what a keep writes refuses the record whole.
@@ -75,16 +92,17 @@ TEST(KeptRecord, AFieldOutOfRangeRefusesTheRecord) {
     EXPECT_FALSE(read_kept_record(dir.file("r")));
   }
   // Byte-level damage: the magic, a flag of 2, an absent result with an
-  // identity, a model's presence flag of 2, a byte left over. Offsets:
-  // magic 0, time 8, name 16 (4 + 5), mark-solved 25; the model's 9
-  // identities and 2 digests (348 bytes) close the record.
+  // identity, a model's presence flag of 2, a digest of an absent model
+  // file, a byte left over. Offsets: magic 0, time 8, name 16 (4 + 5),
+  // mark-solved 25; the model's 9 files (identity and digest, 48 bytes
+  // each) and 2 digests (456 bytes) close the record.
   ASSERT_TRUE(write_kept_record(dir.file("r"), sample_record()));
   const std::string good = read_bytes(dir.file("r"));
-  const std::size_t model = good.size() - (9 * 36 + 2 * 12);
+  const std::size_t model = good.size() - (9 * 48 + 2 * 12);
   // The second held result (absent) follows the first of the six.
   const std::size_t second_held = model - 6 * 36 + 36;
   const std::pair<std::size_t, char> bytes[] = {
-      {0, 'X'}, {6, '3'}, {25, 2}, {second_held, 2}, {second_held + 4, 1}, {model, 2}};
+      {0, 'X'}, {6, '4'}, {25, 2}, {second_held, 2}, {second_held + 4, 1}, {model, 2}, {model + 48 + 36, 1}};
   for (const auto& [at, value] : bytes) {
     SCOPED_TRACE(at);
     std::string damaged = good;

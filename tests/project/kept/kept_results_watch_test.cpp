@@ -99,8 +99,9 @@ TEST(KeptResultsWatch, HandedOverResultsArePlacedAtOnceOrKeptWithWhy) {
                                 "This folder holds the results of an earlier analysis and is left to you: delete it, "
                                 "or copy the results into the project by hand.");
     EXPECT_FALSE(fs::exists(p.file(".Bdsp")));
-    // Told once: the next look says nothing.
+    // Told once: the next look says nothing, nor a look of the next run.
     EXPECT_TRUE(watch.place_watched(Localize()).empty());
+    EXPECT_TRUE(KeptResultsWatch().place(p.sys, Localize()).empty());
   }
   {
     SCOPED_TRACE("a model nobody noted");
@@ -108,7 +109,7 @@ TEST(KeptResultsWatch, HandedOverResultsArePlacedAtOnceOrKeptWithWhy) {
     KeptResultsWatch watch;
     const HandoverOutcome outcome = hand_over(watch, p, std::nullopt);
     EXPECT_EQ(outcome.end, End::kept);
-    EXPECT_EQ(outcome.text, left_text(kKeptModelChangedText, outcome.folder));
+    EXPECT_EQ(outcome.text, left_text(kKeptModelUnknownText, outcome.folder));
   }
   {
     SCOPED_TRACE("the set cannot be made: the results stay where they were");
@@ -226,6 +227,59 @@ TEST(KeptResultsWatch, ALeftSetIsTriedAgainOnlyOnceTheProjectOrTheSetChanged) {
   fs::remove(p.file(".Bdsp"));
   EXPECT_EQ(kinds_of(watch.place(p.sys, Localize())), std::vector<Kind>{Kind::placed});
   EXPECT_EQ(read_bytes(p.file(".Bdsp")), "new D");
+}
+
+// A set left because the project became another model is told once,
+// however often the programs start anew and the project changes while it
+// stays left; the next look once the project is again the model the
+// results came from puts it in and says so, and its mark goes with it.
+TEST(KeptResultsWatch, ASetLeftIsToldOnceAndGoesInOnceTheModelIsBack) {
+  const AnalysedProject p;
+  const std::optional<std::string> kept = p.keep();
+  ASSERT_TRUE(kept);
+  const std::string mesh = read_bytes(p.file(".geom"));
+  p.folder.write("p.geom", "meshed anew");
+  const Localize localize = english();
+  KeptResultsWatch watch;
+  const std::vector<KeptNotice> notices = watch.place(p.sys, localize);
+  ASSERT_EQ(kinds_of(notices), std::vector<Kind>{Kind::left});
+  EXPECT_EQ(notices[0].text, "The project is no longer the model these results were computed from: the kept "
+                             "results were left where they are.\n" +
+                                 *kept + "\nThis folder holds the results of an earlier analysis and is left to you: "
+                                         "delete it, or copy the results into the project by hand.");
+  for (const char* again : {"meshed anew again", "meshed a third time"}) {
+    SCOPED_TRACE(again);
+    p.folder.write("p.geom", again);
+    EXPECT_TRUE(watch.place(p.sys, localize).empty());
+    EXPECT_TRUE(KeptResultsWatch().place(p.sys, localize).empty());
+  }
+  p.folder.write("p.geom", mesh);
+  EXPECT_EQ(kinds_of(KeptResultsWatch().place(p.sys, localize)), std::vector<Kind>{Kind::placed});
+  EXPECT_EQ(read_bytes(p.file(".Bdsp")), "new D");
+  EXPECT_EQ(p.header().status[COMP_BDSP], 1);
+  // Nothing of the set is left, hidden or not, its mark included.
+  for (const auto& entry : fs::directory_iterator(p.folder.path())) EXPECT_FALSE(entry.is_directory()) << entry.path();
+}
+
+// A set told by one program is told by neither when both start again, each
+// with its own list of watched projects.
+TEST(KeptResultsWatch, ASetToldByOneProgramIsNotToldAgainByEitherAtTheirNextStart) {
+  const AnalysedProject p;
+  ASSERT_TRUE(p.keep());
+  p.folder.write("p.Bdsp", "a newer result");
+  const test::TempFolder work;
+  const std::string lists[] = {work.file("jobdeck_kept.qvwatch"), work.file("relayjob_kept.qvwatch")};
+  {
+    KeptResultsWatch first(lists[0]), second(lists[1]);
+    second.watch(p.sys);
+    EXPECT_EQ(kinds_of(first.place(p.sys, Localize())), std::vector<Kind>{Kind::left});
+  }
+  for (const std::string& list : lists) {
+    SCOPED_TRACE(list);
+    KeptResultsWatch started_anew(list);
+    EXPECT_TRUE(started_anew.watches(p.sys));
+    EXPECT_TRUE(started_anew.place_watched(Localize()).empty());
+  }
 }
 
 // One look lists the project's folder once, however many sets are left

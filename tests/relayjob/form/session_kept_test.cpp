@@ -158,7 +158,7 @@ TEST_F(SessionKept, ResultsOfAnUnknownModelAreKeptAndLeft) {
   EXPECT_EQ(kept_results_in(kept[0]), kept_as(job_));
   EXPECT_EQ(fetched, (Lines{std::string(msg::kProjectNameHead) + " " + project_,
                             "正常終了 " + std::string(msg::kResultsKeptNote) + " " + kept[0], ""}));
-  EXPECT_EQ(view_.messages, Lines{left_text(kKeptModelChangedText, kept[0])});
+  EXPECT_EQ(view_.messages, Lines{left_text(kKeptModelUnknownText, kept[0])});
   EXPECT_FALSE(std::filesystem::exists(dir_.file("mini.Bdsp")));
   EXPECT_FALSE(marked_solved(project_));
   EXPECT_TRUE(session_->poll().log_lines.empty());
@@ -176,7 +176,7 @@ struct Rebuild {
 
 const Rebuild kRebuilds[] = {
     {"none", [](const TempFolder&, const std::string&) {}, false},
-    {"new model files in one commit",
+    {"the same model files anew in one commit",
      [](const TempFolder& dir, const std::string& project) {
        FileGroup group(project);
        ASSERT_TRUE(group.is_open());
@@ -184,7 +184,7 @@ const Rebuild kRebuilds[] = {
          std::filesystem::copy_file(dir.file(name), group.stage(dir.file(name), name + 4));
        ASSERT_EQ(group.commit(), -1);
      },
-     true},
+     false},
     {"loads written over", [](const TempFolder& dir, const std::string&) { dir.write("mini.forc", "other loads"); },
      true},
     {"settings edited",
@@ -271,7 +271,7 @@ TEST_F(SessionSubmitted, EachSubmissionAnswersWithItsOwnModelInOrder) {
   TempFolder dir;
   const std::string project = write_ready_project(dir);
   submit(project);
-  kRebuilds[1].make(dir, project);
+  kRebuilds[3].make(dir, project);
   submit(project);
   ClientSession& session = start_session();
   const std::vector<SubmissionStamp> stamps = session.stamps().stamps();

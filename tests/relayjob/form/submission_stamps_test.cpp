@@ -104,8 +104,10 @@ constexpr std::size_t kMagicBytes = 8;
 constexpr std::size_t kCountAt = kMagicBytes;
 constexpr std::size_t kFirstPathAt = kCountAt + 4;
 constexpr std::size_t kFirstModelAt = kFirstPathAt + 4 + 17;  // "/projects/a/a.sys"
-// A file identity: int32 presence flag, then four int64.
+// A model file: its identity (int32 presence flag, then four int64) and its
+// digest (int32 presence flag, int64).
 constexpr std::size_t kIdentityBytes = 4 + 4 * 8;
+constexpr std::size_t kModelFileBytes = kIdentityBytes + 4 + 8;
 
 void put_i32(std::string& bytes, std::size_t at, int32_t value) { std::memcpy(&bytes[at], &value, 4); }
 
@@ -121,7 +123,7 @@ TEST_F(Stamps, AFileNotWholeOrNotWellFormedIsRefusedWhole) {
   }
   // stamp(1) has the identity of its first file present, of its third absent.
   const std::size_t present_identity = kFirstModelAt;
-  const std::size_t absent_identity = kFirstModelAt + 2 * kIdentityBytes;
+  const std::size_t absent_identity = kFirstModelAt + 2 * kModelFileBytes;
   struct Case {
     const char* name;
     std::function<void(std::string&)> spoil;
