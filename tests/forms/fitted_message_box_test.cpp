@@ -330,7 +330,8 @@ TEST_F(LongMessages, ATextTallerThanTheScreenScrollsInsideTheBox) {
         QTest::keyClick(modal, Qt::Key_Escape);
       });
       if (kind == question)
-        dialogs.message_dialog(default_message_dialog(text, DialogKind::Confirmation, {DialogButton::Yes, DialogButton::No}));
+        dialogs.message_dialog(
+            default_message_dialog(text, DialogKind::Confirmation, {DialogButton::Yes, DialogButton::No}));
       else if (kind == with_details)
         dialogs.message_box_with_details(text, details);
       else

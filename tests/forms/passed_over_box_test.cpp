@@ -188,8 +188,7 @@ TEST_F(PassedOverBox, IsOneBoxOnTheScreenWithEveryImageInItsListAndFile) {
       const ShownBox& box = reader.shown.front();
 
       EXPECT_TRUE(box.available.contains(box.frame));
-      for (const QRect& part : box.parts)
-        EXPECT_TRUE(box.box.contains(part)) << part.x() << "," << part.y() << " " << part.width() << "x" << part.height() << " in " << box.box.width() << "x" << box.box.height();
+      for (const QRect& part : box.parts) EXPECT_TRUE(box.box.contains(part));
       EXPECT_FALSE(box.text_scrolls) << "the summary is shown whole as it is";
       const std::string text = box.text.toStdString();
       const std::string summary = passed_over_summary(localize, passed_over, -32731);

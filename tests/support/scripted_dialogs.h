@@ -51,8 +51,8 @@ class ScriptedDialogs : public Dialogs {
   }
 
   int message_dialog(const MessageDialogRequest& request) override {
-    calls.push_back(
-        {What::MessageDialog, request.kind, request.text, "", request.title, request.buttons, {}, request.default_button});
+    calls.push_back({What::MessageDialog, request.kind, request.text, "", request.title, request.buttons, {},
+                     request.default_button});
     if (while_asking) while_asking();
     if (answers.empty()) {
       ADD_FAILURE() << "unexpected message dialog: " << request.text;

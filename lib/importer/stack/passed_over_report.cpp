@@ -30,7 +30,9 @@ bool write_passed_over_list(const std::string& sys_path, const std::string& text
                             std::string& path) {
   const auto [folder, sys_name] = split_path(sys_path);
   const std::string name = stamped_name(stamped_name_prefix(sys_name, kListMark), time);
-  const auto fill = [&text](std::FILE* stream) { return std::fwrite(text.data(), 1, text.size(), stream) == text.size(); };
+  const auto fill = [&text](std::FILE* stream) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  };
   for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
     path = join_path(folder, numbered_name(name, attempt) + std::string(kListExtension));
     if (write_new_file_atomically(path, fill) == 1) return true;
