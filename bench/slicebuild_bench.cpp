@@ -63,6 +63,9 @@ class Unattended : public qv::Dialogs {
  public:
   int message_dialog(const qv::MessageDialogRequest&) override { return qv::kResultYes; }
   void message_box(const std::string& text, qv::DialogKind) override { notice = text; }
+  void message_box_with_details(const std::string& text, const std::string&, qv::DialogKind) override {
+    notice = text;
+  }
   std::string open_file(const qv::FileChoiceRequest&) override { return ""; }
   std::vector<std::string> open_files(const qv::FileChoiceRequest&) override { return {}; }
   std::string save_file(const qv::FileChoiceRequest&) override { return ""; }

@@ -33,14 +33,20 @@ namespace {
 
 using Folder = std::map<std::string, std::string>;  // name -> bytes
 
-// Answers Yes to the overwrite question and takes every notice.
+// Answers Yes to the overwrite question and takes every notice, noting
+// one with details: the images a build passed over.
 class YesDialogs : public qv::Dialogs {
  public:
   int message_dialog(const qv::MessageDialogRequest&) override { return qv::kResultYes; }
   void message_box(const std::string&, qv::DialogKind) override {}
+  void message_box_with_details(const std::string&, const std::string&, qv::DialogKind) override {
+    passed_over_told = true;
+  }
   std::string open_file(const qv::FileChoiceRequest&) override { return {}; }
   std::vector<std::string> open_files(const qv::FileChoiceRequest&) override { return {}; }
   std::string save_file(const qv::FileChoiceRequest&) override { return {}; }
+
+  bool passed_over_told = false;
 };
 
 class NoView : public qv::StackBuildView {
@@ -173,6 +179,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (built) {
     Folder expected_names = before;
     expected_names.erase("proj.geom");
+    // The list of the images passed over goes beside the project.
+    if (dialogs.passed_over_told) {
+      const auto list = std::find_if(after.begin(), after.end(), [](const auto& entry) {
+        return entry.first.starts_with("proj_passed_over_") && entry.first.ends_with(".txt");
+      });
+      if (list == after.end()) std::abort();
+      expected_names.insert(*list);
+    }
     if (after.size() != expected_names.size()) std::abort();
     for (const auto& [name, bytes] : expected_names)
       if (!after.count(name)) std::abort();

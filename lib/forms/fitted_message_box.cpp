@@ -1,12 +1,18 @@
 #include "forms/fitted_message_box.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWindow>
 
 #include <algorithm>
@@ -16,6 +22,10 @@ namespace qv {
 namespace {
 
 constexpr QChar kBreakMark(0x200B);  // zero-width space
+// Lines the details view shows when the screen has room for them, and the
+// fewest a details view or a scrolling text keeps when it has not.
+constexpr int kDetailsLines = 16;
+constexpr int kFewestLines = 3;
 
 // The widths of the window system's frame around `window`, none before it
 // is framed.
@@ -23,6 +33,9 @@ QMargins frame_margins(const QWidget* window) {
   const QWindow* handle = window->windowHandle();
   return handle ? handle->frameMargins() : QMargins();
 }
+
+// The width of the vertical bar of `area`.
+int scroll_bar_width(const QScrollArea* area) { return area->verticalScrollBar()->sizeHint().width(); }
 
 // The width of `text` in whole pixels, rounded up.
 int width_of(const QFontMetricsF& metrics, const QString& text) {
@@ -95,6 +108,14 @@ FittedMessageBox::FittedMessageBox(const QString& text, QWidget* parent)
     policy.setHorizontalPolicy(QSizePolicy::Ignored);
     label_->setSizePolicy(policy);
   }
+  // Qt sizes the box itself when its details open or close, after which
+  // this box fits itself again (this connection comes after Qt's own).
+  if (auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox")))
+    connect(buttons, &QDialogButtonBox::clicked, this, [this, buttons](QAbstractButton* button) {
+      if (!isVisible() || buttons->buttonRole(button) != QDialogButtonBox::ActionRole) return;
+      fit_to_text();
+      place_on_form();
+    });
 }
 
 bool FittedMessageBox::event(QEvent* event) {
@@ -112,9 +133,7 @@ void FittedMessageBox::showEvent(QShowEvent* event) {
   if (label_) label_->setMinimumWidth(0);
   QMessageBox::showEvent(event);
   fit_to_text();
-  if (event->spontaneous()) return;
-  const QWidget* const on = form();
-  place_centred_on(QRectF(on ? on->frameGeometry() : screen()->availableGeometry()).center());
+  if (!event->spontaneous()) place_on_form();
 }
 
 QWidget* FittedMessageBox::form() const {
@@ -122,12 +141,21 @@ QWidget* FittedMessageBox::form() const {
   return form && form->isVisible() ? form : nullptr;
 }
 
-void FittedMessageBox::place_centred_on(QPointF centre) {
+QMargins FittedMessageBox::frame() const {
   // The window system frames a window only once it is shown: until then a
   // box is taken to be framed as its form is.
-  QMargins frame = frame_margins(this);
-  if (const QWidget* on = form(); frame.isNull() && on) frame = frame_margins(on);
-  const QSize size = this->size().grownBy(frame);
+  QMargins margins = frame_margins(this);
+  if (const QWidget* on = form(); margins.isNull() && on) margins = frame_margins(on);
+  return margins;
+}
+
+void FittedMessageBox::place_on_form() {
+  const QWidget* const on = form();
+  place_centred_on(QRectF(on ? on->frameGeometry() : screen()->availableGeometry()).center());
+}
+
+void FittedMessageBox::place_centred_on(QPointF centre) {
+  const QSize size = this->size().grownBy(frame());
   const QRect room = screen()->availableGeometry();
   const QPoint centred = (centre - QPointF(size.width(), size.height()) / 2).toPoint();
   // Moved in from the right and the bottom first, so that a box larger than
@@ -141,7 +169,7 @@ void FittedMessageBox::place_centred_on(QPointF centre) {
 // than its share since lines break between words: wrapped at the widest the
 // box can be, a sentence just longer than that would leave its last few
 // characters alone on a line. The box then takes the size its layout needs
-// around that label.
+// around that label, as far as the screen's height allows.
 void FittedMessageBox::fit_to_text() {
   if (!label_ || !layout() || !isVisible()) return;
   const QFontMetricsF metrics(label_->font());
@@ -149,8 +177,10 @@ void FittedMessageBox::fit_to_text() {
   int widest = 0;
   for (const QString& line : lines) widest = std::max(widest, width_of(metrics, line));
   // What the box needs beside its text: its margins, icon and spacing (more
-  // while the buttons are wider than the text).
-  const int beside = layout()->totalMinimumSize().width() - label_->minimumWidth();
+  // while the buttons are wider than the text), and a scrolling text's bar.
+  const QWidget* const text_holder = text_area_ ? static_cast<QWidget*>(text_area_) : label_;
+  const int bar = text_area_ ? scroll_bar_width(text_area_) : 0;
+  const int beside = layout()->totalMinimumSize().width() - text_holder->minimumWidth() + bar;
   const int average = static_cast<int>(std::ceil(metrics.averageCharWidth()));
   const int limit = std::max(screen()->availableGeometry().width() * 4 / 5 - beside, 10 * average);
   int width = widest + 1;
@@ -165,9 +195,62 @@ void FittedMessageBox::fit_to_text() {
   label_->setWordWrap(true);
   if (label_->text() != shown) label_->setText(shown);
   label_->setMinimumWidth(width);
-  const int box_width = layout()->totalMinimumSize().width();
-  setFixedSize(box_width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(box_width)
-                                                        : layout()->totalMinimumSize().height());
+  if (text_area_) {
+    label_->resize(width, label_->heightForWidth(width));
+    text_area_->setFixedSize(width + bar, label_->height());
+  }
+  fit_to_screen_height(layout()->totalMinimumSize().width());
+}
+
+void FittedMessageBox::fit_to_screen_height(int box_width) {
+  const QMargins margins = frame();
+  const int room = screen()->availableGeometry().height() - margins.top() - margins.bottom();
+  if (auto* details = findChild<QTextEdit*>(); details && details->isVisible()) {
+    // The view sits in a frame of Qt's, whose size the layout around it
+    // takes anew only when told.
+    const auto set_height = [details](int height) {
+      details->setFixedHeight(height);
+      details->parentWidget()->updateGeometry();
+    };
+    const int line = details->fontMetrics().lineSpacing();
+    const int padding = 2 * (details->frameWidth() + static_cast<int>(details->document()->documentMargin()));
+    set_height(kDetailsLines * line + padding);
+    const int excess = layout_height(box_width) - room;
+    if (excess > 0) set_height(std::max(kFewestLines * line + padding, details->height() - excess));
+  }
+  const int excess = layout_height(box_width) - room;
+  if (excess > 0 && !text_area_ && let_text_scroll()) {
+    fit_to_text();
+    return;
+  }
+  if (excess > 0 && text_area_) {
+    const int line = label_->fontMetrics().lineSpacing();
+    text_area_->setFixedHeight(std::max(kFewestLines * line, label_->height() - excess));
+  }
+  setFixedSize(box_width, layout_height(box_width));
+}
+
+int FittedMessageBox::layout_height(int box_width) const {
+  return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(box_width)
+                                       : layout()->totalMinimumSize().height();
+}
+
+bool FittedMessageBox::let_text_scroll() {
+  auto* grid = qobject_cast<QGridLayout*>(layout());
+  const int index = grid ? grid->indexOf(label_) : -1;
+  if (index < 0) return false;
+  int row = 0, column = 0, rows = 1, columns = 1;
+  grid->getItemPosition(index, &row, &column, &rows, &columns);
+  const Qt::Alignment alignment = grid->itemAt(index)->alignment();
+  grid->removeWidget(label_);
+  text_area_ = new QScrollArea(this);
+  text_area_->setFrameShape(QFrame::NoFrame);
+  text_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  text_area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  text_area_->setWidget(label_);
+  grid->addWidget(text_area_, row, column, rows, columns, alignment);
+  text_area_->show();
+  return true;
 }
 
 }  // namespace qv

@@ -128,10 +128,13 @@ int QtDialogs::message_dialog(const MessageDialogRequest& request) {
   return kResultCancel;
 }
 
-void QtDialogs::message_box(const std::string& text, DialogKind kind) {
+void QtDialogs::message_box(const std::string& text, DialogKind kind) { message_box_with_details(text, "", kind); }
+
+void QtDialogs::message_box_with_details(const std::string& text, const std::string& details, DialogKind kind) {
   FittedMessageBox box(to_qt(text), parent_);
   set_up_box(box, kind, "");
   box.setStandardButtons(QMessageBox::Ok);
+  if (!details.empty()) box.setDetailedText(to_qt(details));
   const UsualPointer pointer;
   box.exec();
 }

@@ -17,6 +17,9 @@ class QtDialogs : public Dialogs {
 
   int message_dialog(const MessageDialogRequest& request) override;
   void message_box(const std::string& text, DialogKind kind = DialogKind::Custom) override;
+  // The details are Qt's detailed text of the box.
+  void message_box_with_details(const std::string& text, const std::string& details,
+                                DialogKind kind = DialogKind::Custom) override;
   std::string open_file(const FileChoiceRequest& request) override;
   std::vector<std::string> open_files(const FileChoiceRequest& request) override;
   std::string save_file(const FileChoiceRequest& request) override;

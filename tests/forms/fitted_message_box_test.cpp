@@ -8,10 +8,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -34,16 +39,16 @@
 #include "platform/system.h"
 #include "project/kept/kept_results_watch.h"
 #include "support/qt_app.h"
+#include "screen_child.h"
 #include "support/temp_folder.h"
 
 namespace qv {
 namespace {
 
+using test::expect_asked_screen;
 using test::on_next_modal;
+using test::run_at_screen;
 using test::TempFolder;
-
-// Set in a child that runs at a screen of this size ("1366x768").
-constexpr char kScreenVariable[] = "QV_TEST_SCREEN";
 
 // What a shown box holds and where its text went.
 struct ShownText {
@@ -213,14 +218,6 @@ class LongMessages : public testing::Test {
     }
     return localize;
   }
-
-  // Asserts that the screen is the one the parent process asked for.
-  static void expect_asked_screen() {
-    if (const char* expected = std::getenv(kScreenVariable)) {
-      const QSize size = QGuiApplication::primaryScreen()->availableGeometry().size();
-      ASSERT_EQ(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QString::fromUtf8(expected));
-    }
-  }
 };
 
 // Every long message in both languages, in the plain box the programs show
@@ -287,38 +284,76 @@ TEST_F(LongMessages, AFailureThatEndsTheProgramIsShownWhole) {
   EXPECT_EQ(icon, QMessageBox::Critical);
 }
 
-// The tests above, in a child process of this binary that has a screen of
-// `width` x `height`.
-void run_at_screen(int width, int height) {
-  const TempFolder dir;
-  const std::string screens = dir.write("screens.json", R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": )" +
-                                                            std::to_string(width) + R"(, "height": )" +
-                                                            std::to_string(height) + R"(, "dpi": 96, "dpr": 1}]})");
-  const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  const std::string platform = "offscreen:configfile=" + screens;
-  ::setenv(kScreenVariable, size.c_str(), 1);
-  const char* own_platform = std::getenv("QT_QPA_PLATFORM");
-  const std::string restore = own_platform ? own_platform : "offscreen";
-  ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-  auto child = ChildProcess::start({std::filesystem::read_symlink("/proc/self/exe").string(),
-                                    "--gtest_filter=LongMessages.AreShown*:LongMessages.AFailure*"},
-                                   "");
-  ::unsetenv(kScreenVariable);
-  ::setenv("QT_QPA_PLATFORM", restore.c_str(), 1);
-  ASSERT_TRUE(child);
-  std::string said;
-  while (child->running()) {
-    child->drain_output(said);
-    sleep_ms(20);
+// A text taller than the screen scrolls inside its box, and the box, frame
+// and all, its buttons and its details, once opened, stay on the screen:
+// in a notice, a question and a notice with details, from a form and
+// without one. The text is the message whole, and the bar reaches its end.
+TEST_F(LongMessages, ATextTallerThanTheScreenScrollsInsideTheBox) {
+  expect_asked_screen();
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "line " + std::to_string(i) + " of a message longer than the screen\n";
+  text += "cannot open /scans/" + std::string(250, 'n') + "/p.sys";
+  std::string details;
+  for (int i = 0; i < 500; ++i) details += "detail " + std::to_string(i) + "\n";
+  enum Kind { notice, question, with_details };  // the parts shown: 2, 3 and 4
+  for (const bool from_form : {false, true}) {
+    std::optional<Form> form;
+    if (from_form) form.emplace(Form::centre);
+    QtDialogs dialogs(form ? form->widget() : nullptr);
+    for (const Kind kind : {notice, question, with_details}) {
+      SCOPED_TRACE(std::string(from_form ? "form, " : "no form, ") + std::to_string(kind));
+      QString shown;
+      QRect frame, available, box, viewport;
+      int label_width = 0, label_height = 0, scrolls_to = -1;
+      std::vector<QRect> parts;
+      on_next_modal([&](QWidget* modal) {
+        auto* message_box = qobject_cast<QMessageBox*>(modal);
+        for (QAbstractButton* button : message_box->findChild<QDialogButtonBox*>()->buttons())
+          if (message_box->buttonRole(button) == QMessageBox::ActionRole) QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto* label = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const auto* area = modal->findChild<QScrollArea*>();
+        if (label && area) {
+          shown = label->text().remove(QChar(0x200B));
+          label_width = label->width();
+          label_height = label->height();
+          viewport = QRect(area->viewport()->mapTo(modal, QPoint()), area->viewport()->size());
+          scrolls_to = area->verticalScrollBar()->maximum() + area->viewport()->height();
+          parts.push_back(QRect(area->mapTo(modal, QPoint()), area->size()));
+        }
+        for (const QWidget* part : modal->findChildren<QWidget*>())
+          if (part->isVisible() && (qobject_cast<const QAbstractButton*>(part) || qobject_cast<const QTextEdit*>(part)))
+            parts.push_back(QRect(part->mapTo(modal, QPoint()), part->size()));
+        frame = modal->frameGeometry();
+        available = modal->screen()->availableGeometry();
+        box = modal->rect();
+        QTest::keyClick(modal, Qt::Key_Escape);
+      });
+      if (kind == question)
+        dialogs.message_dialog(
+            default_message_dialog(text, DialogKind::Confirmation, {DialogButton::Yes, DialogButton::No}));
+      else if (kind == with_details)
+        dialogs.message_box_with_details(text, details);
+      else
+        dialogs.message_box(text);
+      EXPECT_EQ(shown.toStdString(), text);
+      EXPECT_TRUE(available.contains(frame)) << frame.y() << " " << frame.height();
+      for (const QRect& part : parts) EXPECT_TRUE(box.contains(part));
+      EXPECT_LE(label_width, viewport.width());
+      EXPECT_EQ(scrolls_to, label_height);
+      EXPECT_EQ(parts.size(), kind == notice ? 2u : kind == question ? 3u : 4u)
+          << "the text, its buttons and the details open";
+    }
   }
-  child->drain_output(said);
-  EXPECT_EQ(child->exit_code(), 0) << said;
-  EXPECT_NE(said.find("[  PASSED  ] 2 tests"), std::string::npos) << said;
 }
 
-TEST(LongMessagesAtScreens, AreShownWholeOnA1366By768Screen) { run_at_screen(1366, 768); }
+// The tests above, in child processes of this binary that have a screen of
+// their own size.
+constexpr char kAtScreens[] = "LongMessages.*";
 
-TEST(LongMessagesAtScreens, AreShownWholeOnA1024By768Screen) { run_at_screen(1024, 768); }
+TEST(LongMessagesAtScreens, AreShownWholeOnA1366By768Screen) { run_at_screen(1366, 768, kAtScreens, 3); }
+
+TEST(LongMessagesAtScreens, AreShownWholeOnA1024By768Screen) { run_at_screen(1024, 768, kAtScreens, 3); }
 
 }  // namespace
 }  // namespace qv

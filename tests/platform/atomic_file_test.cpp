@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files/held_files.h"
+#include "platform/last_error.h"
 #include "support/temp_folder.h"
 
 namespace qv {
@@ -40,6 +41,28 @@ TEST(AtomicFile, FailedFillLeavesOldFileAndNoTemporary) {
   }));
   EXPECT_EQ(read_bytes(path), "old bytes");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"a.sys"});
+}
+
+// A file written under a name nothing may have yet takes a free name and
+// never the name of anything there: a file, a folder or a dangling link.
+TEST(AtomicFile, ANewFileTakesOnlyAFreeName) {
+  TempFolder dir;
+  const auto write_new = [](const std::string& path) {
+    return write_new_file_atomically(path, [](std::FILE* f) { return std::fputs("new", f) >= 0; });
+  };
+  ASSERT_EQ(write_new(dir.file("free.txt")), 1);
+  EXPECT_EQ(read_bytes(dir.file("free.txt")), "new");
+  dir.write("file.txt", "someone's");
+  ASSERT_EQ(::mkdir(dir.file("folder.txt").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("nowhere", dir.file("link.txt").c_str()), 0);
+  for (const char* taken : {"file.txt", "folder.txt", "link.txt", "free.txt"}) {
+    SCOPED_TRACE(taken);
+    EXPECT_EQ(write_new(dir.file(taken)), -1);
+    EXPECT_EQ(last_error_number(), EEXIST);
+  }
+  EXPECT_EQ(read_bytes(dir.file("file.txt")), "someone's");
+  EXPECT_EQ(read_bytes(dir.file("free.txt")), "new");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"file.txt", "folder.txt", "free.txt", "link.txt"}));
 }
 
 // Starting the write-back midway keeps the buffered bytes in order and

@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "importer/stack/image_files.h"
+#include "importer/stack/tiff_files.h"
 #include "platform/system.h"
 #include "form_fixture.h"
 #include "project/image/ctm_file.h"
 #include "project/image/pai_file.h"
+#include "support/rename_fault.h"
 
 namespace slicebuild::test {
 namespace {
@@ -152,6 +155,67 @@ TEST_F(FormBuild, AWriteFailureGivesTheSystemsReasonInTheFormsLanguage) {
     form->OkBtn->click();
     EXPECT_EQ(dialogs.texts(),
               std::vector<std::string>{l.expected_head + "\n" + temp.file("blocked.ctm") + ": " + l.reason});
+  }
+}
+
+// TIFFs the reader refuses among good ones: the project is built, one box
+// tells how many there were and lists them in its details, and the list
+// stays in a file beside the project, which the box names. A list that
+// cannot be written is said in that box with the system's reason, and the
+// project is built all the same.
+TEST_F(FormBuild, RefusedTiffsAreToldInOneBoxAndListedInAFileBesideTheProject) {
+  open("C");
+  std::vector<std::string> paths;
+  for (int k = 0; k < 11; ++k) {
+    const std::string name = "s" + std::to_string(10 + k) + ".tif";
+    if (k % 2 == 0)
+      ASSERT_TRUE(qv::test::write_tiff16(temp.file(name), 8, 6, std::vector<uint16_t>(8 * 6, 1000 + k)));
+    else
+      temp.write(name, k < 6 ? "II*" : "GIF89a");
+    paths.push_back(temp.file(name));
+  }
+  choose_images(paths);
+  const std::string list =
+      "the TIFF directory cannot be read:\n  s11.tif\n  s13.tif\n  s15.tif\n"
+      "not a TIFF file:\n  s17.tif\n  s19.tif\n";
+  const std::string head =
+      "The project was built. Images that could not be read: 5 (reasons: 2).\n"
+      "The slices of these images hold the value 0.\n";
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the list cannot be written" : "the list is written");
+    const std::string project = fails ? "failed list" : "listed";
+    dialogs.chosen_files.push_back({temp.file(project + ".sys")});
+    form->OutputBrows->click();
+    dialogs.calls.clear();
+    {
+      std::optional<qv::test::RenameFault> fault;
+      if (fails) fault.emplace(".txt");
+      form->OkBtn->click();
+    }
+    EXPECT_EQ(form->ProcessVal->value(), 100);
+    qv::CtmData ctm{};
+    ASSERT_EQ(qv::read_ctm_file(temp.file(project + ".ctm"), ctm), 1);
+    EXPECT_EQ(ctm.nz, 11);
+    qv::free_ctm_data(ctm);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].details, list);
+    const std::string& text = dialogs.calls[0].text;
+    ASSERT_TRUE(text.starts_with(head)) << text;
+    const std::string where = text.substr(head.size());
+    std::vector<std::string> written;
+    for (const std::string& name : temp.names())
+      if (name.ends_with(".txt") && name.starts_with(project)) written.push_back(temp.file(name));
+    if (fails) {
+      EXPECT_TRUE(written.empty());
+      EXPECT_TRUE(where.starts_with("The list of the images and their reasons could not be written to a file:\n" +
+                                    temp.file(project + "_passed_over_")))
+          << where;
+      EXPECT_TRUE(where.ends_with(".txt: Input/output error")) << where;
+    } else {
+      ASSERT_EQ(written.size(), 1u);
+      EXPECT_EQ(where, "The images and their reasons are listed in this file:\n" + written[0]);
+      EXPECT_EQ(qv::test::read_bytes(written[0]), head.substr(0, head.size() - 1) + "\n\n" + list);
+    }
   }
 }
 

@@ -23,6 +23,7 @@ class ScriptedDialogs : public Dialogs {
     What what;
     DialogKind kind = DialogKind::Custom;
     std::string text;                          // message dialogs and boxes
+    std::string details;                       // boxes with details
     std::string title;                         // message dialogs and choosers
     std::vector<DialogButtonCaption> buttons;  // message dialogs
     FileChoiceRequest choice;                  // choosers
@@ -50,8 +51,8 @@ class ScriptedDialogs : public Dialogs {
   }
 
   int message_dialog(const MessageDialogRequest& request) override {
-    calls.push_back(
-        {What::MessageDialog, request.kind, request.text, request.title, request.buttons, {}, request.default_button});
+    calls.push_back({What::MessageDialog, request.kind, request.text, "", request.title, request.buttons, {},
+                     request.default_button});
     if (while_asking) while_asking();
     if (answers.empty()) {
       ADD_FAILURE() << "unexpected message dialog: " << request.text;
@@ -63,7 +64,11 @@ class ScriptedDialogs : public Dialogs {
   }
 
   void message_box(const std::string& text, DialogKind kind) override {
-    calls.push_back({What::MessageBox, kind, text, "", {}, {}, {}});
+    calls.push_back({What::MessageBox, kind, text, "", "", {}, {}, {}});
+  }
+
+  void message_box_with_details(const std::string& text, const std::string& details, DialogKind kind) override {
+    calls.push_back({What::MessageBox, kind, text, details, "", {}, {}, {}});
   }
 
   std::string open_file(const FileChoiceRequest& request) override {
@@ -82,7 +87,7 @@ class ScriptedDialogs : public Dialogs {
 
  private:
   std::vector<std::string> choose(What what, const FileChoiceRequest& request) {
-    calls.push_back({what, DialogKind::Custom, "", request.title, {}, request, {}});
+    calls.push_back({what, DialogKind::Custom, "", "", request.title, {}, request, {}});
     if (chosen_files.empty()) {
       ADD_FAILURE() << "unexpected file chooser: " << request.title;
       return {};

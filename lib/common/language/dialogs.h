@@ -89,6 +89,11 @@ class Dialogs {
   // error box for the error kind and so on; the title is the program's name.
   virtual void message_box(const std::string& text, DialogKind kind = DialogKind::Custom) = 0;
 
+  // Shows a notice as message_box does, and in it `details` (a long list,
+  // say), which the user opens from the box, scrolls through and copies.
+  virtual void message_box_with_details(const std::string& text, const std::string& details,
+                                        DialogKind kind = DialogKind::Custom) = 0;
+
   // Lets the user pick one existing file: its path, or "" when cancelled.
   virtual std::string open_file(const FileChoiceRequest& request) = 0;
 

@@ -12,12 +12,14 @@
 #include "common/language/localize.h"
 #include "common/language/system_reasons.h"
 #include "importer/stack/images/image_kind.h"
+#include "importer/stack/passed_over_report.h"
 #include "importer/stack/project_records.h"
 #include "importer/stack/size_search.h"
 #include "importer/stack/stack_messages.h"
 #include "importer/stack/stack_volume.h"
 #include "platform/files/files.h"
 #include "platform/last_error.h"
+#include "platform/system.h"
 #include "project/set_file.h"
 #include "project/sys_file.h"
 
@@ -203,6 +205,7 @@ bool Build::run() {
       break;
   }
   const std::vector<PassedOverImage> passed_over = std::move(volume.passed_over);
+  const int32_t passed_over_value = passed_over.empty() ? 0 : slice_value(volume, passed_over.front().index);
   view_.show_progress(50);
 
   ProjectStaging staging(in_.output, wait_);
@@ -218,7 +221,7 @@ bool Build::run() {
   }
   placed_ = true;
   view_.show_progress(100);
-  for (const std::string& text : passed_over_texts(localize_, in_.images, passed_over)) dialogs_.message_box(text);
+  tell_passed_over(dialogs_, localize_, in_.output.sys, in_.images, passed_over, passed_over_value, local_time_now());
   return true;
 }
 

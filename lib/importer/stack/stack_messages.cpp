@@ -26,14 +26,37 @@ constexpr MessagePair kMessages[] = {
     {kMixedKindsText, "TIF images can not be mixed with BMP and JPEG images. Please remove either from the list."},
     {kImageLoadFailedText, "Failed to read the image file."},
     {kValuesTooWideText, "The values of the signed and unsigned TIFF images do not fit in one 16-bit range."},
-    {kPassedOverText, "The project was built. These images could not be read; their slices are 0."},
-    {kImageCountText, "%1 images"},
+    {kPassedOverText, "The project was built. Images that could not be read: %1 (reasons: %2)."},
+    {kPassedOverSliceText, "The slices of these images hold the value %1."},
+    {kPassedOverShiftedSliceText,
+     "The slices of these images hold the value %1, to which the grayscale adjustment moved 0."},
+    {kPassedOverListText, "The images and their reasons are listed in this file:"},
+    {kPassedOverListNotWrittenText, "The list of the images and their reasons could not be written to a file:"},
     {kImageNameNotConvertedText, "The file name of the first image cannot be converted to CP932."},
     {kPatientNameNotConvertedText, "The patient name cannot be converted to CP932."},
     {kNoConverterText, "This system has no conversion from UTF-8 to CP932."},
     {kPathTooLongText, "The path is too long."},
     {kNotANumberText, "'%1' is not a number."},
 };
+
+// The images passed over for one reason, in list order.
+struct ReasonGroup {
+  Reason reason;
+  std::vector<int> indices;
+};
+
+// The images passed over, by reason, the reasons in the order of their
+// first image.
+std::vector<ReasonGroup> by_reason(std::span<const PassedOverImage> passed_over) {
+  std::vector<ReasonGroup> groups;
+  for (const PassedOverImage& image : passed_over) {
+    const auto same = [&image](const ReasonGroup& group) { return group.reason == image.reason; };
+    auto group = std::find_if(groups.begin(), groups.end(), same);
+    if (group == groups.end()) group = groups.insert(groups.end(), {image.reason, {}});
+    group->indices.push_back(image.index);
+  }
+  return groups;
+}
 
 }  // namespace
 
@@ -52,36 +75,26 @@ std::string image_failure_text(const Localize& localize, const std::string& path
   return localize.Translate(kImageLoadFailedText) + "\n" + name + "\n" + translate_reason(localize, reason);
 }
 
-std::vector<std::string> passed_over_texts(const Localize& localize, const std::vector<std::string>& paths,
-                                           std::span<const PassedOverImage> passed_over) {
-  const auto name_of = [&paths](int index) {
-    std::string name;
-    get_file_name(paths[static_cast<std::size_t>(index)], name);
-    return name;
-  };
-  std::vector<std::string> lines;
-  for (std::size_t first = 0, last = 0; first < passed_over.size(); first = last + 1) {
-    last = first;
-    while (last + 1 < passed_over.size() && passed_over[last + 1].index == passed_over[last].index + 1 &&
-           passed_over[last + 1].reason == passed_over[first].reason)
-      ++last;
-    std::string line = name_of(passed_over[first].index);
-    if (last > first) {
-      const Reason count{kImageCountText, {static_cast<int64_t>(last - first + 1)}};
-      line += " … " + name_of(passed_over[last].index) + " (" + translate_reason(localize, count) + ")";
+std::string passed_over_summary(const Localize& localize, std::span<const PassedOverImage> passed_over,
+                                int32_t slice_value) {
+  const Reason count{kPassedOverText,
+                     {static_cast<int64_t>(passed_over.size()), static_cast<int64_t>(by_reason(passed_over).size())}};
+  const Reason slice{slice_value == 0 ? kPassedOverSliceText : kPassedOverShiftedSliceText, {slice_value}};
+  return translate_reason(localize, count) + "\n" + translate_reason(localize, slice);
+}
+
+std::string passed_over_list(const Localize& localize, const std::vector<std::string>& paths,
+                             std::span<const PassedOverImage> passed_over) {
+  std::string list;
+  for (const ReasonGroup& group : by_reason(passed_over)) {
+    list += translate_reason(localize, group.reason) + ":\n";
+    for (const int index : group.indices) {
+      std::string name;
+      get_file_name(paths[static_cast<std::size_t>(index)], name);
+      list += "  " + name + "\n";
     }
-    lines.push_back(line + ": " + translate_reason(localize, passed_over[first].reason));
   }
-  const std::size_t boxes = (lines.size() + kPassedOverLinesPerBox - 1) / kPassedOverLinesPerBox;
-  std::vector<std::string> texts;
-  for (std::size_t box = 0; box < boxes; ++box) {
-    std::string text = localize.Translate(kPassedOverText);
-    if (boxes > 1) text += " (" + std::to_string(box + 1) + "/" + std::to_string(boxes) + ")";
-    const std::size_t end = std::min(lines.size(), (box + 1) * kPassedOverLinesPerBox);
-    for (std::size_t i = box * kPassedOverLinesPerBox; i < end; ++i) text += "\n" + lines[i];
-    texts.push_back(std::move(text));
-  }
-  return texts;
+  return list;
 }
 
 }  // namespace qv

@@ -2,7 +2,7 @@
 // English twin (Localize), registered when the language is English.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,15 +35,18 @@ inline constexpr std::string_view kImageLoadFailedText = "画像ファイルを�
 // highest value, each with its value.
 inline constexpr std::string_view kValuesTooWideText =
     "符号付きと符号なしのTIFF画像の値が16ビットの範囲に収まりません";
-// A build that passed over images its reader refused (TIFFs): followed by
-// the images, each with the reason. Consecutive images of one reason make
-// one line, its first and last image and their count (kImageCountText).
-inline constexpr std::string_view kPassedOverText =
-    "プロジェクトを作成しました。次の画像は読み込めなかったため、スライスを0にしました";
-inline constexpr std::string_view kImageCountText = "%1 枚";
-// A box lists at most this many lines of images, so that it fits the
-// screen; a longer list goes on in the next box.
-inline constexpr std::size_t kPassedOverLinesPerBox = 10;
+// A build that passed over images its reader refused (TIFFs) tells of them
+// in one box: how many, for how many reasons ("%1", "%2"), and the value
+// "%1" their slices hold, the second text when the grey-level shift moved
+// it from 0; then where the list of the images and their reasons was
+// written, followed by the file, or that it could not be, followed by the
+// file and the system's reason. The list itself opens from the box.
+inline constexpr std::string_view kPassedOverText = "プロジェクトを作成しました。読み込めなかった画像: %1 枚（理由 %2 種類）";
+inline constexpr std::string_view kPassedOverSliceText = "これらの画像のスライスの値は %1 です";
+inline constexpr std::string_view kPassedOverShiftedSliceText =
+    "これらの画像のスライスの値は、自動階調調整で0から移った %1 です";
+inline constexpr std::string_view kPassedOverListText = "画像とその理由の一覧は次のファイルにあります";
+inline constexpr std::string_view kPassedOverListNotWrittenText = "画像とその理由の一覧をファイルに書き込めませんでした";
 // A user's text the ".pai" stores as CP932 that cannot be converted:
 // followed by why (kNoConverterText, or the system's reason).
 inline constexpr std::string_view kImageNameNotConvertedText = "最初の画像のファイル名をCP932に変換できません";
@@ -66,13 +69,17 @@ void add_slicebuild_messages(Localize& localize);
 // memory message alone.
 std::string image_failure_text(const Localize& localize, const std::string& path, const Reason& reason);
 
-// The boxes that tell, in the language of `localize`, which images of
-// `paths` a build passed over, and why: kPassedOverText, then a line for
-// each image (its file name and reason) or run of consecutive images of
-// one reason, at most kPassedOverLinesPerBox lines a box; when the
-// list takes more than one box, each says which of how many it is. None
-// when no image was passed over.
-std::vector<std::string> passed_over_texts(const Localize& localize, const std::vector<std::string>& paths,
-                                           std::span<const PassedOverImage> passed_over);
+// How many images a build passed over and for how many reasons, and the
+// value `slice_value` their slices hold, in the language of `localize`:
+// kPassedOverText and the slice text, one a line.
+std::string passed_over_summary(const Localize& localize, std::span<const PassedOverImage> passed_over,
+                                int32_t slice_value);
+
+// Every image of `paths` that a build passed over, by file name, under its
+// reason in the language of `localize`: each reason on a line of its own,
+// in the order of its first image, then its images in list order, one a
+// line and indented.
+std::string passed_over_list(const Localize& localize, const std::vector<std::string>& paths,
+                             std::span<const PassedOverImage> passed_over);
 
 }  // namespace qv

@@ -70,9 +70,13 @@ bool AtomicFile::make_durable() {
   return true;
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::commit() { return commit_by(rename_replace); }
+
+bool AtomicFile::commit_new() { return commit_by(rename_no_replace); }
+
+bool AtomicFile::commit_by(bool (*rename)(const std::string& from, const std::string& to)) {
   if (!make_durable()) return false;
-  if (!rename_replace(temp_path_, target_)) {
+  if (!rename(temp_path_, target_)) {
     discard();
     return false;
   }
@@ -81,7 +85,9 @@ bool AtomicFile::commit() {
   return true;
 }
 
-int write_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill) {
+namespace {
+
+int write_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill, bool new_name) {
   try {
     AtomicFile file(target);
     if (!file.is_open()) return 0;
@@ -94,11 +100,21 @@ int write_file_atomically(const std::string& target, const std::function<bool(st
         set_last_error("cannot write " + target);
       return -1;
     }
-    return file.commit() ? 1 : -1;
+    return (new_name ? file.commit_new() : file.commit()) ? 1 : -1;
   } catch (const std::bad_alloc&) {
     set_last_error("out of memory writing " + target, ENOMEM);
     return -1;
   }
+}
+
+}  // namespace
+
+int write_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill) {
+  return write_atomically(target, fill, false);
+}
+
+int write_new_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill) {
+  return write_atomically(target, fill, true);
 }
 
 void start_writeback(std::FILE* stream) {

@@ -29,6 +29,9 @@ class AtomicFile {
   // target. False (and the target untouched) when any step failed or when a
   // write on stream() failed earlier.
   bool commit();
+  // As commit(), but the file takes the target's name only where nothing
+  // has it: false (last_error_number() EEXIST) when something has.
+  bool commit_new();
 
   // The first half of commit(): flushes, syncs and closes the temporary
   // file, leaving the rename to commit(). A writer of several files makes
@@ -39,6 +42,7 @@ class AtomicFile {
 
  private:
   void discard();
+  bool commit_by(bool (*rename)(const std::string& from, const std::string& to));
 
   std::string target_;
   HeldFile temp_;
@@ -52,6 +56,11 @@ class AtomicFile {
 // created; -1 a write, the close or the final rename failed, or memory ran
 // out. On 0 and -1 the old file is as it was and no temporary file remains.
 int write_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill);
+
+// write_file_atomically for a name nothing may have yet: the file is never
+// put over anything; -1 with last_error_number() EEXIST when the name is
+// taken.
+int write_new_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill);
 
 // write_file_atomically reduced to: is the new file in place?
 bool replace_file(const std::string& target, const std::function<bool(std::FILE*)>& fill);

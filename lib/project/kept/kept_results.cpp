@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <tuple>
@@ -12,6 +11,7 @@
 
 #include "common/files/file_ops.h"
 #include "common/files/paths.h"
+#include "common/files/stamped_names.h"
 #include "platform/files/files.h"
 #include "platform/files/group_names.h"
 #include "platform/last_error.h"
@@ -25,43 +25,11 @@ constexpr std::string_view kKeptMark = "_kept_";
 constexpr std::string_view kMakingMark = ".qv~new-";
 constexpr std::string_view kGivenUpMark = ".qv~gone-";
 constexpr std::size_t kUniqueChars = 6;
-// Bytes of the project's name that a kept folder's name takes at most,
-// leaving room for the time, a number and the hidden marks within a
-// name's 255 bytes.
-constexpr std::size_t kMaxNameStemBytes = 200;
 // Names one step tries before it gives up.
 constexpr int kNameAttempts = 100;
 
 std::string absolute_folder(const std::string& folder) {
   return std::filesystem::absolute(folder.empty() ? "." : folder).lexically_normal().string();
-}
-
-// How the kept folders of the project `sys_name` begin: its name without
-// leading dots (a kept folder is never hidden), cut at a character
-// boundary, then "_kept_".
-std::string kept_folder_prefix(const std::string& sys_name) {
-  std::string stem;
-  get_base_name(sys_name, stem);
-  stem.erase(0, stem.find_first_not_of('.'));
-  if (stem.size() > kMaxNameStemBytes) {
-    std::size_t cut = kMaxNameStemBytes;
-    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-    stem.resize(cut);
-  }
-  return stem + std::string(kKeptMark);
-}
-
-// "<prefix>yyyymmdd_hhmmss".
-std::string kept_folder_name(const std::string& prefix, const std::tm& time) {
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", time.tm_year + 1900, time.tm_mon + 1,
-                time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
-  return prefix + stamp;
-}
-
-// `name` with "_<attempt>" from the second attempt on.
-std::string numbered(const std::string& name, int attempt) {
-  return attempt > 1 ? name + "_" + std::to_string(attempt) : name;
 }
 
 // The hidden name of the set folder `name` while it is made or given up:
@@ -142,7 +110,7 @@ std::optional<std::string> rename_to_free_name(const std::string& from, const st
 std::optional<std::string> make_set_visible(const std::string& from, const std::string& parent,
                                             const std::string& name) {
   std::optional<std::string> visible =
-      rename_to_free_name(from, parent, [&](int attempt) { return numbered(name, attempt); });
+      rename_to_free_name(from, parent, [&](int attempt) { return numbered_name(name, attempt); });
   if (visible) sync_folder(parent);
   return visible;
 }
@@ -195,7 +163,7 @@ HeldResults held_results(const std::string& sys_path, const FolderNames* listing
 KeptSetWriter::KeptSetWriter(const std::string& sys_path, const std::tm& time) : sys_path_(sys_path) {
   const auto [folder, sys_name] = split_path(sys_path);
   project_folder_ = absolute_folder(folder);
-  visible_name_ = kept_folder_name(kept_folder_prefix(sys_name), time);
+  visible_name_ = stamped_name(stamped_name_prefix(sys_name, kKeptMark), time);
   record_.project_name = sys_name;
   for (int attempt = 1; attempt <= kNameAttempts && !folder_.is_open(); ++attempt) {
     path_ = join_path(project_folder_, hidden_name(visible_name_, kMakingMark));
@@ -290,7 +258,7 @@ std::optional<std::string> keep_results(const std::string& sys_path, const std::
 
 std::vector<KeptResults> find_kept_results(const std::string& sys_path, const FolderNames& listing) {
   const std::string sys_name = split_path(sys_path).second;
-  const std::string prefix = kept_folder_prefix(sys_name);
+  const std::string prefix = stamped_name_prefix(sys_name, kKeptMark);
   std::vector<KeptResults> sets;
   if (!listing.entries()) return sets;
   const std::string project_folder = absolute_folder(listing.folder());

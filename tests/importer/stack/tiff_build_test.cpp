@@ -101,8 +101,8 @@ TEST_F(TiffBuild, AFileTheReaderRefusesGivesAZeroSliceAndNoProgressStep) {
   input.level_shift = false;
   input.reverse_rows = true;
   ASSERT_TRUE(build());
-  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"プロジェクトを作成しました。次の画像は読み込めなかったため、"
-                                                      "スライスを0にしました\n2.tif: TIFFのディレクトリを読み込めません"});
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].details, "TIFFのディレクトリを読み込めません:\n  2.tif\n");
   // Size search 0, 0, 66, back to 0; the volume 0; slices 0 and 33.
   EXPECT_EQ(view.progress, (std::vector<int>{0, 0, 66, 0, 0, 0, 33, 50, 80, 90, 100}));
   WrittenProject p;
@@ -115,23 +115,21 @@ TEST_F(TiffBuild, AFileTheReaderRefusesGivesAZeroSliceAndNoProgressStep) {
 
 // A stack in which the reader refuses two TIFFs, each for a reason of its
 // own (a file cut inside its header, RGB of signed samples), builds with
-// their slices zero; at the end it names both, each with its reason, in the
-// chosen language.
+// their slices zero; at the end it names both, each under its reason, in
+// the chosen language.
 TEST_F(TiffBuild, FilesTheReaderRefusesAreNamedWithTheirReasonsInEitherLanguage) {
   Localize english;
   add_slicebuild_messages(english);
   const struct {
     const Localize* language;
-    std::string message;
+    std::string list;
   } languages[] = {
       {&localize,
-       "プロジェクトを作成しました。次の画像は読み込めなかったため、スライスを0にしました\n"
-       "2.tif: TIFFのディレクトリを読み込めません\n"
-       "4.tif: 符号付きのサンプルは8ビットと16ビットのグレー画像でしか読み込めません"},
+       "TIFFのディレクトリを読み込めません:\n  2.tif\n"
+       "符号付きのサンプルは8ビットと16ビットのグレー画像でしか読み込めません:\n  4.tif\n"},
       {&english,
-       "The project was built. These images could not be read; their slices are 0.\n"
-       "2.tif: the TIFF directory cannot be read\n"
-       "4.tif: signed samples are read in 8- and 16-bit grey images only"},
+       "the TIFF directory cannot be read:\n  2.tif\n"
+       "signed samples are read in 8- and 16-bit grey images only:\n  4.tif\n"},
   };
   add_tiff("1.tif", [](int x, int y) { return 300 + x + y; });
   input.images.push_back(dir.write("2.tif", "II*"));
@@ -153,9 +151,9 @@ TEST_F(TiffBuild, FilesTheReaderRefusesAreNamedWithTheirReasonsInEitherLanguage)
     RecordingView progress;
     ASSERT_TRUE(build_stack_project(input, shown, *l.language, progress, 3));
     EXPECT_EQ(progress.progress.back(), 100);
-    std::vector<std::string> texts = shown.texts();
-    std::erase(texts, l.language->Translate(kOverwriteQuestion));
-    EXPECT_EQ(texts, std::vector<std::string>{l.message});
+    ASSERT_EQ(shown.calls.size(), l.language == &english ? 2u : 1u);
+    EXPECT_EQ(shown.calls.back().what, ScriptedDialogs::What::MessageBox);
+    EXPECT_EQ(shown.calls.back().details, l.list);
     WrittenProject p;
     ASSERT_TRUE(read_back(p));
     EXPECT_EQ(slice(p, 1), std::vector<int>(30, 0));
