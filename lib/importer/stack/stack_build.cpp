@@ -63,6 +63,8 @@ class Build {
   // The new project is in place: the build is done, whatever may fail on
   // its way out.
   bool placed() const { return placed_; }
+  // It passed over images, which are yet to be told once it is placed.
+  bool passed_over() const { return passed_over_; }
 
  private:
   void show(std::string_view key) { dialogs_.message_box(localize_.Translate(key)); }
@@ -86,6 +88,7 @@ class Build {
   const GroupWait& wait_;
   int32_t width_ = 0, height_ = 0;
   bool placed_ = false;
+  bool passed_over_ = false;
 };
 
 void Build::show_image_failure(int index, const Reason& reason) {
@@ -205,6 +208,7 @@ bool Build::run() {
       break;
   }
   const std::vector<PassedOverImage> passed_over = std::move(volume.passed_over);
+  passed_over_ = !passed_over.empty();
   const int32_t passed_over_value = passed_over.empty() ? 0 : slice_value(volume, passed_over.front().index);
   view_.show_progress(50);
 
@@ -291,10 +295,14 @@ bool build_stack_project(const StackBuildInput& input, Dialogs& dialogs, const L
   } catch (const std::bad_alloc&) {
     // Memory ran out where the build keeps no watch (a name, a record): it
     // ends as when the volume cannot be had, unless the new project is in
-    // place already.
-    if (build.placed()) return true;
-    dialogs.message_box(localize.Translate(kMemoryFailedText));
-    return false;
+    // place already; then the images it passed over are at least said to be
+    // there.
+    if (!build.placed()) {
+      dialogs.message_box(localize.Translate(kMemoryFailedText));
+      return false;
+    }
+    if (build.passed_over()) dialogs.message_box(localize.Translate(kPassedOverNotToldText));
+    return true;
   }
 }
 

@@ -32,6 +32,9 @@ constexpr MessagePair kMessages[] = {
      "The slices of these images hold the value %1, to which the grayscale adjustment moved 0."},
     {kPassedOverListText, "The images and their reasons are listed in this file:"},
     {kPassedOverListNotWrittenText, "The list of the images and their reasons could not be written to a file:"},
+    {kPassedOverNotToldText,
+     "The project was built, but some images could not be read; memory allocation failed before they could be "
+     "listed."},
     {kImageNameNotConvertedText, "The file name of the first image cannot be converted to CP932."},
     {kPatientNameNotConvertedText, "The patient name cannot be converted to CP932."},
     {kNoConverterText, "This system has no conversion from UTF-8 to CP932."},

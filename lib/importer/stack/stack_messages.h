@@ -47,6 +47,9 @@ inline constexpr std::string_view kPassedOverShiftedSliceText =
     "これらの画像のスライスの値は、自動階調調整で0から移った %1 です";
 inline constexpr std::string_view kPassedOverListText = "画像とその理由の一覧は次のファイルにあります";
 inline constexpr std::string_view kPassedOverListNotWrittenText = "画像とその理由の一覧をファイルに書き込めませんでした";
+// Memory ran out as the box above was made, the project in place.
+inline constexpr std::string_view kPassedOverNotToldText =
+    "プロジェクトを作成しましたが、読み込めなかった画像があります。メモリ確保に失敗したため、その一覧を示せません";
 // A user's text the ".pai" stores as CP932 that cannot be converted:
 // followed by why (kNoConverterText, or the system's reason).
 inline constexpr std::string_view kImageNameNotConvertedText = "最初の画像のファイル名をCP932に変換できません";

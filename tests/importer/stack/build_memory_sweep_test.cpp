@@ -19,6 +19,7 @@
 #include <list>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,19 @@ using Files = std::map<std::string, std::string>;
 Files without_hidden(Files files) {
   std::erase_if(files, [](const auto& file) { return file.first.starts_with('.'); });
   return files;
+}
+
+// The list of the images a build passed over is named after the second the
+// build ended in: two builds say and leave the same whenever they ran.
+std::string without_list_time(const std::string& text) {
+  static const std::regex list_time("_passed_over_[0-9]{8}_[0-9]{6}");
+  return std::regex_replace(text, list_time, "_passed_over_<time>");
+}
+
+Files without_hidden_or_list_time(const Files& files) {
+  Files compared;
+  for (const auto& [name, bytes] : without_hidden(files)) compared[without_list_time(name)] = bytes;
+  return compared;
 }
 
 class BuildMemorySweep : public OldProjectBuild {
@@ -95,6 +109,7 @@ class BuildMemorySweep : public OldProjectBuild {
   std::vector<std::string> messages() const {
     std::vector<std::string> shown = dialogs.texts();
     std::erase(shown, std::string(kOverwriteQuestion));
+    for (std::string& text : shown) text = without_list_time(text);
     return shown;
   }
 
@@ -192,9 +207,14 @@ TEST_F(BuildMemorySweep, EachAllocationFailingInTurnEndsInTheNewProjectOrTheOldO
 // reader refuses, each build in a process of its own: an allocation that
 // fails on a work thread, where the refusal's reason is kept (the first
 // time that thread keeps one among them), must end the build as any other
-// does, never the process.
+// does, never the process. Once the project is in place, memory running out
+// as the passed-over images are told still says that there are some.
 TEST_F(BuildMemorySweep, EachAllocationFailingInTurnOnTheWorkThreadsEndsTheBuildNotTheProcess) {
-  enum Outcome { kNewProject, kOldProject, kOtherMessages, kPastTheLastAllocation = 8 };
+  enum Outcome { kNewProject, kNewProjectUnlisted, kOldProject, kOtherMessages, kPastTheLastAllocation = 8 };
+  const auto without_list = [](Files files) {
+    std::erase_if(files, [](const auto& file) { return file.first.find("_passed_over_") != std::string::npos; });
+    return files;
+  };
   std::vector<std::string> names;
   for (int k = 0; k < 9; ++k) names.push_back((k % 2 ? "refused" : "img") + std::to_string(k) + ".tif");
   list_stack(names);
@@ -205,8 +225,15 @@ TEST_F(BuildMemorySweep, EachAllocationFailingInTurnOnTheWorkThreadsEndsTheBuild
     ready_dialogs();
     ASSERT_TRUE(build(threads)) << "with memory to spare";
     const std::vector<std::string> passed_over = messages();
-    ASSERT_FALSE(passed_over.empty()) << "the refused images are named";
-    const Files new_state = files();
+    ASSERT_EQ(passed_over.size(), 1u) << "the refused images are named";
+    // The same box when memory runs out for the list's file.
+    const std::string listed_in = "\n" + localize.Translate(kPassedOverListText) + "\n";
+    const std::size_t summary_end = passed_over[0].find(listed_in);
+    ASSERT_NE(summary_end, std::string::npos);
+    const std::vector<std::string> list_not_written{
+        passed_over[0].substr(0, summary_end) + "\n" + localize.Translate(kPassedOverListNotWrittenText) + "\n" +
+        with_system_reason(passed_over[0].substr(summary_end + listed_in.size()), ENOMEM, localize)};
+    const Files new_state = without_hidden_or_list_time(files());
     restore_old_project();
 
     int64_t refused = 0;
@@ -215,13 +242,16 @@ TEST_F(BuildMemorySweep, EachAllocationFailingInTurnOnTheWorkThreadsEndsTheBuild
       const int status = run_in_child([&] {
         ready_dialogs();
         SweepView sweep;
-        sweep.until = 80;  // the ".ctm" written: the work threads are long over
+        sweep.until = 101;  // the passed-over images told
         sweep.failing.emplace(n);
         const bool done = build_stack_project(input, dialogs, localize, sweep, threads);
         sweep.stop_failing();
         const std::vector<std::string> shown = messages();
         int outcome = kOtherMessages;
         if (done && shown == passed_over) outcome = kNewProject;
+        if (done && (shown == std::vector<std::string>{localize.Translate(kPassedOverNotToldText)} ||
+                     shown == list_not_written))
+          outcome = kNewProjectUnlisted;
         if (!done && std::find(refusals.begin(), refusals.end(), shown) != refusals.end()) outcome = kOldProject;
         if (outcome == kOtherMessages) {
           std::fprintf(stderr, "%s, %zu messages\n", done ? "built" : "not built", shown.size());
@@ -234,7 +264,10 @@ TEST_F(BuildMemorySweep, EachAllocationFailingInTurnOnTheWorkThreadsEndsTheBuild
       const int outcome = code % kPastTheLastAllocation;
       ASSERT_NE(outcome, kOtherMessages);
       if (outcome == kOldProject) ++refused;
-      EXPECT_EQ(without_hidden(files()), outcome == kNewProject ? new_state : old_state);
+      if (outcome == kNewProjectUnlisted)
+        EXPECT_EQ(without_list(without_hidden(files())), without_list(new_state));
+      else
+        EXPECT_EQ(without_hidden_or_list_time(files()), outcome == kNewProject ? new_state : old_state);
       EXPECT_EQ(tidy_file_group(input.output.sys), 1) << last_error();
       restore_old_project();
       if (code >= kPastTheLastAllocation) {
