@@ -78,7 +78,7 @@ std::string_view ClientSession::read_lists() {
     return failed;
   }
   stamps_.pair(own_listed_jobs());
-  return failed;
+  return {};
 }
 
 std::vector<ListedJob> ClientSession::own_listed_jobs() const {
