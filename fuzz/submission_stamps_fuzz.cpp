@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!stamp.job && next < INT32_MAX) listed.push_back({++next, stamp.project});
   stamps.pair(listed);
   require_saved(path, stamps);
-  for (const SubmissionStamp& stamp : stamps.stamps()) require(stamp.job && stamps.model_of({*stamp.job, stamp.project}));
+  for (const SubmissionStamp& stamp : stamps.stamps())
+    require(stamp.job && stamps.model_of({*stamp.job, stamp.project}));
 
   const SubmissionStamp first = read->front();
   stamps.note(first.project, first.model);

@@ -123,7 +123,8 @@ void SubmissionStamps::pair(const std::vector<ListedJob>& jobs) {
     return found != listed.end() && found->second && *found->second == project;
   };
   const std::size_t before = stamps_.size();
-  std::erase_if(stamps_, [&](const SubmissionStamp& stamp) { return stamp.job && !listed_under(*stamp.job, stamp.project); });
+  std::erase_if(stamps_,
+                [&](const SubmissionStamp& stamp) { return stamp.job && !listed_under(*stamp.job, stamp.project); });
   std::set<int32_t> paired;
   std::map<std::string, std::vector<SubmissionStamp*>> waiting;
   for (SubmissionStamp& stamp : stamps_) {

@@ -403,7 +403,8 @@ void StandinServer::add_finished(FinishedEntry entry) {
 bool StandinServer::finish_scheduled(int32_t id, int32_t end_code, int32_t kind) {
   {
     std::lock_guard lock(mutex_);
-    const auto found = std::find_if(schedule_.begin(), schedule_.end(), [&](const ScheduleEntry& e) { return e.id == id; });
+    const auto found =
+        std::find_if(schedule_.begin(), schedule_.end(), [&](const ScheduleEntry& e) { return e.id == id; });
     if (found == schedule_.end()) return false;
     finished_.push_back(finished_entry(found->host, id, end_code, kind, found->path));
     schedule_.erase(found);

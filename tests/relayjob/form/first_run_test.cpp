@@ -73,7 +73,8 @@ class FirstRun : public RelayFormTest {
     EXPECT_EQ(memo_lines("LogStr"), (Lines{"* Project name * " + sample(), "Successful [Project changed]", ""}));
     EXPECT_TRUE(dialogs_.texts().empty()) << dialogs_.texts().front();
     for (const char* ext : {".Bdsp", ".Bstr", ".log"})
-      EXPECT_EQ(read_bytes(sample_folder() + "/cube" + ext), read_bytes(root_.file(std::string("standin_results/result") + ext)))
+      EXPECT_EQ(read_bytes(sample_folder() + "/cube" + ext),
+                read_bytes(root_.file(std::string("standin_results/result") + ext)))
           << ext;
     SysData header{};
     ASSERT_EQ(read_sys_file(sample(), header), 1);

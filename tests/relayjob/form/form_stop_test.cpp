@@ -60,7 +60,8 @@ TEST_F(RelayFormTest, AStoppedJobsNoteGoesAndTheNextSubmissionsResultsGoIn) {
       connect_form();
     }
 
-    ASSERT_TRUE(sample::write_cube_project(project.substr(0, project.size() - 4), {3}));  // a remesh
+    // A remesh: the project made anew with another mesh.
+    ASSERT_TRUE(sample::write_cube_project(std::filesystem::path(project).replace_extension().string(), {3}));
     dialogs_.calls.clear();
     add_project(project);
     button("ExecuteBtn")->click();

@@ -63,7 +63,8 @@ class SessionPairing : public SessionTest {
   void remesh(int cells) { ASSERT_TRUE(sample::write_cube_project(base(), {cells})); }
 
   bool results_of_job_in_project(int32_t id) const {
-    return std::filesystem::exists(dir_.file("cube.Bdsp")) && read_bytes(dir_.file("cube.Bdsp")) == displacements_of(id);
+    return std::filesystem::exists(dir_.file("cube.Bdsp")) &&
+           read_bytes(dir_.file("cube.Bdsp")) == displacements_of(id);
   }
 
   TempFolder dir_, work_;
@@ -98,8 +99,9 @@ TEST_F(SessionPairing, TheOlderModelsResultsNeverGoIntoTheRemeshedProject) {
     remesh(3);
     const int32_t after_remesh = submit();
     ASSERT_EQ(session.stamps().stamps().size(), 2u);
-    for (const int32_t id : c.newest_first ? std::vector{after_remesh, before_remesh} : std::vector{before_remesh, after_remesh})
-      ASSERT_TRUE(server_.finish_scheduled(id, 0, 1));
+    const std::vector<int32_t> finish_order =
+        c.newest_first ? std::vector{after_remesh, before_remesh} : std::vector{before_remesh, after_remesh};
+    for (const int32_t id : finish_order) ASSERT_TRUE(server_.finish_scheduled(id, 0, 1));
 
     for (int poll = 0; poll < 2; ++poll) {
       EXPECT_FALSE(session.poll().log_lines.empty());
@@ -183,6 +185,7 @@ TEST_F(SessionPairing, ASubmissionTheServerNeverTookLeavesNoNote) {
   session.poll();
   ASSERT_FALSE(session.connection().connected());
   ASSERT_TRUE(server_.schedule().empty());
+  view_.messages.clear();  // the send may or may not have seen the close
 
   ClientSession& reconnected = start();
   EXPECT_TRUE(reconnected.stamps().stamps().empty());

@@ -57,7 +57,8 @@ TEST_F(Stamps, ANoteIsPairedWithItsJobAndEndsWithIt) {
     stamps.withdraw_newest(b);  // it never went out
   }
   SubmissionStamps restarted(file());
-  const Notes expected = {{a, stamp(1), 4, std::nullopt}, {b, stamp(2), 5, std::nullopt}, {a, stamp(3), std::nullopt, 5}};
+  const Notes expected = {
+      {a, stamp(1), 4, std::nullopt}, {b, stamp(2), 5, std::nullopt}, {a, stamp(3), std::nullopt, 5}};
   EXPECT_EQ(restarted.stamps(), expected);
   EXPECT_EQ(restarted.model_of({4, a}), stamp(1));
   EXPECT_FALSE(restarted.model_of({4, b}));  // the id under another path is another job
