@@ -3,7 +3,8 @@
 // connection at a time on its own thread, and answers every command the
 // client sends from a shared state that tests set and read: the schedule,
 // the finished jobs with their result files, the running job's progress
-// lines, and a transcript of every byte received. Scripted replies replace
+// lines, and a transcript of every byte received; tests finish or drop
+// chosen jobs in the order they like. Scripted replies replace
 // the normal answer to a command with any bytes, sent in pieces with pauses,
 // and hostile modes make it stop reading or close at chosen points.
 //
