@@ -15,6 +15,21 @@
 
 namespace qv::relayjob {
 
+namespace {
+
+// The host and job id of a schedule entry line, "No.<n> --- from <host>
+// <id>"; nullopt for a line without that form.
+std::optional<ScheduleHead> read_schedule_entry_line(const std::string& line) {
+  FieldScanner fields(line);
+  ScheduleHead head;
+  if (!begins_with(line, "No.") || !fields.skip_word() || !fields.literal("---") || !fields.literal("from") ||
+      !fields.word(head.host, kMaxPathChars) || !fields.integer(head.id))
+    return std::nullopt;
+  return head;
+}
+
+}  // namespace
+
 std::vector<FinishedJob> parse_finished_lines(const std::vector<std::string>& lines) {
   std::vector<FinishedJob> jobs;
   for (std::size_t i = 0; i + 2 < lines.size(); i += 3) {
@@ -52,13 +67,37 @@ void ClientSession::show_finished(const std::vector<std::string>& lines) {
 }
 
 std::string_view ClientSession::read_lists() {
+  stamps_.begin_connection();
   std::string_view failed;
   if (!connection_.command_send_infsche())
     failed = msg::kSendInfscheFailed;
   else if (!connection_.command_send_infstk())
     failed = msg::kSendInfstkFailed;
-  if (!failed.empty()) connection_.disconnect();
-  return failed;
+  if (!failed.empty()) {
+    connection_.disconnect();
+    return failed;
+  }
+  stamps_.pair(own_listed_jobs());
+  return {};
+}
+
+std::vector<ListedJob> ClientSession::own_listed_jobs() const {
+  std::vector<ListedJob> jobs;
+  const std::vector<std::string>& lines = schedule_.lines;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const std::optional<ScheduleHead> head = read_schedule_entry_line(lines[i]);
+    if (head && head->host == connection_.own_address()) jobs.push_back({head->id, lines[i + 1]});
+  }
+  for (const FinishedJob& job : finished_)
+    if (job.host == connection_.own_address()) jobs.push_back({job.id, job.path});
+  return jobs;
+}
+
+std::set<int32_t> ClientSession::own_finished_ids() const {
+  std::set<int32_t> ids;
+  for (const FinishedJob& job : finished_)
+    if (job.host == connection_.own_address()) ids.insert(job.id);
+  return ids;
 }
 
 bool ClientSession::write_solver_input(int32_t index, const std::string& output_path) {
@@ -119,6 +158,8 @@ PollResult ClientSession::poll() {
     connection_.disconnect();
     return result;
   }
+  // Before anything is fetched, so that each job meets its own model.
+  stamps_.pair(own_listed_jobs());
   result.log_lines = place_watched_results();
   for (const FinishedJob& job : finished_) {
     if (job.host != connection_.own_address()) continue;
@@ -140,7 +181,7 @@ PollResult ClientSession::poll() {
 ClientSession::FetchOutcome ClientSession::fetch(const FinishedJob& job, std::vector<std::string>& log_lines) {
   if (job.end_code >= 0 && job.result_kind < 1) return FetchOutcome::ended;
   const bool usable_results = job.end_code > kEndCodeFirstStepA && job.result_kind >= 1;
-  ResultStaging results(*this, kept_, job.path, job.result_kind, stamps_.oldest(job.path), project_wait_,
+  ResultStaging results(*this, kept_, job.path, job.result_kind, stamps_.model_of({job.id, job.path}), project_wait_,
                         {.mark_solved = usable_results, .partial_result = -1});
   if (!results.ready()) {
     // The job stays on the server until its project can take the results;
@@ -154,9 +195,9 @@ ClientSession::FetchOutcome ClientSession::fetch(const FinishedJob& job, std::ve
   }
   deferred_.erase(job.id);
   const bool placed = connection_.command_send_getstk(job.id, results);
-  // Results received whole answer the oldest submission of their project,
-  // wherever they went; a stream out of step answers none.
-  if (results.end() && *results.end() != StagingEnd::unmarked) stamps_.take_oldest(job.path);
+  // Results received whole end their job, wherever they went; a stream out
+  // of step ends none.
+  if (results.end() && *results.end() != StagingEnd::unmarked) stamps_.end(job.id);
   if (!placed && results.end() != StagingEnd::kept) return FetchOutcome::ended;
   const std::string note = placed ? translate(usable_results ? msg::kProjectChanged : msg::kProjectNotChanged)
                                   : translate(msg::kResultsKeptNote) + " " + results.folder();
@@ -192,31 +233,34 @@ void ClientSession::tell(const std::vector<KeptNotice>& notices, std::vector<std
 }
 
 bool ClientSession::stop_all() {
-  if (connection_.command_send_delsche()) return true;
-  connection_.disconnect();
-  return false;
+  if (!connection_.command_send_delsche()) {
+    connection_.disconnect();
+    return false;
+  }
+  // The server drops this client's jobs it has not finished. One that
+  // finished since the last read cannot be told from them: its note goes
+  // with theirs, and its results are kept as of an unknown model.
+  stamps_.end_all_but(own_finished_ids());
+  return true;
 }
 
 std::optional<ScheduleHead> ClientSession::schedule_job_at(int32_t index) const {
   const std::vector<std::string>& lines = schedule_.lines;
   if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return std::nullopt;
-  const std::string& line = lines[static_cast<std::size_t>(index - index % 2)];
-  FieldScanner fields(line);
-  ScheduleHead head;
-  if (!begins_with(line, "No.") || !fields.skip_word() || !fields.literal("---") || !fields.literal("from") ||
-      !fields.word(head.host, kMaxPathChars) || !fields.integer(head.id))
-    return std::nullopt;
-  return head;
+  return read_schedule_entry_line(lines[static_cast<std::size_t>(index - index % 2)]);
 }
 
 bool ClientSession::stop_job(int32_t id) {
-  if (connection_.command_send_delproj(id)) return true;
-  connection_.disconnect();
-  return false;
+  if (!connection_.command_send_delproj(id)) {
+    connection_.disconnect();
+    return false;
+  }
+  stamps_.end(id);
+  return true;
 }
 
 void ClientSession::farewell() {
-  connection_.command_send_delsche();
+  if (connection_.command_send_delsche()) stamps_.end_all_but(own_finished_ids());
   connection_.command_send_end();
   connection_.disconnect();
 }

@@ -80,7 +80,8 @@ class ClientSession : public WireView {
   const std::set<std::string>& submitted() const { return submitted_; }
   // How a step waits for another program's write of a project.
   const GroupWait& project_wait() const { return project_wait_; }
-  // The models of the projects submitted whose results have not come back.
+  // The models of the projects submitted whose jobs may still bring
+  // results, each paired with its job once the lists showed it.
   SubmissionStamps& stamps() { return stamps_; }
 
   // Keeps the projects with kept results and the submissions' models in
@@ -89,8 +90,9 @@ class ClientSession : public WireView {
   // memory only.
   void use_work_folder(const std::string& work_folder);
 
-  // After a connect: the schedule, then the finished jobs. Empty on success;
-  // else the failed command's text key, and the connection is closed.
+  // After a connect: the schedule, then the finished jobs, with which the
+  // submissions' notes are paired anew. Empty on success; else the failed
+  // command's text key, and the connection is closed.
   std::string_view read_lists();
 
   // Writes the solver input of queue entry `index` to `output_path`, loading
@@ -107,11 +109,12 @@ class ClientSession : public WireView {
   // send_failed the connection is closed.
   SubmitOutcome submit_queue(const std::string& solver_input_path);
 
-  // One poll: the progress, schedule and finished lists, then the results
-  // kept earlier put in place where their project is free now, then the
-  // first own finished job: its results fetched when it has any to give (or
-  // failed), put into the project with the solved marks when they are
-  // usable and the project is still the model submitted, and the outcome
+  // One poll: the progress, schedule and finished lists, with which the
+  // submissions' notes are paired, then the results kept earlier put in
+  // place where their project is free now, then the first own finished job:
+  // its results fetched when it has any to give (or failed), put into the
+  // project with the solved marks when they are usable and the project is
+  // still the model of the submission paired with the job, and the outcome
   // lines. Results that came but could not be put in place are kept beside
   // the project, with the outcome lines naming the folder, and placed at a
   // later poll or left to the user. An own job whose path is refused
@@ -130,7 +133,9 @@ class ClientSession : public WireView {
   // The same for every watched project (at start-up and at every poll).
   std::vector<std::string> place_watched_results();
 
-  // The stop-all request. False when it failed (the connection is closed).
+  // The stop-all request: the server drops this client's jobs it has not
+  // finished, and their notes go. False when it failed (the connection is
+  // closed).
   bool stop_all();
 
   // The host and job id of schedule line `index` (a path line stands for the
@@ -138,12 +143,13 @@ class ClientSession : public WireView {
   // form "No.<n> --- from <host> <id>".
   std::optional<ScheduleHead> schedule_job_at(int32_t index) const;
 
-  // The stop request for job `id`. False when it failed (the connection is
-  // closed).
+  // The stop request for job `id`, whose note goes. False when it failed
+  // (the connection is closed).
   bool stop_job(int32_t id);
 
-  // The close while connected: drop this client's schedule and end the
-  // conversation (results not looked at), then close the connection.
+  // The close while connected: drop this client's schedule (the notes go
+  // as for stop_all) and end the conversation (results not looked at), then
+  // close the connection.
   void farewell();
 
   // WireView: passed on to the form's view after the session took its copy.
@@ -164,6 +170,10 @@ class ClientSession : public WireView {
   FetchOutcome fetch(const FinishedJob& job, std::vector<std::string>& log_lines);
   // The log lines of the kept sets placed; the others shown.
   void tell(const std::vector<KeptNotice>& notices, std::vector<std::string>& log_lines);
+  // This client's jobs in the lists last read: scheduled and finished.
+  std::vector<ListedJob> own_listed_jobs() const;
+  // The ids of this client's finished jobs in the list last read.
+  std::set<int32_t> own_finished_ids() const;
 
   WireView& display_;
   RelayConnection connection_;

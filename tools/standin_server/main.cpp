@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -22,19 +20,6 @@
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
-
-// The result files found in `folder`, by extension.
-std::map<std::string, std::string> result_files(const std::string& folder) {
-  std::map<std::string, std::string> results;
-  for (const char* ext : {".Bdsp", ".Bstr", ".rst", ".sol", ".shl", ".log"}) {
-    std::ifstream in(folder + "/result" + ext, std::ios::binary);
-    if (!in) continue;
-    std::ostringstream content;
-    content << in.rdbuf();
-    results[ext] = content.str();
-  }
-  return results;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +47,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (finish) server.auto_finish(code, kind, results_folder.empty() ? std::map<std::string, std::string>{}
-                                                                    : result_files(results_folder));
+                                                                    : qv::standin::read_result_files(results_folder));
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   std::printf("listening on 127.0.0.1:%d\n", server.port());

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "project/magics.h"
 
@@ -53,6 +55,18 @@ uint64_t fnv1a(const char* data, std::size_t count, uint64_t hash) {
 std::string frame_count(int64_t count) { return little_endian(static_cast<uint64_t>(count), 8); }
 std::string frame(const std::string& text) { return frame_count(static_cast<int64_t>(text.size())) + text; }
 std::string client_frame(const std::string& text) { return little_endian(text.size(), 4) + text; }
+
+std::map<std::string, std::string> read_result_files(const std::string& folder) {
+  std::map<std::string, std::string> results;
+  for (const char* ext : {".Bdsp", ".Bstr", ".rst", ".sol", ".shl", ".log"}) {
+    std::ifstream in(folder + "/result" + ext, std::ios::binary);
+    if (!in) continue;
+    std::ostringstream content;
+    content << in.rdbuf();
+    results[ext] = content.str();
+  }
+  return results;
+}
 
 std::string marked_result(const std::string& extension, const std::string& body) {
   // The second version of each kind, as the current solver writes it.
@@ -331,12 +345,7 @@ bool StandinServer::handle(int fd, const std::string& peer, const std::string& c
     lock.lock();
     int32_t id = next_id_++;
     if (auto_finish_) {
-      FinishedEntry done{peer, id, auto_code_, auto_kind_, upload.path, {}, {}};
-      for (const char* ext : {".Bdsp", ".Bstr", ".rst", ".sol", ".shl"})
-        done.results[ext] = marked_result(ext, std::string("result ") + ext + " of job " + std::to_string(id));
-      done.results[".log"] = "log of job " + std::to_string(id);
-      for (const auto& [ext, content] : auto_results_) done.results[ext] = content;
-      finished_.push_back(std::move(done));
+      finished_.push_back(finished_entry(peer, id, auto_code_, auto_kind_, upload.path));
     } else {
       schedule_.push_back({peer, id, upload.path});
     }
@@ -371,6 +380,16 @@ bool StandinServer::handle(int fd, const std::string& peer, const std::string& c
   return true;
 }
 
+FinishedEntry StandinServer::finished_entry(const std::string& host, int32_t id, int32_t end_code, int32_t kind,
+                                            const std::string& path) const {
+  FinishedEntry done{host, id, end_code, kind, path, {}, {}};
+  for (const char* ext : {".Bdsp", ".Bstr", ".rst", ".sol", ".shl"})
+    done.results[ext] = marked_result(ext, std::string("result ") + ext + " of job " + std::to_string(id));
+  done.results[".log"] = "log of job " + std::to_string(id);
+  for (const auto& [ext, content] : auto_results_) done.results[ext] = content;
+  return done;
+}
+
 void StandinServer::add_schedule(ScheduleEntry entry) {
   std::lock_guard lock(mutex_);
   schedule_.push_back(std::move(entry));
@@ -379,6 +398,30 @@ void StandinServer::add_schedule(ScheduleEntry entry) {
 void StandinServer::add_finished(FinishedEntry entry) {
   std::lock_guard lock(mutex_);
   finished_.push_back(std::move(entry));
+}
+
+bool StandinServer::finish_scheduled(int32_t id, int32_t end_code, int32_t kind) {
+  {
+    std::lock_guard lock(mutex_);
+    const auto found =
+        std::find_if(schedule_.begin(), schedule_.end(), [&](const ScheduleEntry& e) { return e.id == id; });
+    if (found == schedule_.end()) return false;
+    finished_.push_back(finished_entry(found->host, id, end_code, kind, found->path));
+    schedule_.erase(found);
+  }
+  bump();
+  return true;
+}
+
+bool StandinServer::drop_job(int32_t id) {
+  std::size_t dropped = 0;
+  {
+    std::lock_guard lock(mutex_);
+    dropped = std::erase_if(schedule_, [&](const ScheduleEntry& e) { return e.id == id; }) +
+              std::erase_if(finished_, [&](const FinishedEntry& e) { return e.id == id; });
+  }
+  bump();
+  return dropped > 0;
 }
 
 void StandinServer::set_progress_lines(std::vector<std::string> lines) {

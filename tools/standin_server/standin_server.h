@@ -3,7 +3,8 @@
 // connection at a time on its own thread, and answers every command the
 // client sends from a shared state that tests set and read: the schedule,
 // the finished jobs with their result files, the running job's progress
-// lines, and a transcript of every byte received. Scripted replies replace
+// lines, and a transcript of every byte received; tests finish or drop
+// chosen jobs in the order they like. Scripted replies replace
 // the normal answer to a command with any bytes, sent in pieces with pauses,
 // and hostile modes make it stop reading or close at chosen points.
 //
@@ -81,6 +82,10 @@ std::string frame_count(int64_t count);
 // A client message: int32 little-endian count, then the bytes.
 std::string client_frame(const std::string& text);
 
+// The result files "result.Bdsp", ".Bstr", ".rst", ".sol", ".shl" and
+// ".log" found in `folder`, by extension (as FinishedEntry::results).
+std::map<std::string, std::string> read_result_files(const std::string& folder);
+
 // A result file of `extension` that carries its format's mark before
 // `body`: the 8-byte magic of a ".Bdsp" or ".Bstr", the leading int32 and
 // the magic of a ".rst". Files of other extensions are `body` alone.
@@ -116,9 +121,16 @@ class StandinServer {
   void keep_upload_contents(bool keep);
   // Moves each submission to the finished list at once, with the end code
   // and kind given and small result files: those of `results` (by
-  // extension, as FinishedEntry::results), else a line naming the file
-  // after the mark of its format (marked_result).
+  // extension, as FinishedEntry::results), else a line naming the file and
+  // the job after the mark of its format (marked_result).
   void auto_finish(int32_t end_code, int32_t kind, std::map<std::string, std::string> results = {});
+  // Moves scheduled job `id` to the end of the finished list with that end
+  // code and kind and the result files auto_finish gives, so that a test
+  // finishes jobs in any order. False when no such job is scheduled.
+  bool finish_scheduled(int32_t id, int32_t end_code, int32_t kind);
+  // Drops job `id` from the schedule and the finished list, as a server may
+  // of its own accord. False when it is in neither.
+  bool drop_job(int32_t id);
 
   // Reading.
   std::string transcript() const;           // every byte received (upload contents when kept)
@@ -145,6 +157,10 @@ class StandinServer {
   bool send_all(int fd, const char* data, std::size_t count);
   bool send_text(int fd, const std::string& text);
   bool send_generated(int fd, int64_t size);
+  // A finished job with the result files auto_finish gives; the caller
+  // holds the lock.
+  FinishedEntry finished_entry(const std::string& host, int32_t id, int32_t end_code, int32_t kind,
+                               const std::string& path) const;
   // Sends a scripted reply; false when the connection is to end.
   bool play(int fd, const ScriptedReply& reply);
   // Waits until the server stops (a stalled connection).

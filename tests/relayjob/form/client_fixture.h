@@ -61,7 +61,7 @@ inline std::string write_ready_project(const qv::test::TempFolder& dir, int rest
 
 // Notes `project` as submitted with its model as it is now, as a
 // submission does before it writes the solver input: the results of its
-// job go into it.
+// job, listed by the server after this, go into it.
 inline void note_submission(ClientSession& session, const std::string& project) {
   ASSERT_TRUE(session.stamps().note(project, model_stamp(project)));
 }

@@ -21,6 +21,7 @@
 #include "client_fixture.h"
 #include "relayjob/main_form.h"
 #include "relayjob/wire_fixture.h"
+#include "sample_project/cube_project.h"
 #include "standin_server/standin_server.h"
 #include "support/qt_app.h"
 #include "support/scripted_dialogs.h"
@@ -80,6 +81,16 @@ class RelayFormTest : public ::testing::Test {
     return write_ready_project(*project_folders_.back(), restart_level);
   }
   const qv::test::TempFolder& project_folder(std::size_t index) { return *project_folders_.at(index); }
+
+  // The sample project of a first run ("cube.sys", its density floor on),
+  // meshed with `cells` cells a side, in a folder of its own that lives as
+  // long as the test.
+  std::string new_sample(int cells = 4) {
+    project_folders_.push_back(std::make_unique<qv::test::TempFolder>());
+    const std::string base = project_folders_.back()->file("cube");
+    EXPECT_TRUE(sample::write_cube_project(base, {cells}));
+    return base + ".sys";
+  }
 
   // Makes the form, connects and queues `count` new projects; their paths.
   std::vector<std::string> connect_with_queue(int count) {

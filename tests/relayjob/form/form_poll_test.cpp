@@ -87,8 +87,8 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
     const std::string project = write_ready_project(dir);
     standin::FinishedEntry entry = finished(kOwn, ++id, row.code, row.kind, project);
     if (!row.broken_result.empty()) entry.results[row.broken_result] = "";
-    server_.add_finished(entry);
     note_submission(form_->session(), project);
+    server_.add_finished(entry);
     control<QPlainTextEdit>("LogStr")->clear();
     dialogs_.calls.clear();
     if (!form_->session().connection().connected()) connect_form();
@@ -124,10 +124,10 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
 TEST_F(RelayFormTest, ResultsGoInOnlyWithTheirStatus) {
   TempFolder dir;
   const std::string project = write_ready_project(dir);
-  server_.add_finished(finished(kOwn, 1, 0, 1, project));
   make_form();
   connect_form();
   note_submission(form_->session(), project);
+  server_.add_finished(finished(kOwn, 1, 0, 1, project));
   {
     const qv::test::RenameFault settings_refused(".set");
     form_->SyncTimerTimer();
@@ -158,12 +158,12 @@ TEST_F(RelayFormTest, ResultsGoInOnlyWithTheirStatus) {
 TEST_F(RelayFormTest, PollFetchesOneOwnJobATickAndAnUnfetchableOneHoldsBackTheRest) {
   TempFolder a, b, c;
   const std::string pa = write_ready_project(a), pb = write_ready_project(b), pc = write_ready_project(c);
-  server_.add_finished(finished("10.2.2.2", 1, 0, 1, pa));  // another client's: never fetched
-  server_.add_finished(finished(kOwn, 2, 0, 1, pb));
-  server_.add_finished(finished(kOwn, 3, 0, 1, pc));
   make_form();
   connect_form();
   for (const std::string* project : {&pb, &pc}) note_submission(form_->session(), *project);
+  server_.add_finished(finished("10.2.2.2", 1, 0, 1, pa));  // another client's: never fetched
+  server_.add_finished(finished(kOwn, 2, 0, 1, pb));
+  server_.add_finished(finished(kOwn, 3, 0, 1, pc));
   form_->SyncTimerTimer();
   EXPECT_TRUE(marked_solved(pb));
   EXPECT_FALSE(marked_solved(pc));
@@ -176,9 +176,9 @@ TEST_F(RelayFormTest, PollFetchesOneOwnJobATickAndAnUnfetchableOneHoldsBackTheRe
 
   TempFolder d;
   const std::string pd = write_ready_project(d);
+  note_submission(form_->session(), pd);
   server_.add_finished(finished(kOwn, 4, 0, 0, pa));  // ended well, no results
   server_.add_finished(finished(kOwn, 5, 0, 1, pd));
-  note_submission(form_->session(), pd);
   form_->SyncTimerTimer();
   form_->SyncTimerTimer();
   EXPECT_FALSE(marked_solved(pd));
@@ -194,12 +194,12 @@ TEST_F(RelayFormTest, HostileResultPathsAreRefusedAndNothingIsWrittenOutsideProj
       "relative/evil.sys",
       target.path() + "/ev\nil.sys",
   };
-  int32_t id = 20;
-  for (const std::string& path : hostile) server_.add_finished(finished(kOwn, ++id, 0, 1, path));
-  server_.add_finished(finished(kOwn, 30, 0, 1, pg));
   make_form();
   connect_form();
   note_submission(form_->session(), pg);
+  int32_t id = 20;
+  for (const std::string& path : hostile) server_.add_finished(finished(kOwn, ++id, 0, 1, path));
+  server_.add_finished(finished(kOwn, 30, 0, 1, pg));
   form_->SyncTimerTimer();
   form_->SyncTimerTimer();  // a refusal is logged once per job
   std::vector<std::string> log = memo_lines("LogStr");

@@ -289,7 +289,7 @@ TEST_F(SessionSubmitted, EachSubmissionAnswersWithItsOwnModelInOrder) {
   session.poll();
   ASSERT_EQ(kept_folders(dir.path()).size(), 1u);
   EXPECT_FALSE(marked_solved(project));
-  EXPECT_EQ(session.stamps().stamps(), (std::vector<SubmissionStamp>{stamps[1]}));
+  EXPECT_EQ(session.stamps().stamps(), (std::vector<SubmissionStamp>{{project, stamps[1].model, 2, std::nullopt}}));
   session.poll();
   EXPECT_TRUE(marked_solved(project));
   EXPECT_EQ(read_bytes(dir.file("mini.Bdsp")), finished_job(2, project).results.at(".Bdsp"));
@@ -317,6 +317,7 @@ TEST_F(SessionSubmitted, AClientKilledAnywhereFromTheLastByteHasItsResultsInTheP
         ClientSession submitted(view_, fast_limits(), [](int) {});
         submitted.use_work_folder(work.path());
         note_submission(submitted, project);
+        submitted.stamps().pair({{job.id, project}});
       }
       // The fetch as the poll makes it, up to the last byte; then the kill.
       const int status = qv::test::run_in_child([&] {
@@ -326,7 +327,7 @@ TEST_F(SessionSubmitted, AClientKilledAnywhereFromTheLastByteHasItsResultsInTheP
         RelayConnection connection(view, fast_limits());
         connection.set_server("127.0.0.1", server_.port());
         connection.connect_server();
-        ResultStaging results(view, watch, project, job.kind, stamps.oldest(project), {50, [](int) {}},
+        ResultStaging results(view, watch, project, job.kind, stamps.model_of({job.id, project}), {50, [](int) {}},
                               {.mark_solved = true, .partial_result = -1});
         if (!results.ready()) return 1;
         const qv::test::RenameFault fault(n, effect);
@@ -367,6 +368,7 @@ class FormKept : public RelayFormTest {
     note_submission(before, project_);
     before.connection().set_server("127.0.0.1", server_.port());
     before.connection().connect_server();
+    ASSERT_TRUE(before.read_lists().empty());  // the note learns its job, as after every connect
     qv::test::OtherCommit other(project_);
     const qv::test::RenameFault meanwhile(1, [&] { other.begin(); });
     before.poll();
