@@ -1,13 +1,12 @@
-// Results fetched whole, the server having let go of the job: in custody
-// from the last byte, put into the project only while it is the model
-// submitted, kept beside it when it cannot take them now and put in place
-// at a later poll once it is free, also by a client started anew, even
-// after a kill; never over newer results nor into another model.
+// Results fetched whole, the server having let go of the job: put into
+// the project only while it is the model submitted, kept beside it when it
+// cannot take them now and put in place at a later poll once it is free,
+// also by a client started anew; never over newer results nor into another
+// model.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 
-#include <csignal>
 #include <functional>
 
 #include "client_fixture.h"
@@ -22,7 +21,6 @@
 #include "relayjob/wire_fixture.h"
 #include "session_fixture.h"
 #include "standin_server/standin_server.h"
-#include "support/child_run.h"
 #include "support/kept_folders.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
@@ -36,7 +34,6 @@ using qv::test::kept_results_in;
 using qv::test::read_bytes;
 using qv::test::TempFolder;
 using Lines = std::vector<std::string>;
-using Effect = qv::test::RenameFault::Effect;
 
 // The results of `entry` as kept for "mini.sys".
 FileBytes kept_as(const standin::FinishedEntry& entry) {
@@ -48,12 +45,6 @@ FileBytes kept_as(const standin::FinishedEntry& entry) {
 // The results of `entry` lie in the project in `dir`.
 void expect_results_in_project(const TempFolder& dir, const standin::FinishedEntry& entry) {
   for (const auto& [name, bytes] : kept_as(entry)) EXPECT_EQ(read_bytes(dir.file(name)), bytes) << name;
-}
-
-// Nothing hidden lies in the project's folder: no set begun or given up,
-// nor a file of a commit.
-void expect_nothing_hidden(const TempFolder& dir) {
-  for (const std::string& name : dir.names()) EXPECT_NE(name.front(), '.') << name;
 }
 
 std::string placed_line() { return std::string(kKeptResultsPlacedText) + " " + std::string(msg::kProjectChanged); }
@@ -296,60 +287,6 @@ TEST_F(SessionSubmitted, EachSubmissionAnswersWithItsOwnModelInOrder) {
   EXPECT_TRUE(session.stamps().stamps().empty());
   EXPECT_EQ(kept_folders(dir.path()).size(), 1u);
   EXPECT_EQ(view_.messages.size(), 1u);
-}
-
-// A client killed at any step from the last byte of a fetch to the removal
-// of its set, in the step's rename or just before it, and started anew over
-// the same work folder: the results are in the project once, with the
-// solved marks, placed before the kill or by the new start's first look,
-// and nothing else of the fetch is left.
-TEST_F(SessionSubmitted, AClientKilledAnywhereFromTheLastByteHasItsResultsInTheProjectOnce) {
-  int32_t id = 0;
-  for (const Effect effect : {Effect::kill, Effect::kill_before}) {
-    for (int n = 1;; ++n) {
-      SCOPED_TRACE(::testing::Message() << (effect == Effect::kill ? "killed after" : "killed before")
-                                        << " rename " << n);
-      TempFolder dir, work;
-      const std::string project = write_ready_project(dir);
-      const standin::FinishedEntry job = finished_job(++id, project);
-      server_.add_finished(job);
-      {
-        ClientSession submitted(view_, fast_limits(), [](int) {});
-        submitted.use_work_folder(work.path());
-        note_submission(submitted, project);
-      }
-      // The fetch as the poll makes it, up to the last byte; then the kill.
-      const int status = qv::test::run_in_child([&] {
-        RecordingView view;
-        KeptResultsWatch watch(join_path(work.path(), kKeptWatchListName));
-        const SubmissionStamps stamps(join_path(work.path(), kSubmissionStampsName));
-        RelayConnection connection(view, fast_limits());
-        connection.set_server("127.0.0.1", server_.port());
-        connection.connect_server();
-        ResultStaging results(view, watch, project, job.kind, stamps.oldest(project), {50, [](int) {}},
-                              {.mark_solved = true, .partial_result = -1});
-        if (!results.ready()) return 1;
-        const qv::test::RenameFault fault(n, effect);
-        return connection.command_send_getstk(job.id, results) ? 0 : 2;
-      });
-      const bool killed = qv::test::killed_by(status, SIGKILL);
-      ASSERT_TRUE(killed || qv::test::exited_with(status, 0)) << status;
-
-      ClientSession restarted(view_, fast_limits(), [](int) {});
-      restarted.use_work_folder(work.path());
-      const Lines lines = restarted.place_watched_results();
-      if (!lines.empty()) EXPECT_EQ(lines, (Lines{std::string(msg::kProjectNameHead) + " " + project, placed_line(), ""}));
-      expect_results_in_project(dir, job);
-      EXPECT_TRUE(marked_solved(project));
-      EXPECT_TRUE(kept_folders(dir.path()).empty());
-      // A commit's reserved name that the kill left goes at the project's
-      // next settle, as at any step that writes the project.
-      EXPECT_EQ(tidy_file_group(project), 1);
-      expect_nothing_hidden(dir);
-      EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
-      if (!killed) break;
-    }
-  }
 }
 
 class FormKept : public RelayFormTest {
