@@ -26,6 +26,18 @@ bool files_whole(const std::string& folder, const std::string& project_name,
   return true;
 }
 
+// True when every result in the folder `folder` of a set of received
+// results that holds a byte is one of `files`: no received byte lies
+// outside what the set is made of, to go with it.
+bool lists_every_received_byte(const std::string& folder, const std::string& project_name,
+                               const std::vector<KeptRecord::File>& files) {
+  KeptRecord named;
+  named.project_name = project_name;
+  std::vector<std::string> names;
+  for (const KeptRecord::File& file : files) names.push_back(kept_file_name(named, file));
+  return !holds_result_bytes(folder, project_name, names);
+}
+
 // The record in the hidden set folder `folder`: the one in place, else a
 // whole one under its temporary name, which a maker that died just before
 // its rename left synced, put in place now. nullopt for none.
@@ -44,22 +56,27 @@ std::optional<KeptRecord> record_left_in(const std::string& folder) {
 }
 
 // The set in the hidden folder `folder` that its maker left once its
-// record was written, every file it names there with its size: the set was
+// record was written, every file it names there with its size (and, for a
+// set of `received` results, no other result holding a byte): the set was
 // whole, only its visible name was still to come. nullopt for any other.
-std::optional<KeptRecord> whole_set_left_hidden(const std::string& folder, const std::string& sys_name) {
+std::optional<KeptRecord> whole_set_left_hidden(const std::string& folder, const std::string& sys_name,
+                                                bool received) {
   std::optional<KeptRecord> record = record_left_in(folder);
   if (!record || !equals_ignoring_ascii_case(record->project_name, sys_name) ||
-      !files_whole(folder, record->project_name, record->files))
+      !files_whole(folder, record->project_name, record->files) ||
+      (received && !lists_every_received_byte(folder, record->project_name, record->files)))
     return std::nullopt;
   return record;
 }
 
 // The note of the set of received results in `folder` when it names the
-// project and shows every result whole.
+// project and shows every result whole, and every result that holds a
+// byte.
 std::optional<KeptNote> note_of_whole_set(const std::string& folder, const std::string& sys_name) {
   std::optional<KeptNote> note = read_kept_note(join_path(folder, kKeptNoteName));
   if (!note || !equals_ignoring_ascii_case(note->project_name, sys_name) ||
-      !files_whole(folder, note->project_name, note->files))
+      !files_whole(folder, note->project_name, note->files) ||
+      !lists_every_received_byte(folder, note->project_name, note->files))
     return std::nullopt;
   return note;
 }
@@ -126,7 +143,8 @@ std::vector<KeptResults> find_kept_results(const std::string& sys_path, const Fo
       // A maker that died after the record was in place left a whole set:
       // it is finished here, never thrown away.
       std::optional<KeptRecord> record;
-      if (*kind != HiddenSet::given_up) record = whole_set_left_hidden(folder, sys_name);
+      if (*kind != HiddenSet::given_up)
+        record = whole_set_left_hidden(folder, sys_name, *kind == HiddenSet::received);
       if (!record && *kind == HiddenSet::received) {
         if (const std::optional<KeptNote> note = note_of_whole_set(folder, sys_name)) {
           // Whole, but no results of their kind: the stream was out of

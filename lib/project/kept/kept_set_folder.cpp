@@ -130,11 +130,14 @@ void remove_set_folder(const std::string& folder, const std::string& sys_name) {
   set_last_error(reason, error_number);
 }
 
-bool holds_result_bytes(const std::string& folder, const std::string& sys_name) {
+bool holds_result_bytes(const std::string& folder, const std::string& sys_name,
+                        const std::vector<std::string>& except) {
   const std::optional<std::vector<FolderEntry>> entries = list_folder(folder);
   if (!entries) return true;  // what cannot be seen may hold bytes
   for (const FolderEntry& entry : *entries) {
-    if (entry.is_folder || set_file_kind(entry.name, sys_name) != SetFile::result) continue;
+    if (entry.is_folder || set_file_kind(entry.name, sys_name) != SetFile::result ||
+        std::find(except.begin(), except.end(), entry.name) != except.end())
+      continue;
     const std::optional<FileStatus> status = link_status(join_path(folder, entry.name));
     if (!status || status->size > 0) return true;
   }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -56,8 +57,9 @@ bool is_set_file_name(const std::string& name, const std::string& sys_name);
 void remove_set_folder(const std::string& folder, const std::string& sys_name);
 
 // True when a result in the set folder `folder` of the project `sys_name`
-// holds a byte.
-bool holds_result_bytes(const std::string& folder, const std::string& sys_name);
+// holds a byte, but for those named in `except`.
+bool holds_result_bytes(const std::string& folder, const std::string& sys_name,
+                        const std::vector<std::string>& except = {});
 
 // Renames the folder `from` to the first free name of `name`, `name`_2,
 // ... in `parent`. The new path; nullopt (a reason in last_error) when none
