@@ -261,7 +261,7 @@ TEST_F(FetchKilled, AtAnyByteWhatCameIsLeftToTheUser) {
     server.script({"##$$SVCOMM_GETSTK", download.stream.substr(0, cut), 0, 0, standin::ScriptedReply::Then::stall});
     const pid_t child = ::fork();
     if (child == 0) ::_exit(fetch(server.port(), 1, 1));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (bytes_that_came(*dir_) != came && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::kill(child, SIGKILL);
