@@ -117,6 +117,60 @@ bool make_noted_set(const std::string& folder, const KeptRecord& record, std::st
   return sync_folder(folder);
 }
 
+// Where a look is: the project's folder, the project, and what it notes of
+// sets left unmade.
+struct Look {
+  std::string project_folder;  // absolute
+  std::string sys_name;
+  UnmadeSets* unmade;
+
+  // Notes that the set in `folder` stays hidden, `where` having failed.
+  void unfinished(const std::string& folder, std::string where) const {
+    if (unmade) unmade->unfinished.push_back({folder, std::move(where), last_error_number()});
+  }
+};
+
+// The record of the set in the hidden folder `folder` of `kind` that a
+// maker which died left, once the set is made: the record it wrote, or one
+// made of its note. nullopt when there is no set to make: the folder is
+// then removed, left to the user or left as it is, as find_kept_results
+// says.
+std::optional<KeptRecord> record_of_left_set(const Look& look, const std::string& folder, HiddenSet kind,
+                                             const std::string& visible_name) {
+  const bool received = kind == HiddenSet::received;
+  // A maker that died after the record was in place left a whole set: it
+  // is finished here, never thrown away.
+  if (kind != HiddenSet::given_up)
+    if (std::optional<KeptRecord> record = whole_set_left_hidden(folder, look.sys_name, received)) return record;
+  if (!received) {
+    remove_set_folder(folder, look.sys_name);
+    return std::nullopt;
+  }
+  if (const std::optional<KeptNote> note = note_of_whole_set(folder, look.sys_name)) {
+    KeptRecord record = record_of(*note);
+    // Whole, but no results of their kind: the stream was out of step, as
+    // the maker would have found.
+    if (!results_marked(folder, record)) {
+      remove_set_folder(folder, look.sys_name);
+      return std::nullopt;
+    }
+    std::string failed;
+    if (make_noted_set(folder, record, failed)) return record;
+    look.unfinished(folder, failed);
+    return std::nullopt;
+  }
+  // Received bytes are the only copy there is: left to the user, by a look
+  // that can say so.
+  if (!look.unmade) return std::nullopt;
+  bool kept = false;
+  if (std::optional<std::string> left =
+          leave_received_to_user(folder, look.project_folder, visible_name, look.sys_name, kept))
+    look.unmade->cut_short.push_back(std::move(*left));
+  else if (kept)
+    look.unfinished(folder, folder);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<KeptResults> find_kept_results(const std::string& sys_path, const FolderNames& listing,
@@ -125,13 +179,10 @@ std::vector<KeptResults> find_kept_results(const std::string& sys_path, const Fo
   const std::string prefix = kept_folder_prefix(sys_name);
   std::vector<KeptResults> sets;
   if (!listing.entries()) return sets;
-  const std::string project_folder = absolute_folder(listing.folder());
-  const auto unfinished = [&](const std::string& folder, std::string where) {
-    if (unmade) unmade->unfinished.push_back({folder, std::move(where), last_error_number()});
-  };
+  const Look look{absolute_folder(listing.folder()), sys_name, unmade};
   for (const FolderEntry& entry : *listing.entries()) {
     if (!entry.is_folder) continue;
-    std::string folder = join_path(project_folder, entry.name);
+    std::string folder = join_path(look.project_folder, entry.name);
     const std::optional<FileStatus> status = link_status(folder);
     if (!status || !status->is_folder) continue;
     if (entry.hidden) {
@@ -140,47 +191,13 @@ std::vector<KeptResults> find_kept_results(const std::string& sys_path, const Fo
       if (!kind) continue;
       const HeldFolder abandoned = HeldFolder::take(folder);
       if (!abandoned.is_open()) continue;
-      // A maker that died after the record was in place left a whole set:
-      // it is finished here, never thrown away.
-      std::optional<KeptRecord> record;
-      if (*kind != HiddenSet::given_up)
-        record = whole_set_left_hidden(folder, sys_name, *kind == HiddenSet::received);
-      if (!record && *kind == HiddenSet::received) {
-        if (const std::optional<KeptNote> note = note_of_whole_set(folder, sys_name)) {
-          // Whole, but no results of their kind: the stream was out of
-          // step, as the maker would have found.
-          if (!results_marked(folder, record_of(*note))) {
-            remove_set_folder(folder, sys_name);
-            continue;
-          }
-          std::string failed;
-          if (!make_noted_set(folder, record_of(*note), failed)) {
-            unfinished(folder, failed);
-            continue;
-          }
-          record = record_of(*note);
-        } else {
-          // Received bytes are the only copy there is: left to the user,
-          // by a look that can say so.
-          if (!unmade) continue;
-          bool kept = false;
-          if (std::optional<std::string> left =
-                  leave_received_to_user(folder, project_folder, visible_name, sys_name, kept))
-            unmade->cut_short.push_back(std::move(*left));
-          else if (kept)
-            unfinished(folder, folder);
-          continue;
-        }
-      }
-      if (!record) {
-        remove_set_folder(folder, sys_name);
-        continue;
-      }
-      if (std::optional<std::string> visible = rename_to_visible_name(folder, project_folder, visible_name)) {
-        sync_folder(project_folder);
+      std::optional<KeptRecord> record = record_of_left_set(look, folder, *kind, visible_name);
+      if (!record) continue;
+      if (std::optional<std::string> visible = rename_to_visible_name(folder, look.project_folder, visible_name)) {
+        sync_folder(look.project_folder);
         sets.push_back({std::move(*visible), std::move(*record)});
       } else {
-        unfinished(folder, folder);
+        look.unfinished(folder, folder);
       }
       continue;
     }
