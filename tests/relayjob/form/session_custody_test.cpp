@@ -255,12 +255,24 @@ TEST_F(FetchKilled, AtAnyByteWhatCameIsLeftToTheUser) {
     SCOPED_TRACE(cut);
     begin_case();
     const FileBytes came = download.came_by(cut);
+    // The child is made before the server's thread, which may hold a lock
+    // the child would need; it learns the port through a pipe.
+    int port_pipe[2];
+    ASSERT_EQ(::pipe(port_pipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int port = 0;
+      ::close(port_pipe[1]);
+      ::_exit(::read(port_pipe[0], &port, sizeof port) == sizeof port ? fetch(port, 1, 1) : 4);
+    }
+    ::close(port_pipe[0]);
     // The job is the server's only for the fetch: nothing else holds it.
     standin::StandinServer server;
     ASSERT_TRUE(server.is_listening());
     server.script({"##$$SVCOMM_GETSTK", download.stream.substr(0, cut), 0, 0, standin::ScriptedReply::Then::stall});
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(fetch(server.port(), 1, 1));
+    const int port = server.port();
+    ASSERT_EQ(::write(port_pipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    ::close(port_pipe[1]);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (bytes_that_came(*dir_) != came && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
