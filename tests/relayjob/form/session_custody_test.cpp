@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -18,7 +18,6 @@
 #include "client_fixture.h"
 #include "platform/files/file_group.h"
 #include "project/kept/kept_messages.h"
-#include "relayjob/client_messages.h"
 #include "relayjob/client_session.h"
 #include "relayjob/result_staging.h"
 #include "relayjob/wire_fixture.h"
@@ -31,7 +30,6 @@
 namespace qv::relayjob::test {
 namespace {
 
-namespace fs = std::filesystem;
 using qv::test::FileBytes;
 using qv::test::kept_folders;
 using qv::test::read_bytes;
