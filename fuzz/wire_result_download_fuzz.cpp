@@ -3,7 +3,8 @@
 // this client can vouch for, or in a folder of their own beside it, or
 // nowhere; never outside the project's folder, no temporary file or hidden
 // folder is left, a fetch without an outcome line leaves the earlier
-// results as they were, and no result lands without its format's mark.
+// results as they were, and no result lands without its format's mark but
+// in a folder left to the user (a download cut short) that a message names.
 //
 // Input: two bytes give the length of the finished-list reply, which
 // follows; the rest is the reply to the fetch. "@P@" in a message of the
@@ -144,10 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     require(!entry.is_symlink() && lower(name).rfind("p_kept_", 0) == 0);
+    // A folder without a record is the user's: named where they are told.
+    const bool is_set = fs::exists(entry.path() / std::string(qv::kKeptRecordName));
+    require(is_set || std::any_of(view.messages.begin(), view.messages.end(), [&](const std::string& message) {
+              return message.find(entry.path().string()) != std::string::npos;
+            }));
     for (const fs::directory_entry& kept : fs::directory_iterator(entry.path())) {
       const std::string kept_name = kept.path().filename().string();
       require(kept.is_regular_file() && (kept_name == qv::kKeptRecordName || allowed.count(lower(kept_name)) == 1));
-      result_files.push_back(kept.path());
+      if (is_set) result_files.push_back(kept.path());
     }
   }
 

@@ -143,15 +143,19 @@ bool RelayConnection::command_send_getstk(int32_t id, ResultStaging& results) {
   for (std::size_t i = 0; i < results.count(); ++i) {
     const ResultFile& file = results.file(i);
     bool complete = false;
-    while (!complete) {
-      int64_t got = receiver_.receive(tcp_, piece_.data(), piece_.size(), limits_.max_file_message, complete);
+    for (bool begun = false; !complete; begun = true) {
+      // Every byte that came goes to the disk at once.
+      int64_t got =
+          receiver_.receive_available(tcp_, piece_.data(), piece_.size(), limits_.max_file_message, complete);
       bool empty_allowed = file.extension == kExtLog;
       if (got < 0 || (got == 0 && !empty_allowed)) {
         const std::string reason = view_.system_reason(tcp_.error_number());
-        view_.show_message(view_.translate(file.receive_failed) + (reason.empty() ? "" : "\n" + reason));
+        view_.show_message(view_.translate(file.receive_failed) + (reason.empty() ? "" : "\n" + reason) +
+                           results.leave_what_came());
         drop();
         return false;
       }
+      if (!begun) results.expect(i, receiver_.message_size());
       if (got > 0 && !results.append(i, piece_.data(), static_cast<std::size_t>(got))) {
         view_.show_message(results.problem());
         drop();
@@ -161,7 +165,8 @@ bool RelayConnection::command_send_getstk(int32_t id, ResultStaging& results) {
   }
   if (!end_exchange()) {
     // More than the listed files came: the last one's framing is not to be
-    // trusted either.
+    // trusted either, nor what came.
+    results.drop();
     view_.show_message(view_.translate(results.file(results.count() - 1).receive_failed));
     return false;
   }

@@ -9,9 +9,7 @@
 #include "platform/files/files.h"
 #include "platform/last_error.h"
 #include "platform/system.h"
-#include "project/results/bdsp_file.h"
-#include "project/results/bstr_file.h"
-#include "project/solver/solver_workfolder.h"
+#include "project/results/result_marks.h"
 #include "relayjob/project_files.h"
 #include "relayjob/wire_messages.h"
 
@@ -19,14 +17,10 @@ namespace qv::relayjob {
 namespace {
 
 // The result files in the order the server sends them; the ".log" always
-// comes and may be empty. ".sol", ".shl" and ".log" have no mark.
+// comes and may be empty.
 constexpr ResultFile kResultFiles[] = {
-    {kExtBdsp, 1, msg::kReceiveBdsp, probe_bdsp_version},
-    {kExtBstr, 1, msg::kReceiveBstr, probe_bstr_version},
-    {kExtRst, 2, msg::kReceiveRst, probe_restart_version},
-    {kExtSol, 3, msg::kReceiveSol, nullptr},
-    {kExtShl, 3, msg::kReceiveShl, nullptr},
-    {kExtLog, INT32_MIN, msg::kReceiveLog, nullptr},
+    {kExtBdsp, 1, msg::kReceiveBdsp}, {kExtBstr, 1, msg::kReceiveBstr}, {kExtRst, 2, msg::kReceiveRst},
+    {kExtSol, 3, msg::kReceiveSol},   {kExtShl, 3, msg::kReceiveShl},   {kExtLog, INT32_MIN, msg::kReceiveLog},
 };
 
 }  // namespace
@@ -51,7 +45,9 @@ ResultStaging::ResultStaging(const WireView& view, KeptResultsWatch& watch, cons
     }
   // Watched before the set is begun: a start after a kill looks for it.
   watch.watch(project_path);
-  set_.emplace(project_path, local_time_now());
+  ReceivedResults received{{}, model_, after_};
+  for (const ResultFile* file : files) received.extensions.push_back(file->extension);
+  set_.emplace(project_path, local_time_now(), received);
   if (!set_->is_open()) {
     fail_to_prepare(files.front()->receive_failed, split_path(project_path).first);
     return;
@@ -64,6 +60,8 @@ ResultStaging::ResultStaging(const WireView& view, KeptResultsWatch& watch, cons
       fail_to_prepare(file->receive_failed, staged.path);
       return;
     }
+    // Every byte that came is on the disk, whenever the client is stopped.
+    std::setvbuf(staged.stream.get(), nullptr, _IONBF, 0);
   }
   ready_ = true;
 }
@@ -71,6 +69,8 @@ ResultStaging::ResultStaging(const WireView& view, KeptResultsWatch& watch, cons
 void ResultStaging::fail_to_prepare(std::string_view key, const std::string& where) {
   problem_ = failure_text(view_, key, where) + "\n" + view_.translate(msg::kResultsStayOnServer);
 }
+
+void ResultStaging::expect(std::size_t index, int64_t size) { set_->note_size(staged_[index].file->extension, size); }
 
 bool ResultStaging::append(std::size_t index, const char* bytes, std::size_t size) {
   Staged& staged = staged_[index];
@@ -102,12 +102,27 @@ const ResultStaging::Staged* ResultStaging::close_files() {
 void ResultStaging::leave_received(const Staged& failed) {
   const int error_number = last_error_number();
   const std::string name = split_path(failed.path).second;
-  const std::optional<std::string> left = set_->reveal();
+  const std::optional<std::string> left = set_->leave_received();
+  folder_ = left.value_or("");
   problem_ = view_.translate(failed.file->receive_failed) + "\n" +
-             with_system_reason(left ? join_path(*left, name) : failed.path, error_number, view_.localize());
-  if (!left) return;
-  folder_ = *left;
-  problem_ += "\n" + view_.translate(kResultsLeftInText) + "\n" + folder_;
+             with_system_reason(left ? join_path(*left, name) : failed.path, error_number, view_.localize()) +
+             left_in_text();
+}
+
+std::string ResultStaging::leave_what_came() {
+  close_files();
+  folder_ = set_->leave_received().value_or("");
+  return left_in_text();
+}
+
+void ResultStaging::drop() {
+  close_files();
+  set_->drop();
+}
+
+std::string ResultStaging::left_in_text() const {
+  if (folder_.empty()) return "";
+  return "\n" + view_.translate(kResultsLeftInText) + "\n" + folder_ + "\n" + view_.translate(kResultsIncompleteText);
 }
 
 StagingEnd ResultStaging::finish() {
@@ -116,8 +131,8 @@ StagingEnd ResultStaging::finish() {
     return ended_as(StagingEnd::not_kept);
   }
   for (const Staged& staged : staged_) {
-    int32_t version = 0;
-    if (staged.file->probe_mark && staged.file->probe_mark(staged.path, version) != 1) {
+    if (!carries_result_mark(staged.file->extension, staged.path)) {
+      set_->drop();
       problem_ = view_.translate(staged.file->receive_failed);
       return ended_as(StagingEnd::unmarked);
     }

@@ -1,10 +1,13 @@
 // The local side of a result fetch: where the received files go and what
 // becomes of them. Before the server is asked for anything, the project's
 // file group is settled, the project is watched for kept results
-// (kept_results_watch.h), and a kept set is begun beside it with a file
-// for each result the job brings, so a fetch that could not keep its
-// results never takes them from the server. The files are received
-// straight into the set. Once every file has arrived, each one whose
+// (kept_results_watch.h), and a kept set of received results is begun
+// beside it with a file for each result the job brings, so a fetch that
+// could not keep its results never takes them from the server. The files
+// are received straight into the set, each byte written as it comes, and
+// the size of each is noted in the set as its message begins: from the
+// moment the last byte is on the disk the set is known to be whole, and a
+// start after a kill makes it. Once every file has arrived, each one whose
 // format has a mark must begin with one of its kind's magics (the result
 // readers' own check; a stray server message read as a result never
 // passes); then the set is made, in custody before anything waits or can
@@ -12,7 +15,8 @@
 // status the job gives it, as long as the project is still the model the
 // job was submitted with. Results that cannot go in now stay kept and go
 // in at a later look; bytes that reached the disk are never removed
-// because a later step failed, the server having forgotten the job.
+// because a later step failed, the server having forgotten the job: a
+// download that broke off leaves what came to the user.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +38,6 @@ struct ResultFile {
   std::string_view extension;
   int32_t min_kind;                 // the file comes when the result kind is at least this
   std::string_view receive_failed;  // the text shown when its receive fails
-  // The probe of its format's mark: 1 when the file begins with one of its
-  // kind's magics. Null for a format without a mark.
-  int (*probe_mark)(const std::string& path, int32_t& version);
 };
 
 // How results received whole ended.
@@ -70,10 +71,25 @@ class ResultStaging {
   std::size_t count() const { return staged_.size(); }
   const ResultFile& file(std::size_t index) const { return *staged_[index].file; }
 
-  // Appends received bytes to result `index`. False when the write fails:
-  // what came so far is then left as it is in a folder of its own, and
-  // problem() names the file and the folder.
+  // Notes that result `index` holds `size` bytes, as its message's length
+  // prefix says, before its first byte is written. A note the disk does not
+  // take leaves what came to the user rather than made a set, should the
+  // client be killed; the fetch goes on.
+  void expect(std::size_t index, int64_t size);
+
+  // Appends received bytes to result `index`, straight to the disk. False
+  // when the write fails: what came so far is then left as it is in a
+  // folder of its own, and problem() names the file and the folder.
   bool append(std::size_t index, const char* bytes, std::size_t size);
+
+  // The download broke off before its last byte: what came is left to the
+  // user in a folder of its own. The lines that say where, to follow the
+  // reason; "" when nothing came.
+  std::string leave_what_came();
+
+  // The replies fell out of step with the requests: what came is no
+  // results, and goes.
+  void drop();
 
   // Once the last byte came: closes the files, checks their marks, makes
   // the set and puts it into the project. Any end but `placed` sets
@@ -108,9 +124,13 @@ class ResultStaging {
     return end;
   }
 
-  // After `failed` could not be written: the set's folder is revealed as it
-  // is, and problem() names the file and the folder.
+  // After `failed` could not be written: what came is left to the user, and
+  // problem() names the file and the folder.
   void leave_received(const Staged& failed);
+
+  // The lines that say where what came was left, after a line of why;
+  // "" when nothing was left.
+  std::string left_in_text() const;
 
   const WireView& view_;
   KeptResultsWatch& watch_;

@@ -10,6 +10,7 @@ MessageReceiver::MessageReceiver(std::size_t capacity) : buffer_(std::max<std::s
 void MessageReceiver::reset() {
   expected_ = -1;
   delivered_ = 0;
+  message_size_ = -1;
   count_ = 0;
   protocol_error_ = false;
 }
@@ -22,6 +23,16 @@ void MessageReceiver::take_front(char* out, std::size_t bytes) {
 
 int64_t MessageReceiver::receive(TcpClient& tcp, char* out, std::size_t max, int64_t max_message,
                                  bool& complete) {
+  return receive_piece(tcp, out, max, max_message, complete, true);
+}
+
+int64_t MessageReceiver::receive_available(TcpClient& tcp, char* out, std::size_t max, int64_t max_message,
+                                           bool& complete) {
+  return receive_piece(tcp, out, max, max_message, complete, false);
+}
+
+int64_t MessageReceiver::receive_piece(TcpClient& tcp, char* out, std::size_t max, int64_t max_message,
+                                       bool& complete, bool whole_pieces) {
   complete = true;
   max = std::min(max, buffer_.size());
   if (max == 0) return -1;
@@ -31,6 +42,7 @@ int64_t MessageReceiver::receive(TcpClient& tcp, char* out, std::size_t max, int
       for (int i = 7; i >= 0; --i) raw = (raw << 8) | static_cast<unsigned char>(buffer_[i]);
       take_front(nullptr, 8);
       expected_ = static_cast<int64_t>(raw);
+      message_size_ = expected_;
       delivered_ = 0;
       if (expected_ < 0 || expected_ > max_message) {
         protocol_error_ = true;
@@ -53,7 +65,7 @@ int64_t MessageReceiver::receive(TcpClient& tcp, char* out, std::size_t max, int
         delivered_ = 0;
         return static_cast<int64_t>(piece);
       }
-      if (piece == max) {
+      if (piece == max || !whole_pieces) {
         take_front(out, piece);
         delivered_ += static_cast<int64_t>(piece);
         complete = false;

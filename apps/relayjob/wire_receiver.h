@@ -32,6 +32,15 @@ class MessageReceiver {
   // with -1.
   int64_t receive(TcpClient& tcp, char* out, std::size_t max, int64_t max_message, bool& complete);
 
+  // As receive, but hands out what of the current message has come as soon
+  // as anything has, in pieces of any size up to `max`: a file written as
+  // it comes then holds every byte that arrived.
+  int64_t receive_available(TcpClient& tcp, char* out, std::size_t max, int64_t max_message, bool& complete);
+
+  // The byte count of the message the last piece came from, as its length
+  // prefix said; -1 before the first.
+  int64_t message_size() const { return message_size_; }
+
   // True when bytes of the stream are held that no caller has taken: the
   // rest of a begun message or the start of another.
   bool holds_bytes() const { return count_ > 0 || expected_ >= 0; }
@@ -41,9 +50,13 @@ class MessageReceiver {
 
  private:
   void take_front(char* out, std::size_t bytes);
+  // receive, in whole pieces of `max` bytes or in what has come.
+  int64_t receive_piece(TcpClient& tcp, char* out, std::size_t max, int64_t max_message, bool& complete,
+                        bool whole_pieces);
 
   int64_t expected_ = -1;   // bytes of the current message; -1 before its prefix
   int64_t delivered_ = 0;   // bytes of it already handed out
+  int64_t message_size_ = -1;
   std::size_t count_ = 0;   // bytes held in buffer_
   std::vector<char> buffer_;
   bool protocol_error_ = false;

@@ -217,9 +217,11 @@ TEST_F(FileGroupTest, ACommitPutsEveryNewFileInPlaceUnderItsOwnSpellingAndLeaves
 TEST_F(FileGroupTest, ARenameFailingAtAnyStepPutsEveryOldFileBackAndKeepsEveryNewOne) {
   // The journal's rename, then the three old files and the one to delete
   // aside, then the four new files in place: the file each step serves, in
-  // the order of stage. The file to delete that cannot be moved aside stays
-  // without failing the commit (-1).
+  // the order of stage, and what the commit says it failed on. The file to
+  // delete that cannot be moved aside stays without failing the commit
+  // (-1).
   const int failing_file[] = {0, 0, 1, 3, -1, 0, 1, 2, 3};
+  const char* failed_on[] = {".a.sys.qv~journal", "A.CTM", "a.set", "a.sys", "", "A.CTM", "a.set", "a.pai", "a.sys"};
   const int renames = renames_of_a_commit();
   ASSERT_EQ(renames, 9);
   for (int n = 1; n <= renames; ++n) {
@@ -230,6 +232,7 @@ TEST_F(FileGroupTest, ARenameFailingAtAnyStepPutsEveryOldFileBackAndKeepsEveryNe
       EXPECT_EQ(stage_and_commit(group), failing_file[n - 1]);
       if (failing_file[n - 1] >= 0) {
         EXPECT_EQ(last_error_number(), EIO);
+        EXPECT_EQ(group.failed_on(), dir.file(failed_on[n - 1]));
         EXPECT_EQ(files(), after_a_failed_commit());
       }
     }
@@ -917,6 +920,57 @@ TEST_F(FileGroupTest, EveryStagedFileIsSyncedBeforeAnythingIsRenamed) {
   for (const std::string& path : staged)
     EXPECT_NE(std::find(syncs.synced().begin(), syncs.synced().end(), path), syncs.synced().end()) << path;
   EXPECT_EQ(files(), old_files());
+}
+
+// A sync refused at any step before the commit is made fails it with the
+// system's reason and says what it failed on: a staged file by its target,
+// the journal's temporary file, the folder before and after the files
+// move. A folder that cannot hold the group's files fails it on the
+// folder. Past the commit point nothing fails it.
+TEST_F(FileGroupTest, ACommitSaysWhatItFailedOn) {
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  std::vector<std::string> synced;
+  {
+    const SyncFault syncs;
+    FileGroup group(anchor());
+    ASSERT_EQ(stage_and_commit(group), -1);
+    synced = syncs.synced();
+  }
+  // The four staged files, the journal's temporary file, the folder before
+  // and after the files move, and once more as the old files go.
+  ASSERT_EQ(synced.size(), 8u);
+  for (std::size_t n = 1; n <= synced.size(); ++n) {
+    SCOPED_TRACE(n);
+    put_old_files();
+    FileGroup group(anchor());
+    int result = 0;
+    std::string failed;
+    {
+      const SyncFault fault(static_cast<int>(n));
+      result = stage_and_commit(group);
+      failed = fault.synced().back();
+    }
+    if (n == 8) {
+      EXPECT_EQ(result, -1);
+      continue;
+    }
+    EXPECT_EQ(last_error_number(), EIO);
+    EXPECT_EQ(files(), after_a_failed_commit());
+    if (n <= 4) {
+      EXPECT_EQ(result, static_cast<int>(n) - 1);
+      EXPECT_EQ(group.failed_on(), dir.file(std::string("a") + kSuffixes[n - 1]));
+    } else if (n == 5) {
+      EXPECT_EQ(failed.rfind(folder + "/.a.sys.qv~", 0), 0u) << failed;
+      EXPECT_EQ(group.failed_on(), dir.file(split(failed)));
+    } else {
+      EXPECT_EQ(failed, folder);
+      EXPECT_EQ(group.failed_on(), dir.path());
+    }
+  }
+  FileGroup elsewhere(dir.file("gone/a.sys"));
+  elsewhere.stage(dir.file("gone/a.set"), ".set");
+  EXPECT_EQ(elsewhere.commit(), 0);
+  EXPECT_EQ(elsewhere.failed_on(), dir.file("gone"));
 }
 
 // The descriptors this process has open.

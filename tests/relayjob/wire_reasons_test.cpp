@@ -61,7 +61,10 @@ TEST_P(DownloadReason, AFileOverTheSizeLimitIsTooLarge) {
                   "/p.log: " + (english() ? "File too large" : "ファイルサイズが大きすぎます") + "\n" +
                   (english() ? "The results received were left as they are in this folder:"
                              : std::string(kResultsLeftInText)) +
-                  "\n" + left[0]});
+                  "\n" + left[0] + "\n" +
+                  (english() ? "The results in this folder are incomplete and cannot go into the project: delete "
+                               "the folder once you no longer need it."
+                             : std::string(kResultsIncompleteText))});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, DownloadReason, ::testing::Values(false, true),

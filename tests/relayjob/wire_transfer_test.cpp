@@ -325,12 +325,18 @@ class Download : public WireTest {
     EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), "old S");
     EXPECT_EQ(read_bytes(folder_.file("p.log")), "old log");
   }
-  // The text of results kept in `folder` because of `reason`.
-  static std::string kept_text(const std::string& folder, const std::string& reason) {
-    return std::string(kResultsKeptText) + "\n" + folder + "\n" + reason + "\n" + std::string(kKeptPlacedLaterText);
+  // The text of results kept in `folder` because of `reason`, that go in
+  // as `when` says.
+  static std::string kept_text(const std::string& folder, const std::string& reason,
+                               std::string_view when = kKeptPlacedAtNextLookText) {
+    return std::string(kResultsKeptText) + "\n" + folder + "\n" + reason + "\n" + std::string(when);
   }
   // The text of results that could not even be kept, left in `folder`,
   // the project's folder refusing with `reason`.
+  // The lines that say what came was left, incomplete, in `folder`.
+  static std::string left_in(const std::string& folder) {
+    return "\n" + std::string(kResultsLeftInText) + "\n" + folder + "\n" + std::string(kResultsIncompleteText);
+  }
   // The text of results left in `folder` because `reason` (where and why).
   static std::string left_text(const std::string& folder, const std::string& reason) {
     return std::string(kResultsNotKeptText) + "\n" + reason + "\n" + std::string(kResultsLeftInText) + "\n" +
@@ -349,10 +355,11 @@ class Download : public WireTest {
     std::filesystem::remove_all(kept[0]);
     return kept[0];
   }
-  // True when the server was asked for results.
-  bool results_asked() const {
+  // True when the server was asked for results (of job `id` when given).
+  bool results_asked(std::optional<int32_t> id = std::nullopt) const {
+    const std::string command = "##$$SVCOMM_GETSTK" + (id ? "  " + std::to_string(*id) : "");
     for (const std::string& message : server_.messages())
-      if (message.rfind("##$$SVCOMM_GETSTK", 0) == 0) return true;
+      if (id ? message == command : message.rfind(command, 0) == 0) return true;
     return false;
   }
 };
@@ -392,9 +399,10 @@ TEST_F(Download, OtherSpellingsOfAResultGoWithTheOldOne) {
       {"the name and others", {"p.BSTR", "p.Bdsp", "p.bdsp", "p.bstr", "p.log"}, 9,
        {"p.Bdsp", "p.Bstr", "p.log", "p.sys"}},
   };
-  // Before the commit the set's record and its folder take their names;
-  // after it the set goes.
-  constexpr int kSetRenames = 2;
+  // Before the commit the set's note takes its name as the set begins and
+  // as each of the three files does, then the record and the folder; after
+  // it the set goes.
+  constexpr int kSetRenames = 6;
   int32_t id = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -452,18 +460,41 @@ TEST_F(Download, EmptyLogIsAnEmptyFileButAnEmptyResultFails) {
   EXPECT_FALSE(connection_.connected());
 }
 
-TEST_F(Download, FailureAtAnyStageLeavesEarlierResultsIntact) {
-  const std::string frames[] = {frame(bdsp("D")), frame(bstr("S")), frame(rst("R")), frame("log")};
+// A download that breaks off at any byte leaves the earlier results as they
+// were, and what came of the new ones, each file as far as it got, in a
+// folder of its own that the message names: the server may have let go of
+// the job. Nothing is left when no byte of a result came.
+TEST_F(Download, ADownloadBrokenOffAnywhereLeavesTheEarlierResultsAndWhatCame) {
+  const std::pair<std::string, std::string> results[] = {
+      {"p.Bdsp", bdsp("D")}, {"p.Bstr", bstr("S")}, {"p.rst", rst("R")}, {"p.log", "log"}};
   const std::string_view shown[] = {msg::kReceiveBdsp, msg::kReceiveBstr, msg::kReceiveRst, msg::kReceiveLog};
   std::string whole;
-  for (const std::string& f : frames) whole += f;
-  for (std::size_t cut = 0, stage = 0, stage_end = frames[0].size(); cut < whole.size(); ++cut) {
-    if (cut == stage_end) stage_end += frames[++stage].size();
+  for (const auto& [name, bytes] : results) whole += frame(bytes);
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    // What came of each file, and the file the stream broke off in.
+    qv::test::FileBytes came;
+    std::size_t stage = 0;
+    for (std::size_t at = 0; stage < std::size(results); ++stage) {
+      const auto& [name, bytes] = results[stage];
+      if (cut < at + 8 + bytes.size()) {
+        if (cut > at + 8) came[name] = bytes.substr(0, cut - at - 8);
+        break;
+      }
+      came[name] = bytes;
+      at += 8 + bytes.size();
+    }
     put_old_results();
     view_.messages.clear();
     reply_with("##$$SVCOMM_GETSTK", whole.substr(0, cut), ScriptedReply::Then::close);
-    EXPECT_FALSE(fetch(3, project(), 2)) << cut;
-    EXPECT_EQ(view_.messages, Names{std::string(shown[stage])}) << cut;
+    EXPECT_FALSE(fetch(3, project(), 2));
+    const std::vector<std::string> left = qv::test::kept_folders(folder_.path());
+    ASSERT_EQ(left.size(), came.empty() ? 0u : 1u);
+    EXPECT_EQ(view_.messages, Names{std::string(shown[stage]) + (came.empty() ? "" : left_in(left[0]))});
+    if (!came.empty()) {
+      EXPECT_EQ(qv::test::regular_files_in(left[0]), came);
+      std::filesystem::remove_all(left[0]);
+    }
     expect_old_results();
     EXPECT_FALSE(connection_.connected());
     connect();
@@ -524,23 +555,21 @@ TEST_F(Download, ResultsWithoutTheirMarkAreRefused) {
   }
 }
 
-// A result that cannot be written (a full disk), while the results come or
-// once the last came, ends the fetch with every earlier result as it was.
-// What came is never removed: it is left as it is in a folder of its own,
-// each file holding every byte the disk took, and the message names the
-// file and the folder. A write that failed while the results came drops
-// the connection: the rest of them is not read.
+// A result that cannot be written (a full disk) ends the fetch with every
+// earlier result as it was. What came is never removed: it is left as it
+// is in a folder of its own, each file holding every byte the disk took,
+// and the message names the file and the folder. Every byte is written as
+// it comes, so the write fails while the results come, in the last piece
+// or before it, and the connection is dropped: the rest is not read.
 TEST_F(Download, AFileThatCannotBeWrittenLeavesEveryEarlierResultAndWhatCame) {
   struct Case {
     const char* name;
     std::string log;  // the log the server sends
-    bool read_to_the_end;
   };
-  // The small files fit under the limit. A log held in the stream's buffer
-  // until the end fails once the last byte came; a larger one on its way.
+  // The small files fit under the limit.
   const Case cases[] = {
-      {"once the last came", std::string(3000, 'L'), true},
-      {"while they come", std::string(20000, 'L'), false},
+      {"in the last piece", std::string(3000, 'L')},
+      {"on its way", std::string(20000, 'L')},
   };
   constexpr int kLimit = 2000;
   for (const Case& c : cases) {
@@ -556,66 +585,97 @@ TEST_F(Download, AFileThatCannotBeWrittenLeavesEveryEarlierResultAndWhatCame) {
     const std::vector<std::string> left = qv::test::kept_folders(folder_.path());
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(view_.messages, Names{std::string(msg::kReceiveLog) + "\n" + left[0] +
-                                    "/p.log: ファイルサイズが大きすぎます\n" + std::string(kResultsLeftInText) +
-                                    "\n" + left[0]});
+                                    "/p.log: ファイルサイズが大きすぎます" + left_in(left[0])});
     EXPECT_EQ(qv::test::regular_files_in(left[0]),
               (qv::test::FileBytes{{"p.Bdsp", bdsp("D")}, {"p.Bstr", bstr("S")}, {"p.log", c.log.substr(0, kLimit)}}));
-    EXPECT_EQ(connection_.connected(), c.read_to_the_end);
+    EXPECT_FALSE(connection_.connected());
     std::filesystem::remove_all(left[0]);
     expect_old_results();
   }
 }
 
 // The results came whole and the server has let go of the job: a rename
-// failing at any step from the set's record to the set's removal loses
-// none of them and leaves every old result as it was until the new ones
-// are in. A set that could not be made leaves them in a folder of their
-// own; a set made whose commit failed stays kept, the message naming the
-// folder and the file the system refused; a set that could not go once in
-// the project goes at the next look.
+// failing at any step from the set's note to the set's removal loses none
+// of them and leaves every old result as it was until the new ones are in.
+// A set whose note cannot be begun asks the server for nothing; a note
+// that cannot be rewritten as the files come only weakens what a kill
+// would leave. A set that could not be made leaves the results in a folder
+// of their own; a set made whose commit failed stays kept, the message
+// naming the folder, the journal or the file the system refused and that
+// they go in at the next look; a set that could not go once in the project
+// goes at the next look.
 TEST_F(Download, ARenameFailingAtAnyStepLosesNothing) {
-  // The set's record and folder; the journal's, the three old files aside,
-  // the three new ones in; the set's removal. The record's failure leaves
-  // the results in a folder of their own, named after it; the folder's,
-  // with its whole record, a set that goes in later.
-  const char* failing[] = {"", "", "p.Bdsp", "p.Bdsp", "p.Bstr", "p.log", "p.Bdsp", "p.Bstr", "p.log", ""};
-  constexpr int kRenames = 10;
-  for (int n = 1; n <= kRenames; ++n) {
-    SCOPED_TRACE(n);
+  enum class End { not_asked, placed, left, kept, placed_set_stays };
+  struct Step {
+    const char* what;
+    End end;
+    std::string failing;  // the file or folder named, relative to the project's folder ("@" the kept folder)
+  };
+  const Step steps[] = {
+      {"the note as the set begins", End::not_asked, ""},
+      {"the note at the displacements", End::placed, ""},
+      {"the note at the stresses", End::placed, ""},
+      {"the note at the log", End::placed, ""},
+      {"the record", End::left, "@/" + std::string(kKeptRecordName)},
+      {"the set's folder", End::kept, "@"},
+      {"the journal", End::kept, ".p.sys.qv~journal"},
+      {"the old displacements aside", End::kept, "p.Bdsp"},
+      {"the old stresses aside", End::kept, "p.Bstr"},
+      {"the old log aside", End::kept, "p.log"},
+      {"the new displacements in", End::kept, "p.Bdsp"},
+      {"the new stresses in", End::kept, "p.Bstr"},
+      {"the new log in", End::kept, "p.log"},
+      {"the set's removal", End::placed_set_stays, ""},
+  };
+  const std::string reason = "入出力エラーが発生しました";
+  int32_t id = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
     put_old_results();
     view_.messages.clear();
-    server_.add_finished(job(n, 1));
+    server_.add_finished(job(++id, 1));
     bool placed = false;
     {
-      const qv::test::RenameFault fault(n, qv::test::RenameFault::Effect::fail);
-      placed = fetch(n, project(), 1);
+      const qv::test::RenameFault fault(id, qv::test::RenameFault::Effect::fail);
+      placed = fetch(id, project(), 1);
     }
     EXPECT_TRUE(connection_.connected());  // the exchange itself ended well
-    if (n == kRenames) {
-      EXPECT_TRUE(placed);
-      EXPECT_TRUE(view_.messages.empty());
-      EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), bdsp("D"));
-      EXPECT_EQ(qv::test::kept_folders(folder_.path()).size(), 1u);
-      kept_.place(project(), view_.language);
-      EXPECT_TRUE(qv::test::kept_folders(folder_.path()).empty());
-      EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log", "p.sys"}));
-      continue;
+    EXPECT_EQ(placed, step.end == End::placed || step.end == End::placed_set_stays);
+    EXPECT_EQ(results_asked(id), step.end != End::not_asked);
+    switch (step.end) {
+      case End::not_asked:
+        ASSERT_EQ(view_.messages.size(), 1u);
+        EXPECT_EQ(view_.messages[0].rfind(std::string(msg::kReceiveBdsp) + "\n" + folder_.path() + ": " + reason, 0),
+                  0u);
+        expect_old_results();
+        break;
+      case End::placed:
+      case End::placed_set_stays:
+        EXPECT_TRUE(view_.messages.empty());
+        EXPECT_EQ(qv::test::kept_folders(folder_.path()).size(), step.end == End::placed ? 0u : 1u);
+        EXPECT_EQ(read_bytes(folder_.file("p.Bdsp")), bdsp("D"));
+        kept_.place(project(), view_.language);
+        EXPECT_EQ(folder_.names(), (Names{"p.Bdsp", "p.Bstr", "p.log", "p.sys"}));
+        break;
+      case End::left:
+      case End::kept: {
+        const std::string kept = take_kept_results();
+        std::string failing = step.failing;
+        if (failing.front() == '@') failing.replace(0, 1, kept);
+        else failing = folder_.file(failing);
+        EXPECT_EQ(view_.messages, Names{step.end == End::left ? left_text(kept, failing + ": " + reason)
+                                                              : kept_text(kept, failing + ": " + reason)});
+        expect_old_results();
+        break;
+      }
     }
-    EXPECT_FALSE(placed);
-    const std::string kept = take_kept_results();
-    const std::string reason = "入出力エラーが発生しました";
-    const std::string expected = n == 1   ? left_text(kept, kept + "/" + std::string(kKeptRecordName) + ": " + reason)
-                                 : n == 2 ? kept_text(kept, kept + ": " + reason)
-                                          : kept_text(kept, folder_.file(failing[n - 1]) + ": " + reason);
-    EXPECT_EQ(view_.messages, Names{expected});
-    expect_old_results();
   }
   // With no fault the same fetch replaces all three.
   put_old_results();
-  server_.add_finished(job(kRenames + 1, 1));
+  server_.add_finished(job(++id, 1));
   const qv::test::RenameFault counter(0, qv::test::RenameFault::Effect::fail);
-  ASSERT_TRUE(fetch(kRenames + 1, project(), 1));
-  EXPECT_EQ(counter.renames(), kRenames);
+  ASSERT_TRUE(fetch(id, project(), 1));
+  EXPECT_EQ(counter.renames(), static_cast<int>(std::size(steps)));
   EXPECT_EQ(read_bytes(folder_.file("p.Bstr")), bstr("S"));
 }
 
@@ -727,7 +787,7 @@ TEST_F(Download, AnotherProgramsWriteMetByTheFetchIsWaitedFor) {
       EXPECT_TRUE(other.running());
       other.end();
       const std::string kept = take_kept_results();
-      EXPECT_EQ(view_.messages, Names{kept_text(kept, std::string(kProjectWrittenNowText))});
+      EXPECT_EQ(view_.messages, Names{kept_text(kept, std::string(kProjectWrittenNowText), kKeptPlacedLaterText)});
       expect_old_results();
     }
   }

@@ -22,8 +22,8 @@ mode_t default_file_mode() {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string target)
-    : target_(std::move(target)), temp_(split_path(target_).first, reserved_prefix(target_)) {
+AtomicFile::AtomicFile(std::string target, ReplaceSync sync)
+    : target_(std::move(target)), temp_(split_path(target_).first, reserved_prefix(target_)), sync_(sync) {
   if (!temp_.is_open()) return;
   temp_path_ = temp_.path();
   struct stat st;
@@ -55,7 +55,8 @@ void AtomicFile::discard() {
 bool AtomicFile::make_durable() {
   if (durable_) return true;
   if (!stream_) return false;
-  bool ok = !std::ferror(stream_) && std::fflush(stream_) == 0 && ::fsync(::fileno(stream_)) == 0;
+  bool ok = !std::ferror(stream_) && std::fflush(stream_) == 0 &&
+            (sync_ == ReplaceSync::unsynced || ::fsync(::fileno(stream_)) == 0);
   if (!ok) set_last_error_from_errno("cannot write " + target_);
   if (std::fclose(stream_) != 0 && ok) {
     set_last_error_from_errno("cannot write " + target_);
@@ -87,9 +88,10 @@ bool AtomicFile::commit_by(bool (*rename)(const std::string& from, const std::st
 
 namespace {
 
-int write_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill, bool new_name) {
+int write_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill, ReplaceSync sync,
+                     bool new_name) {
   try {
-    AtomicFile file(target);
+    AtomicFile file(target, sync);
     if (!file.is_open()) return 0;
     // Cleared first, errno then holds the number of the write that failed.
     errno = 0;
@@ -109,12 +111,13 @@ int write_atomically(const std::string& target, const std::function<bool(std::FI
 
 }  // namespace
 
-int write_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill) {
-  return write_atomically(target, fill, false);
+int write_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill,
+                          ReplaceSync sync) {
+  return write_atomically(target, fill, sync, false);
 }
 
 int write_new_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill) {
-  return write_atomically(target, fill, true);
+  return write_atomically(target, fill, ReplaceSync::synced, true);
 }
 
 void start_writeback(std::FILE* stream) {
@@ -124,8 +127,8 @@ void start_writeback(std::FILE* stream) {
   if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-bool replace_file(const std::string& target, const std::function<bool(std::FILE*)>& fill) {
-  return write_file_atomically(target, fill) == 1;
+bool replace_file(const std::string& target, const std::function<bool(std::FILE*)>& fill, ReplaceSync sync) {
+  return write_file_atomically(target, fill, sync) == 1;
 }
 
 }  // namespace qv

@@ -14,9 +14,15 @@
 
 namespace qv {
 
+// Whether a replace waits for the disk. Either way the new file is whole
+// under its name or not there after a kill of the writer; only a synced one
+// is after a power cut too. A note rewritten as a long transfer goes on,
+// that a later sync makes durable, need not wait.
+enum class ReplaceSync { synced, unsynced };
+
 class AtomicFile {
  public:
-  explicit AtomicFile(std::string target);
+  explicit AtomicFile(std::string target, ReplaceSync sync = ReplaceSync::synced);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -25,16 +31,16 @@ class AtomicFile {
   bool is_open() const { return stream_ != nullptr; }
   std::FILE* stream() const { return stream_; }
 
-  // Flushes, syncs and closes the temporary file and renames it over the
-  // target. False (and the target untouched) when any step failed or when a
+  // Flushes, syncs (when synced) and closes the temporary file and renames
+  // it over the target. False (and the target untouched) when any step failed or when a
   // write on stream() failed earlier.
   bool commit();
   // As commit(), but the file takes the target's name only where nothing
   // has it: false (last_error_number() EEXIST) when something has.
   bool commit_new();
 
-  // The first half of commit(): flushes, syncs and closes the temporary
-  // file, leaving the rename to commit(). A writer of several files makes
+  // The first half of commit(): flushes, syncs (when synced) and closes the
+  // temporary file, leaving the rename to commit(). A writer of several files makes
   // them all durable before it renames any, so a failure leaves every
   // target as it was. False (and the temporary file gone) when a step
   // failed or a write failed earlier.
@@ -48,6 +54,7 @@ class AtomicFile {
   HeldFile temp_;
   std::string temp_path_;  // "" once renamed or removed
   std::FILE* stream_ = nullptr;
+  ReplaceSync sync_;
   bool durable_ = false;
 };
 
@@ -55,7 +62,8 @@ class AtomicFile {
 // when a write failed. 1 the new file is in place; 0 the file cannot be
 // created; -1 a write, the close or the final rename failed, or memory ran
 // out. On 0 and -1 the old file is as it was and no temporary file remains.
-int write_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill);
+int write_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill,
+                          ReplaceSync sync = ReplaceSync::synced);
 
 // write_file_atomically for a name nothing may have yet: the file is never
 // put over anything; -1 with last_error_number() EEXIST when the name is
@@ -63,7 +71,8 @@ int write_file_atomically(const std::string& target, const std::function<bool(st
 int write_new_file_atomically(const std::string& target, const std::function<bool(std::FILE*)>& fill);
 
 // write_file_atomically reduced to: is the new file in place?
-bool replace_file(const std::string& target, const std::function<bool(std::FILE*)>& fill);
+bool replace_file(const std::string& target, const std::function<bool(std::FILE*)>& fill,
+                  ReplaceSync sync = ReplaceSync::synced);
 
 // Hands what has been written to `stream` so far to the disk without
 // waiting for it, so that the sync in AtomicFile::commit waits only for the

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/atomic_file.h"
+
 namespace qv {
 
 class BinaryReader {
@@ -92,10 +94,11 @@ class BinaryWriter {
   bool failed_ = false;
 };
 
-// Writes `target` through a BinaryWriter as an atomic replace (atomic_file.h):
-// true only when every write succeeded and the new file is in place.
+// Writes `target` through a BinaryWriter as an atomic replace (atomic_file.h),
+// synced as `sync` says: true only when every write succeeded and the new
+// file is in place.
 template <typename Fill>
-bool write_binary_file(const std::string& target, Fill&& fill);
+bool write_binary_file(const std::string& target, Fill&& fill, ReplaceSync sync = ReplaceSync::synced);
 
 // write_binary_file, and the folder's entries synced too, so that the new
 // file is there after a power cut once this answers true.
@@ -108,16 +111,18 @@ int64_t checked_byte_count(int64_t count, int64_t item_bytes);
 
 }  // namespace qv
 
-#include "platform/files/atomic_file.h"
 #include "platform/files/files.h"
 
 template <typename Fill>
-bool qv::write_binary_file(const std::string& target, Fill&& fill) {
-  return replace_file(target, [&](std::FILE* stream) {
-    BinaryWriter writer(stream);
-    fill(writer);
-    return writer.ok();
-  });
+bool qv::write_binary_file(const std::string& target, Fill&& fill, ReplaceSync sync) {
+  return replace_file(
+      target,
+      [&](std::FILE* stream) {
+        BinaryWriter writer(stream);
+        fill(writer);
+        return writer.ok();
+      },
+      sync);
 }
 
 template <typename Fill>

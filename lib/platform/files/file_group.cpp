@@ -323,16 +323,23 @@ int FileGroup::plan(std::vector<Entry>& entries) const {
 int FileGroup::commit(const std::function<bool()>& precondition) {
   met_another_committer_ = false;
   precondition_failed_ = false;
-  if (!is_open()) return 0;
+  failed_on_.clear();
+  const std::string folder = folder_.empty() ? "." : folder_;
+  // Notes what the commit failed on; the index it answers with.
+  const auto failing_on = [&](std::string what, std::size_t index = 0) {
+    failed_on_ = std::move(what);
+    return static_cast<int>(index);
+  };
+  if (!is_open()) return failing_on(folder);
   if (moves_.empty()) return -1;
   for (std::size_t i = 0; i < moves_.size(); ++i)
-    if (!moves_[i].staged.empty() && !sync_file_to_disk(moves_[i].staged)) return static_cast<int>(i);
+    if (!moves_[i].staged.empty() && !sync_file_to_disk(moves_[i].staged)) return failing_on(moves_[i].target, i);
 
   const std::string journal = join_path(folder_, journal_name(name_of(anchor_)));
   const auto another_committer = [&](const std::string& reason) {
     met_another_committer_ = true;
     set_last_error(reason, EBUSY);
-    return 0;
+    return failing_on(journal);
   };
   const WaitBudget budget(wait_);
   std::optional<HeldFile> journal_file;
@@ -347,24 +354,24 @@ int FileGroup::commit(const std::function<bool()>& precondition) {
   try {
     for (int plans = 1;;) {
       const int refused = plan(entries);
-      if (refused >= 0) return refused;
+      if (refused >= 0) return failing_on(moves_[static_cast<std::size_t>(refused)].target, refused);
       journal_file.emplace(folder_, reserved_prefix(anchor_));
-      if (!journal_file->is_open()) return 0;
+      if (!journal_file->is_open()) return failing_on(folder);
       own_journal = &journal_file->path();
       if (!write_journal(*journal_file, entries)) {
         remove_own_journal();
-        return 0;
+        return failing_on(journal_file->path());
       }
       // Never over another committer's journal: the group is theirs until
       // their commit ends (or, when they died, until it is settled).
       if (!rename_no_replace(journal_file->path(), journal)) {
         const bool taken = last_error_number() == EEXIST;
         remove_own_journal();
-        if (!taken) return 0;
+        if (!taken) return failing_on(journal);
         FolderNames present(folder_);
-      const int settled = settle(anchor_, budget, present);
+        const int settled = settle(anchor_, budget, present);
         if (settled == 0) return another_committer(journal + ": another process is committing these files");
-        if (settled < 0) return 0;
+        if (settled < 0) return failing_on(journal);
         continue;
       }
       own_journal = &journal;
@@ -405,26 +412,26 @@ int FileGroup::commit(const std::function<bool()>& precondition) {
     }
     if (!rolled_back) left_to_tidy_ = true;
   };
-  const auto fail = [&](std::size_t index) {
+  const auto fail = [&](std::string what, std::size_t index = 0) {
     std::string reason = last_error();
     const int error_number = last_error_number();
     roll_back();
     set_last_error(std::move(reason), error_number);
-    return static_cast<int>(index);
+    return failing_on(std::move(what), index);
   };
   try {
-    if (!sync_folder(folder_)) return fail(0);
+    if (!sync_folder(folder_)) return fail(folder);
     // A file to delete that cannot be moved aside stays, as a failed
     // deletion would.
     for (std::size_t i = 0; i < entries.size(); ++i)
       if (!entries[i].backup.empty() &&
           !rename_replace(join_path(folder_, entries[i].target), join_path(folder_, entries[i].backup)) &&
           !entries[i].staged.empty())
-        return fail(i);
+        return fail(join_path(folder_, entries[i].target), i);
     for (std::size_t i = 0; i < entries.size(); ++i)
       if (!entries[i].staged.empty() && !rename_replace(moves_[i].staged, join_path(folder_, entries[i].target)))
-        return fail(i);
-    if (!sync_folder(folder_)) return fail(0);
+        return fail(join_path(folder_, entries[i].target), i);
+    if (!sync_folder(folder_)) return fail(folder);
   } catch (const std::bad_alloc&) {
     roll_back();
     throw;

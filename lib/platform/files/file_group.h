@@ -98,7 +98,7 @@ class FileGroup {
   // order of stage) of the file that could not be put in place (the first
   // file's when the folder failed the group as a whole: the journal, a
   // sync, another process committing the group past the wait, EBUSY), with
-  // a reason in last_error. After any failure every old file is as it was
+  // a reason in last_error and what the commit failed on in failed_on(). After any failure every old file is as it was
   // and every staged file holds its bytes under its staged name, until the
   // group is destroyed (or, when even putting them back failed, the journal
   // stays for the next tidy_file_group). A journal of another commit found
@@ -114,6 +114,13 @@ class FileGroup {
   bool met_another_committer() const { return met_another_committer_; }
   // The last commit failed because its precondition answered false.
   bool precondition_failed() const { return precondition_failed_; }
+  // What the last failed commit failed on: the target of a file that could
+  // not be put in place or whose new content the disk did not take; the
+  // journal, or the temporary file it is written to, when that could not be
+  // made, written or put in place, or when another process's commit holds
+  // it; the group's folder when no file could be made in it or a sync of
+  // its entries failed.
+  const std::string& failed_on() const { return failed_on_; }
 
  private:
   struct Move {
@@ -132,6 +139,7 @@ class FileGroup {
   GroupWait wait_;
   bool met_another_committer_ = false;
   bool precondition_failed_ = false;
+  std::string failed_on_;
   // A commit whose undo failed leaves its journal and staged files to the
   // next tidy_file_group.
   bool left_to_tidy_ = false;

@@ -10,12 +10,15 @@
 namespace qv {
 
 // Results handed over that could not be put into their project, kept
-// beside it (kept_results.h): kept, where and why, and that they are put in
-// place once the project is free; not even kept; put in place later; left,
-// the project holding newer results; not put in place.
+// beside it (kept_results.h): kept, where and why, and when they are put in
+// place: once the project is free (another program writes it), or at the
+// program's next look (the system refused a step); not even kept; put in
+// place later; left, the project holding newer results; not put in place.
 inline constexpr std::string_view kResultsKeptText =
     "解析結果をプロジェクトに置けなかったため、次のフォルダに保管しました";
 inline constexpr std::string_view kKeptPlacedLaterText = "プロジェクトが空き次第、保管した結果をプロジェクトに置きます";
+inline constexpr std::string_view kKeptPlacedAtNextLookText =
+    "保管した結果は、プログラムが次に確かめるとき(実行中の定期の確認、または次の起動時)にプロジェクトに置きます";
 inline constexpr std::string_view kResultsNotKeptText = "解析結果をプロジェクトに置けず、保管もできませんでした";
 inline constexpr std::string_view kKeptResultsPlacedText = "保管していた解析結果をプロジェクトに置きました";
 inline constexpr std::string_view kKeptResultsOlderText =
@@ -40,12 +43,20 @@ inline constexpr std::string_view kKeptFolderIsYoursText =
 inline constexpr std::string_view kResultsLeftInText = "受け取った解析結果を次のフォルダにそのまま残しました";
 // A kept file that is there but not as it was kept.
 inline constexpr std::string_view kKeptFileChangedText = "保管したときとファイルが異なります";
+// A download of results that broke off, or whose maker was stopped, before
+// its last byte: what came is left to the user, for it cannot go in.
+inline constexpr std::string_view kDownloadCutShortText = "このプロジェクトの解析結果の受信が途中で切れました";
+inline constexpr std::string_view kResultsIncompleteText =
+    "このフォルダの結果は途中までのため、プロジェクトには置けません。不要になったら削除してください";
 
 // The texts above with their English twins, for the message tables of the
 // programs that keep results.
 inline constexpr MessagePair kKeptResultsMessages[] = {
     {kResultsKeptText, "The results could not be put into the project and were kept in this folder:"},
     {kKeptPlacedLaterText, "They are put into the project as soon as it is free."},
+    {kKeptPlacedAtNextLookText,
+     "They are put into the project the next time the program looks at it (its regular look while it runs, or its "
+     "next start)."},
     {kResultsNotKeptText, "The results could not be put into the project, nor kept beside it."},
     {kKeptResultsPlacedText, "The kept results were put into the project."},
     {kKeptResultsOlderText, "The project holds newer results: the kept results were left where they are."},
@@ -63,6 +74,10 @@ inline constexpr MessagePair kKeptResultsMessages[] = {
      "into the project by hand."},
     {kResultsLeftInText, "The results received were left as they are in this folder:"},
     {kKeptFileChangedText, "The file is not as it was kept."},
+    {kDownloadCutShortText, "The download of this project's results was cut short:"},
+    {kResultsIncompleteText,
+     "The results in this folder are incomplete and cannot go into the project: delete the folder once you no "
+     "longer need it."},
 };
 
 }  // namespace qv

@@ -120,24 +120,8 @@ std::optional<StatusFiles> status_with(const std::string& sys_path, const KeptRe
   return status;
 }
 
-// A group with the target of each file in the order staged, so that a
-// failed commit's index names the file.
-struct Staging {
-  FileGroup& group;
-  std::vector<std::string> targets;
-
-  std::string stage(const std::string& target, std::string_view extension) {
-    targets.push_back(target);
-    return group.stage(target, extension);
-  }
-  void stage_removal(const std::string& target) {
-    targets.push_back(target);
-    group.stage_removal(target);
-  }
-};
-
 // Stages the set's results and status; nullopt when done, else the failure.
-std::optional<PlacingOutcome> stage_set(Staging& group, const std::string& sys_path, const KeptResults& kept,
+std::optional<PlacingOutcome> stage_set(FileGroup& group, const std::string& sys_path, const KeptResults& kept,
                                         const std::optional<StatusFiles>& status) {
   const bool keeps_restart_files = !status || status->keeps_restart_files;
   for (const KeptRecord::File& file : kept.record.files) {
@@ -176,8 +160,7 @@ PlacingOutcome commit_set(const std::string& sys_path, const KeptResults& kept, 
     status = status_with(sys_path, kept, refusal_of_status);
     if (!status) return refusal_of_status;
   }
-  Staging staging{group, {}};
-  if (std::optional<PlacingOutcome> staging_failed = stage_set(staging, sys_path, kept, status)) return *staging_failed;
+  if (std::optional<PlacingOutcome> staging_failed = stage_set(group, sys_path, kept, status)) return *staging_failed;
   // Looked at again once the journal keeps other writers off: a write of
   // the project until that moment, the header and the settings read for
   // the status included, wins over the set.
@@ -191,7 +174,7 @@ PlacingOutcome commit_set(const std::string& sys_path, const KeptResults& kept, 
       return ended(Placing::busy);
     }
     if (group.met_another_committer()) return ended(Placing::busy);
-    return refused(staging.targets[std::min(static_cast<std::size_t>(failed), staging.targets.size() - 1)]);
+    return refused(group.failed_on());
   }
   return ended(Placing::placed);
 }

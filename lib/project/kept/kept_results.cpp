@@ -1,12 +1,8 @@
 #include "project/kept/kept_results.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <random>
-#include <tuple>
 #include <utility>
 
 #include "common/files/file_ops.h"
@@ -15,137 +11,20 @@
 #include "platform/files/files.h"
 #include "platform/files/group_names.h"
 #include "platform/last_error.h"
+#include "project/kept/kept_set_folder.h"
 
 namespace qv {
 namespace {
 
-constexpr std::string_view kKeptMark = "_kept_";
-// What follows a hidden set's name, the suite's mark first (as in the
-// hidden names of a file group): one being made, one given up.
-constexpr std::string_view kMakingMark = ".qv~new-";
-constexpr std::string_view kGivenUpMark = ".qv~gone-";
-constexpr std::size_t kUniqueChars = 6;
-// Names one step tries before it gives up.
-constexpr int kNameAttempts = 100;
-
-std::string absolute_folder(const std::string& folder) {
-  return std::filesystem::absolute(folder.empty() ? "." : folder).lexically_normal().string();
-}
-
-// The hidden name of the set folder `name` while it is made or given up:
-// "." + name + `mark` + six letters or digits.
-std::string hidden_name(const std::string& name, std::string_view mark) {
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
-  std::string hidden = "." + name + std::string(mark);
-  for (std::size_t i = 0; i < kUniqueChars; ++i) hidden += kChars[pick(random)];
-  return hidden;
-}
-
-// True for the hidden name of a set folder of the project whose kept
-// folders begin with `prefix`.
-bool is_hidden_set_name(std::string_view name, const std::string& prefix) {
-  if (name.size() <= 1 + prefix.size() + kUniqueChars || name.front() != '.' ||
-      !equals_ignoring_ascii_case(name.substr(1, prefix.size()), prefix))
-    return false;
-  const std::string_view unique = name.substr(name.size() - kUniqueChars);
-  if (!std::all_of(unique.begin(), unique.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-    return false;
-  const std::string_view rest = name.substr(0, name.size() - kUniqueChars);
-  return rest.ends_with(kMakingMark) || rest.ends_with(kGivenUpMark);
+int64_t now_ns() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 }
 
 // The index of `extension` in kResultExtensions; -1 for none.
 int32_t result_index(std::string_view extension) {
   const auto found = std::find(kResultExtensions.begin(), kResultExtensions.end(), extension);
   return found == kResultExtensions.end() ? -1 : static_cast<int32_t>(found - kResultExtensions.begin());
-}
-
-// True for a file a set of the project `sys_name` puts into its folder:
-// the record, the mark that it was told, or one of the project's results
-// (in any spelling), or a temporary file of one, which a copy or a write
-// cut short leaves.
-bool is_set_file_name(const std::string& name, const std::string& sys_name) {
-  const auto is_or_made_for = [&](std::string_view file) {
-    return equals_ignoring_ascii_case(name, file) || !group_owner(name, file).empty();
-  };
-  if (is_or_made_for(kKeptRecordName) || is_or_made_for(kKeptToldName)) return true;
-  for (std::string_view extension : kResultExtensions) {
-    std::string result;
-    if (replace_extension(sys_name, extension, result) == 1 && is_or_made_for(result)) return true;
-  }
-  return false;
-}
-
-// Removes the files of a set of the project `sys_name` from `folder`, then
-// the folder when nothing else is inside. The reason of an earlier failure
-// stays.
-void remove_set_folder(const std::string& folder, const std::string& sys_name) {
-  const std::string reason = last_error();
-  const int error_number = last_error_number();
-  if (const auto entries = list_folder(folder))
-    for (const FolderEntry& entry : *entries)
-      if (!entry.is_folder && is_set_file_name(entry.name, sys_name)) remove_file(join_path(folder, entry.name));
-  remove_empty_folder(folder);
-  set_last_error(reason, error_number);
-}
-
-// Renames the folder `from` to the first name that `name(attempt)` gives
-// and nothing has yet. The new path; nullopt (a reason in last_error)
-// when none could be taken.
-template <typename Name>
-std::optional<std::string> rename_to_free_name(const std::string& from, const std::string& parent, Name&& name) {
-  for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
-    std::string to = join_path(parent, name(attempt));
-    if (rename_no_replace(from, to)) return to;
-    if (last_error_number() != EEXIST) break;
-  }
-  return std::nullopt;
-}
-
-// Gives the hidden folder `from` of a set the first free visible name
-// `name`, `name`_2, ... in `parent` and syncs `parent`: the set is there
-// once its name is, so a failed sync leaves it there all the same.
-std::optional<std::string> make_set_visible(const std::string& from, const std::string& parent,
-                                            const std::string& name) {
-  std::optional<std::string> visible =
-      rename_to_free_name(from, parent, [&](int attempt) { return numbered_name(name, attempt); });
-  if (visible) sync_folder(parent);
-  return visible;
-}
-
-// The record in the hidden set folder `folder`: the one in place, else a
-// whole one under its temporary name, which a maker that died just before
-// its rename left synced, put in place now. nullopt for none.
-std::optional<KeptRecord> record_left_in(const std::string& folder) {
-  const std::string record_path = join_path(folder, kKeptRecordName);
-  if (std::optional<KeptRecord> record = read_kept_record(record_path)) return record;
-  const std::optional<std::vector<FolderEntry>> entries = list_folder(folder);
-  if (!entries) return std::nullopt;
-  for (const FolderEntry& entry : *entries) {
-    if (entry.is_folder || group_owner(entry.name, kKeptRecordName).empty()) continue;
-    const std::string written = join_path(folder, entry.name);
-    std::optional<KeptRecord> record = read_kept_record(written);
-    if (record && rename_replace(written, record_path)) return record;
-  }
-  return std::nullopt;
-}
-
-// The set in the hidden folder `folder` (named `name`) that its maker left
-// once its record was written, every file it names there with its size:
-// the set was whole, only its visible name was still to come. nullopt for
-// any other hidden folder.
-std::optional<KeptRecord> whole_set_left_hidden(const std::string& folder, std::string_view name,
-                                                const std::string& sys_name) {
-  if (!name.substr(0, name.size() - kUniqueChars).ends_with(kMakingMark)) return std::nullopt;
-  std::optional<KeptRecord> record = record_left_in(folder);
-  if (!record || !equals_ignoring_ascii_case(record->project_name, sys_name)) return std::nullopt;
-  for (const KeptRecord::File& file : record->files) {
-    const std::optional<FileStatus> status = link_status(join_path(folder, kept_file_name(*record, file)));
-    if (!status || !status->is_regular || status->size != file.size) return std::nullopt;
-  }
-  return record;
 }
 
 }  // namespace
@@ -160,20 +39,43 @@ HeldResults held_results(const std::string& sys_path, const FolderNames* listing
   return held;
 }
 
-KeptSetWriter::KeptSetWriter(const std::string& sys_path, const std::tm& time) : sys_path_(sys_path) {
-  const auto [folder, sys_name] = split_path(sys_path);
+KeptSetWriter::KeptSetWriter(const std::string& sys_path, const std::tm& time) : sys_path_(sys_path) { open(time); }
+
+KeptSetWriter::KeptSetWriter(const std::string& sys_path, const std::tm& time, const ReceivedResults& received)
+    : sys_path_(sys_path), received_(true) {
+  open(time);
+  if (!is_open()) return;
+  for (std::string_view extension : received.extensions) file_path(extension);
+  note_.project_name = record_.project_name;
+  note_.begun_ns = now_ns();
+  note_.after = received.after;
+  note_.held = held_results(sys_path_);
+  note_.model = received.model;
+  for (const KeptRecord::File& file : record_.files) note_.files.push_back({file.result, -1});
+  std::sort(note_.files.begin(), note_.files.end(),
+            [](const KeptRecord::File& a, const KeptRecord::File& b) { return a.result < b.result; });
+  if (note_.files.empty()) set_last_error("no results to receive", EINVAL);
+  if (note_.files.empty() || !write_kept_note(join_path(path_, kKeptNoteName), note_)) drop();
+}
+
+void KeptSetWriter::open(const std::tm& time) {
+  const auto [folder, sys_name] = split_path(sys_path_);
   project_folder_ = absolute_folder(folder);
-  visible_name_ = stamped_name(stamped_name_prefix(sys_name, kKeptMark), time);
+  visible_name_ = stamped_name(kept_folder_prefix(sys_name), time);
   record_.project_name = sys_name;
-  for (int attempt = 1; attempt <= kNameAttempts && !folder_.is_open(); ++attempt) {
-    path_ = join_path(project_folder_, hidden_name(visible_name_, kMakingMark));
+  const HiddenSet kind = received_ ? HiddenSet::received : HiddenSet::taken;
+  for (int attempt = 1; attempt <= kSetNameAttempts && !folder_.is_open(); ++attempt) {
+    path_ = join_path(project_folder_, hidden_set_name(visible_name_, kind));
     folder_ = HeldFolder::create(path_);
     if (!folder_.is_open() && last_error_number() != EEXIST) break;
   }
 }
 
 KeptSetWriter::~KeptSetWriter() {
-  if (is_open() && !done_) remove_set_folder(path_, record_.project_name);
+  if (!is_open() || done_) return;
+  // Bytes received are the only copy there is: the next look sees to them.
+  if (received_ && holds_result_bytes(path_, record_.project_name)) return;
+  remove_set_folder(path_, record_.project_name);
 }
 
 std::string KeptSetWriter::file_path(std::string_view extension) {
@@ -199,8 +101,21 @@ bool KeptSetWriter::take(const ResultToKeep& result) {
   return true;
 }
 
+bool KeptSetWriter::note_size(std::string_view extension, int64_t size) {
+  if (!is_open() || done_ || !received_) {
+    set_last_error("no set of received results is being made", EINVAL);
+    return false;
+  }
+  const int32_t index = result_index(extension);
+  for (KeptRecord::File& file : note_.files)
+    if (file.result == index) file.size = size;
+  return write_kept_note(join_path(path_, kKeptNoteName), note_);
+}
+
 std::optional<std::string> KeptSetWriter::commit(const std::optional<ModelStamp>& model, const AfterPlacing& after) {
   if (!is_open() || done_) return std::nullopt;
+  failed_name_.clear();
+  failed_on_project_folder_ = false;
   if (record_.files.empty()) {
     set_last_error("no results to keep", EINVAL);
     return std::nullopt;
@@ -218,33 +133,74 @@ std::optional<std::string> KeptSetWriter::commit(const std::optional<ModelStamp>
     if (!sync_file_to_disk(path)) return std::nullopt;
     file.size = status->size;
   }
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  record_.kept_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  record_.kept_ns = now_ns();
   record_.after = after;
   record_.model = model;
   record_.held = held_results(sys_path_);
   failed_name_ = kKeptRecordName;
   if (!write_kept_record(join_path(path_, kKeptRecordName), record_)) return std::nullopt;
   failed_name_.clear();
+  // The record says all the note did.
+  if (received_) remove_file(join_path(path_, kKeptNoteName));
   if (!sync_folder(path_)) return std::nullopt;
-  std::optional<std::string> kept = make_visible();
+  std::optional<std::string> kept = make_visible(true);
   if (!kept) return std::nullopt;
   for (const std::string& source : moved_sources_)
     if (remove_file(source) == 1) sync_folder(split_path(source).first);
   return kept;
 }
 
-std::optional<std::string> KeptSetWriter::reveal() {
-  if (!is_open() || done_) return std::nullopt;
-  return make_visible();
+std::string KeptSetWriter::failed_path() const {
+  if (failed_on_project_folder_) return project_folder_;
+  const std::string& folder = revealed_.empty() ? path_ : revealed_;
+  return failed_name_.empty() ? folder : join_path(folder, failed_name_);
 }
 
-std::optional<std::string> KeptSetWriter::make_visible() {
-  std::optional<std::string> visible = make_set_visible(path_, project_folder_, visible_name_);
+std::optional<std::string> KeptSetWriter::reveal() {
+  if (!is_open() || done_) return std::nullopt;
+  std::optional<std::string> visible = make_visible(false);
+  // Until then the note tells the next look what the set is.
+  if (visible && received_) remove_file(join_path(*visible, kKeptNoteName));
+  return visible;
+}
+
+std::optional<std::string> KeptSetWriter::leave_received() {
+  if (!is_open() || done_) return std::nullopt;
+  bool kept = false;
+  std::optional<std::string> left =
+      leave_received_to_user(path_, project_folder_, visible_name_, record_.project_name, kept);
+  if (left) revealed_ = *left;
+  finish();
+  return left;
+}
+
+void KeptSetWriter::drop() {
+  if (!is_open() || done_) return;
+  remove_set_folder(path_, record_.project_name);
+  finish();
+}
+
+std::optional<std::string> KeptSetWriter::make_visible(bool durable) {
+  std::optional<std::string> visible = rename_to_visible_name(path_, project_folder_, visible_name_);
   if (!visible) return std::nullopt;
+  if (!sync_folder(project_folder_) && durable) {
+    // A set whose name may yet be lost is not shown as made: nothing may
+    // count on it, the sources of its files above all.
+    failed_on_project_folder_ = true;
+    const std::string reason = last_error();
+    const int error_number = last_error_number();
+    rename_no_replace(*visible, path_);
+    set_last_error(reason, error_number);
+    return std::nullopt;
+  }
+  revealed_ = *visible;
+  finish();
+  return visible;
+}
+
+void KeptSetWriter::finish() {
   done_ = true;
   folder_.release();
-  return visible;
 }
 
 std::optional<std::string> keep_results(const std::string& sys_path, const std::vector<ResultToKeep>& results,
@@ -254,56 +210,6 @@ std::optional<std::string> keep_results(const std::string& sys_path, const std::
   for (const ResultToKeep& result : results)
     if (!set.take(result)) return std::nullopt;
   return set.commit(model, after);
-}
-
-std::vector<KeptResults> find_kept_results(const std::string& sys_path, const FolderNames& listing) {
-  const std::string sys_name = split_path(sys_path).second;
-  const std::string prefix = stamped_name_prefix(sys_name, kKeptMark);
-  std::vector<KeptResults> sets;
-  if (!listing.entries()) return sets;
-  const std::string project_folder = absolute_folder(listing.folder());
-  for (const FolderEntry& entry : *listing.entries()) {
-    if (!entry.is_folder) continue;
-    std::string folder = join_path(project_folder, entry.name);
-    const std::optional<FileStatus> status = link_status(folder);
-    if (!status || !status->is_folder) continue;
-    if (entry.hidden) {
-      if (!is_hidden_set_name(entry.name, prefix)) continue;
-      const HeldFolder abandoned = HeldFolder::take(folder);
-      if (!abandoned.is_open()) continue;
-      // A maker that died after the record was in place left a whole set:
-      // it is finished here, never thrown away.
-      if (std::optional<KeptRecord> record = whole_set_left_hidden(folder, entry.name, sys_name)) {
-        const std::string visible_name = entry.name.substr(1, entry.name.size() - 1 - kMakingMark.size() - kUniqueChars);
-        if (std::optional<std::string> visible = make_set_visible(folder, project_folder, visible_name))
-          sets.push_back({std::move(*visible), std::move(*record)});
-        continue;
-      }
-      remove_set_folder(folder, sys_name);
-      continue;
-    }
-    if (entry.name.size() <= prefix.size() ||
-        !equals_ignoring_ascii_case(std::string_view(entry.name).substr(0, prefix.size()), prefix))
-      continue;
-    std::optional<KeptRecord> record = read_kept_record(join_path(folder, kKeptRecordName));
-    if (record && equals_ignoring_ascii_case(record->project_name, sys_name))
-      sets.push_back({std::move(folder), std::move(*record)});
-  }
-  std::sort(sets.begin(), sets.end(), [](const KeptResults& a, const KeptResults& b) {
-    return std::pair(a.record.kept_ns, a.folder) < std::pair(b.record.kept_ns, b.folder);
-  });
-  return sets;
-}
-
-bool discard_kept_results(const KeptResults& kept) {
-  std::string parent, name;
-  std::tie(parent, name) = split_path(kept.folder);
-  const std::optional<std::string> hidden =
-      rename_to_free_name(kept.folder, parent, [&](int) { return hidden_name(name, kGivenUpMark); });
-  if (!hidden) return false;
-  sync_folder(parent);
-  remove_set_folder(*hidden, kept.record.project_name);
-  return true;
 }
 
 }  // namespace qv

@@ -47,6 +47,18 @@ bool mark_told(const std::string& folder) {
   return HeldFile::claim(join_path(folder, kKeptToldName)).is_open() || last_error_number() != EEXIST;
 }
 
+// When a set kept in place of `placing` goes in: once another program
+// holding the project is done, else at the next look.
+std::string_view placed_when(Placing placing) {
+  return placing == Placing::busy ? kKeptPlacedLaterText : kKeptPlacedAtNextLookText;
+}
+
+// A download cut short: the project, and where what came was left.
+std::string cut_short_text(const std::string& sys_path, const std::string& folder, const Localize& localize) {
+  return localize.Translate(kDownloadCutShortText) + "\n" + sys_path + "\n" + localize.Translate(kResultsLeftInText) +
+         "\n" + folder + "\n" + localize.Translate(kResultsIncompleteText);
+}
+
 }  // namespace
 
 KeptResultsWatch::KeptResultsWatch(std::string list_path) : list_path_(std::move(list_path)) {
@@ -80,10 +92,9 @@ HandoverOutcome KeptResultsWatch::hand_over(const std::string& sys_path, KeptSet
   if (!folder) {
     const int error_number = last_error_number();
     const std::optional<std::string> left = reveal ? set.reveal() : std::nullopt;
-    // What the step failed on, where the user finds it now.
-    const std::string where = !left                      ? split_path(sys_path).first
-                              : set.failed_name().empty() ? *left
-                                                          : join_path(*left, set.failed_name());
+    // What the step failed on, where the user finds it now: a set not
+    // revealed goes, and with it what is in it.
+    const std::string where = left ? set.failed_path() : split_path(sys_path).first;
     const std::string why = with_system_reason(where, error_number, localize);
     outcome.folder = left.value_or("");
     // Only the folder's last steps failed: revealed, it is a whole set.
@@ -91,7 +102,7 @@ HandoverOutcome KeptResultsWatch::hand_over(const std::string& sys_path, KeptSet
       outcome.end = HandoverOutcome::End::kept;
       outcome.placed_later = true;
       outcome.text = localize.Translate(kResultsKeptText) + "\n" + *left + "\n" + why + "\n" +
-                     localize.Translate(kKeptPlacedLaterText);
+                     localize.Translate(kKeptPlacedAtNextLookText);
       return outcome;
     }
     outcome.end = HandoverOutcome::End::not_kept;
@@ -111,7 +122,7 @@ HandoverOutcome KeptResultsWatch::hand_over(const std::string& sys_path, KeptSet
   }
   outcome.placed_later = true;
   outcome.text = localize.Translate(kResultsKeptText) + "\n" + *folder + "\n" +
-                 placing_failure_text(placing, localize) + "\n" + localize.Translate(kKeptPlacedLaterText);
+                 placing_failure_text(placing, localize) + "\n" + localize.Translate(placed_when(placing.placing));
   return outcome;
 }
 
@@ -121,8 +132,17 @@ std::vector<KeptNotice> KeptResultsWatch::place(const std::string& sys_path, con
   // A folder that cannot be listed now (a share gone for a while) keeps
   // its project watched.
   if (!listing.entries()) return notices;
-  const std::vector<KeptResults> sets = find_kept_results(sys_path, listing);
-  std::size_t remaining = sets.size();
+  UnmadeSets unmade;
+  const std::vector<KeptResults> sets = find_kept_results(sys_path, listing, &unmade);
+  for (const std::string& folder : unmade.cut_short)
+    notices.push_back({KeptNotice::Kind::cut_short, sys_path, folder, false, cut_short_text(sys_path, folder, localize)});
+  for (const UnmadeSets::Unfinished& set : unmade.unfinished)
+    if (told_.insert(set.folder).second)
+      notices.push_back({KeptNotice::Kind::not_placed, sys_path, set.folder, false,
+                         localize.Translate(kKeptResultsNotPlacedText) + "\n" +
+                             with_system_reason(set.where, set.error_number, localize)});
+  // A set left hidden is tried again by the next look.
+  std::size_t remaining = sets.size() + unmade.unfinished.size();
   std::optional<Left> project_now;  // the project as this look finds it, once
   for (auto kept = sets.rbegin(); kept != sets.rend(); ++kept) {
     const auto left = left_.find(kept->folder);

@@ -51,6 +51,7 @@ struct KeptNotice {
     placed,      // in the project with its status
     left,        // left to the user: newer results, another model, or one not known
     not_placed,  // the system refused a step: tried again later
+    cut_short,   // a download cut short: what came left to the user
   };
   Kind kind = Kind::placed;
   std::string project;  // the ".sys" path
@@ -76,11 +77,13 @@ class KeptResultsWatch {
   // Makes the set that `set` holds (KeptSetWriter::commit, `model` the
   // model the results were computed from, when known) and puts it into the
   // project `sys_path`, waiting for another program's write as `wait` says.
-  // Kept: the message says where and why (another program, the system's
-  // reason, `changed_text` when the project is another model, or that it
-  // cannot be told to be that model); a set left to the user is marked as
-  // told. Not kept: why, and with `reveal` the folder the results were left
-  // in. The project must be watched before `set` is made.
+  // Kept: the message says where and why (another program, the file or
+  // folder the system refused with its reason, `changed_text` when the
+  // project is another model, or that it cannot be told to be that model)
+  // and when they go in: as soon as the project is free when another
+  // program holds it, else at the next look; a set left to the user is
+  // marked as told. Not kept: why, and with `reveal` the folder the results
+  // were left in. The project must be watched before `set` is made.
   HandoverOutcome hand_over(const std::string& sys_path, KeptSetWriter& set, const std::optional<ModelStamp>& model,
                             const AfterPlacing& after, const GroupWait& wait, std::string_view changed_text,
                             bool reveal, const Localize& localize);
@@ -88,8 +91,10 @@ class KeptResultsWatch {
   // One look at the project `sys_path`: its kept sets placed, the newest
   // first (once one is in place the older ones are left as older); another
   // program writing the project, or a set that fails, stops the walk until
-  // the next look. The project is watched while sets of it remain. The
-  // notices: every set placed, every set left or failing not told before.
+  // the next look. Sets that makers which died left unmade are seen to
+  // first (find_kept_results). The project is watched while sets of it
+  // remain. The notices: every set placed, every download cut short, every
+  // set left or failing not told before.
   std::vector<KeptNotice> place(const std::string& sys_path, const Localize& localize);
 
   // place() for every watched project.

@@ -109,9 +109,21 @@ TEST(KeptResults, AKeepThatFailsAnywhereLeavesNothingAndEverySource) {
     EXPECT_TRUE(beside_the_project(p).empty());
     EXPECT_EQ(regular_files_in(p.work.path()), work);
   }
-  // Each sync a keep makes before its set is visible fails in turn: its
-  // three files, the record's temporary file, the set's folder.
-  for (int n = 1; n <= 5; ++n) {
+  // Each sync a keep makes fails in turn: the copy of the log, its three
+  // files, the record's temporary file, the set's folder, and the project's
+  // folder once the set has its name, which it gives back: a name a power
+  // cut may take is no set to let the sources go for.
+  int syncs = 0;
+  {
+    const AnalysedProject p;
+    const test::SyncFault counter;
+    ASSERT_TRUE(p.keep());
+    const std::vector<std::string>& synced = counter.synced();
+    syncs = static_cast<int>(std::find(synced.begin(), synced.end(), fs::canonical(p.folder.path()).string()) -
+                             synced.begin()) + 1;
+  }
+  ASSERT_EQ(syncs, 7);
+  for (int n = 1; n <= syncs; ++n) {
     SCOPED_TRACE(n);
     const AnalysedProject p;
     const FileBytes work = regular_files_in(p.work.path());

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "common/files/project_settle.h"
 #include "common/language/localize.h"
@@ -17,6 +22,7 @@
 #include "project/kept/kept_watch_list.h"
 #include "support/folder_listings.h"
 #include "support/other_commit.h"
+#include "support/child_run.h"
 #include "support/sync_fault.h"
 
 namespace qv {
@@ -156,6 +162,118 @@ TEST(KeptResultsWatch, TheNewestSetGoesInWithTheStatusAndTheOlderIsLeftToldOnce)
   fs::remove_all(*older);
   EXPECT_TRUE(watch.place_watched(Localize()).empty());
   EXPECT_FALSE(watch.watches(p.sys));
+}
+
+// A disk that refuses a sync of the commit that places the set: the set is
+// kept, the message names what the sync failed on (the new file's target,
+// the journal's temporary file, the project's folder) with the system's
+// reason, and says the results go in at the next look, which puts them in.
+// Nothing is said of another program: none holds the project.
+TEST(KeptResultsWatch, ACommitSyncRefusedNamesWhatFailedAndTheNextLookPlacesTheSet) {
+  std::vector<std::string> synced;
+  {
+    const AnalysedProject p;
+    KeptResultsWatch watch;
+    const test::SyncFault counter;
+    ASSERT_EQ(hand_over(watch, p, model_stamp(p.sys)).end, End::placed);
+    synced = counter.synced();
+  }
+  // The commit's: its five staged files (the results, the header and the
+  // settings), its journal's temporary file, and the folder twice, before
+  // and after the files move.
+  const auto first_staged = std::find_if(synced.begin(), synced.end(), [](const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    return name.rfind(".p.sys.qv~", 0) == 0 && name.size() > std::strlen(".p.sys.qv~Ab12Cd");
+  });
+  ASSERT_NE(first_staged, synced.end());
+  const int first = static_cast<int>(first_staged - synced.begin()) + 1;
+  for (int n = first; n < first + 8; ++n) {
+    SCOPED_TRACE(n);
+    const AnalysedProject p;
+    KeptResultsWatch watch;
+    HandoverOutcome outcome;
+    std::string failed;
+    {
+      const test::SyncFault fault(n);
+      outcome = hand_over(watch, p, model_stamp(p.sys));
+      failed = fault.synced().back();
+    }
+    const std::string name = fs::path(failed).filename().string();
+    ASSERT_EQ(name.rfind(n < first + 6 ? ".p.sys.qv~" : "qvtest.", 0), 0u) << failed;
+    // A staged file is named after its target; the journal's temporary
+    // file and the folder are named as they are.
+    const std::string where = n < first + 5    ? p.file(name.substr(std::strlen(".p.sys.qv~Ab12Cd")))
+                              : n == first + 5 ? failed
+                                               : p.folder.path();
+    ASSERT_EQ(outcome.end, End::kept);
+    EXPECT_TRUE(outcome.placed_later);
+    EXPECT_EQ(outcome.text, std::string(kResultsKeptText) + "\n" + outcome.folder + "\n" + where +
+                                ": 入出力エラーが発生しました\n" + std::string(kKeptPlacedAtNextLookText));
+    EXPECT_FALSE(fs::exists(p.file(".Bdsp")));
+    EXPECT_EQ(kinds_of(watch.place_watched(Localize())), std::vector<Kind>{Kind::placed});
+    EXPECT_EQ(read_bytes(p.file(".Bdsp")), "new D");
+  }
+}
+
+// A download a killed client left cut short is told by the look that
+// leaves it to the user, once: the project, the folder and that the
+// results in it cannot go in. A whole set the disk does not let the look
+// make is told once too, naming what failed, and made by a later look.
+TEST(KeptResultsWatch, ALookTellsOfWhatDeadMakersLeftOnce) {
+  const ReceivedResults received{{kExtBdsp, kExtLog}, std::nullopt, {}};
+  const auto left_by_a_dead_maker = [&](const AnalysedProject& p, int64_t log_size) {
+    const int status = test::run_in_child([&] {
+      KeptSetWriter set(p.sys, test::kKeptTime, received);
+      set.note_size(kExtBdsp, 8);
+      std::ofstream(set.file_path(kExtBdsp), std::ios::binary) << std::string("BDS8.0\0\0", 8);
+      set.note_size(kExtLog, log_size);
+      std::ofstream(set.file_path(kExtLog), std::ios::binary) << "log";
+      ::_exit(0);
+      return 0;
+    });
+    ASSERT_TRUE(test::exited_with(status, 0));
+  };
+  {
+    SCOPED_TRACE("cut short");
+    const AnalysedProject p;
+    left_by_a_dead_maker(p, 4);
+    KeptResultsWatch watch;
+    watch.watch(p.sys);
+    const std::vector<KeptNotice> notices = watch.place_watched(english());
+    ASSERT_EQ(kinds_of(notices), std::vector<Kind>{Kind::cut_short});
+    const std::string folder = p.folder.file("p_kept_20240131_090500");
+    EXPECT_EQ(notices[0].folder, folder);
+    EXPECT_EQ(notices[0].text, "The download of this project's results was cut short:\n" + p.sys +
+                                   "\nThe results received were left as they are in this folder:\n" + folder +
+                                   "\nThe results in this folder are incomplete and cannot go into the project: "
+                                   "delete the folder once you no longer need it.");
+    EXPECT_TRUE(watch.place(p.sys, english()).empty());
+    EXPECT_FALSE(watch.watches(p.sys));
+    EXPECT_EQ(test::regular_files_in(folder), (FileBytes{{"p.Bdsp", std::string("BDS8.0\0\0", 8)}, {"p.log", "log"}}));
+  }
+  {
+    SCOPED_TRACE("whole, the disk refusing");
+    const AnalysedProject p;
+    left_by_a_dead_maker(p, 3);
+    KeptResultsWatch watch;
+    watch.watch(p.sys);
+    for (int look = 0; look < 2; ++look) {
+      const test::SyncFault fault(1);
+      const std::vector<KeptNotice> notices = watch.place_watched(Localize());
+      if (look > 0) {
+        EXPECT_TRUE(notices.empty());
+        continue;
+      }
+      ASSERT_EQ(kinds_of(notices), std::vector<Kind>{Kind::not_placed});
+      EXPECT_EQ(notices[0].text, std::string(kKeptResultsNotPlacedText) + "\n" + notices[0].folder +
+                                     "/p.Bdsp: 入出力エラーが発生しました");
+    }
+    EXPECT_TRUE(watch.watches(p.sys));
+    EXPECT_TRUE(kept_folders(p.folder.path()).empty());
+    // Made at last, but another model's results: left, and said so.
+    EXPECT_EQ(kinds_of(watch.place_watched(Localize())), std::vector<Kind>{Kind::left});
+    EXPECT_EQ(kept_folders(p.folder.path()).size(), 1u);
+  }
 }
 
 // A newest set that cannot go in holds back every older one, which would

@@ -73,7 +73,8 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
        "Running(Recalculate because of failed to calculate on early step of fracture beginning) [Project not changed]"},
       {-9000, 1, {".Bdsp", ".Bstr", ".log"}, false,
        "Failed(code:6 Failed to calculate in first step) [Project not changed]"},
-      // A broken download leaves nothing and drops the connection.
+      // A broken download leaves what came to the user and drops the
+      // connection.
       {0, 1, {}, false, "", true, ".Bstr", {"Failed to receive data(BSTR)"}},
       // Last: never fetched, it would hold back every own job behind it.
       {0, 0, {}, false, "", false},
@@ -108,7 +109,16 @@ TEST_F(RelayFormTest, PollFetchesOwnFinishedJobsByEndCodeAndKind) {
       EXPECT_EQ(memo_lines("LogStr"), (std::vector<std::string>{"* Project name * " + project, row.outcome, ""}));
     // A job not fetched stays listed.
     EXPECT_EQ(server_.finished().size(), row.fetched ? 0u : 1u);
-    EXPECT_EQ(dialogs_.texts(), row.shown);
+    std::vector<std::string> shown = row.shown;
+    if (!row.broken_result.empty()) {
+      const std::vector<std::string> left = qv::test::kept_folders(dir.path());
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(qv::test::regular_files_in(left[0]), (qv::test::FileBytes{{"mini.Bdsp", result_bytes(".Bdsp", id)}}));
+      shown[0] += "\nThe results received were left as they are in this folder:\n" + left[0] +
+                  "\nThe results in this folder are incomplete and cannot go into the project: delete the folder "
+                  "once you no longer need it.";
+    }
+    EXPECT_EQ(dialogs_.texts(), shown);
     EXPECT_EQ(timer_active(), row.shown.empty());
     EXPECT_EQ(form_->session().connection().connected(), row.shown.empty());
     EXPECT_FALSE(form_->busy());
@@ -140,7 +150,8 @@ TEST_F(RelayFormTest, ResultsGoInOnlyWithTheirStatus) {
   EXPECT_EQ(dialogs_.texts(),
             std::vector<std::string>{"The results could not be put into the project and were kept in this folder:\n" +
                                      kept[0] + "\n" + dir.file("mini.set") +
-                                     ": Input/output error\nThey are put into the project as soon as it is free."});
+                                     ": Input/output error\nThey are put into the project the next time the program "
+                                     "looks at it (its regular look while it runs, or its next start)."});
   EXPECT_FALSE(marked_solved(project));
   EXPECT_FALSE(std::filesystem::exists(dir.file("mini.Bdsp")));
   EXPECT_TRUE(timer_active());

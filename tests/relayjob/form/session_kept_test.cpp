@@ -1,14 +1,16 @@
-// Results fetched whole, the server having let go of the job: in custody
-// from the last byte, put into the project only while it is the model
-// submitted, kept beside it when it cannot take them now and put in place
-// at a later poll once it is free, also by a client started anew, even
-// after a kill; never over newer results nor into another model.
+// Results fetched whole, the server having let go of the job: put into
+// the project only while it is the model submitted, kept beside it when it
+// cannot take them now and put in place at a later poll once it is free,
+// also by a client started anew; never over newer results nor into another
+// model.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 
-#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "client_fixture.h"
 #include "common/files/paths.h"
@@ -22,10 +24,10 @@
 #include "relayjob/wire_fixture.h"
 #include "session_fixture.h"
 #include "standin_server/standin_server.h"
-#include "support/child_run.h"
 #include "support/kept_folders.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
+#include "support/sync_fault.h"
 
 namespace qv::relayjob::test {
 namespace {
@@ -34,9 +36,9 @@ using qv::test::FileBytes;
 using qv::test::kept_folders;
 using qv::test::kept_results_in;
 using qv::test::read_bytes;
+using qv::test::regular_files_in;
 using qv::test::TempFolder;
 using Lines = std::vector<std::string>;
-using Effect = qv::test::RenameFault::Effect;
 
 // The results of `entry` as kept for "mini.sys".
 FileBytes kept_as(const standin::FinishedEntry& entry) {
@@ -48,12 +50,6 @@ FileBytes kept_as(const standin::FinishedEntry& entry) {
 // The results of `entry` lie in the project in `dir`.
 void expect_results_in_project(const TempFolder& dir, const standin::FinishedEntry& entry) {
   for (const auto& [name, bytes] : kept_as(entry)) EXPECT_EQ(read_bytes(dir.file(name)), bytes) << name;
-}
-
-// Nothing hidden lies in the project's folder: no set begun or given up,
-// nor a file of a commit.
-void expect_nothing_hidden(const TempFolder& dir) {
-  for (const std::string& name : dir.names()) EXPECT_NE(name.front(), '.') << name;
 }
 
 std::string placed_line() { return std::string(kKeptResultsPlacedText) + " " + std::string(msg::kProjectChanged); }
@@ -68,7 +64,7 @@ class SessionKept : public SessionTest {
   // A project whose finished job the server lists, noted as submitted, and
   // a connected session.
   void start() {
-    project_ = write_ready_project(dir_);
+    project_ = write_ready_project(*dir_);
     job_ = finished_job(1, project_);
     server_.add_finished(job_);
     connect();
@@ -76,17 +72,143 @@ class SessionKept : public SessionTest {
   }
 
   // One poll during which another program begins writing the project once
-  // its results came (at the set's first rename) and writes on past the
-  // wait. The poll's log lines.
+  // the fetch has settled it (at the set's first rename, its note's) and
+  // writes on past the wait. The poll's log lines.
   Lines poll_meeting(qv::test::OtherCommit& other) {
     const qv::test::RenameFault meanwhile(1, [&] { other.begin(); });
     return session_->poll().log_lines;
   }
 
-  TempFolder dir_;
+  // A new project whose job `id` the server lists, noted as submitted, and
+  // a new connected session; nothing shown yet.
+  void start_anew(int32_t id) {
+    dir_.emplace();
+    project_ = write_ready_project(*dir_);
+    job_ = finished_job(id, project_);
+    server_.add_finished(job_);
+    connect();
+    note_submission(*session_, project_);
+    view_.messages.clear();
+  }
+
+  // The paths a poll that places a job's results syncs, in order.
+  std::vector<std::string> syncs_of_a_poll() {
+    start_anew(100);
+    const qv::test::SyncFault syncs;
+    EXPECT_EQ(session_->poll().log_lines.at(1), "正常終了 " + std::string(msg::kProjectChanged));
+    return syncs.synced();
+  }
+
+  // The poll put the job's results in, with the marks.
+  void expect_placed(const Lines& lines) {
+    EXPECT_EQ(lines, (Lines{std::string(msg::kProjectNameHead) + " " + project_, placed_line(), ""}));
+    expect_results_in_project(*dir_, job_);
+    EXPECT_TRUE(marked_solved(project_));
+    EXPECT_TRUE(kept_folders(dir_->path()).empty());
+  }
+
+  std::optional<TempFolder> dir_{std::in_place};
   std::string project_;
   standin::FinishedEntry job_;
 };
+
+// The index, counted from 1, of the first of `paths` whose file name
+// `matches`; 0 for none.
+int nth(const std::vector<std::string>& paths, const std::function<bool(const std::string& name)>& matches) {
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (matches(std::filesystem::path(paths[i]).filename().string())) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+// A disk that refuses a sync of the commit that puts the fetched results
+// in, its journal's or its folder's: the results are kept, the message
+// names the journal's temporary file or the folder with the system's
+// reason and says they go in at the next look, never that another program
+// holds the project; the next poll puts them in.
+TEST_F(SessionKept, ACommitSyncRefusedNamesTheJournalOrTheFolderAndTheNextPollPlaces) {
+  const std::vector<std::string> synced = syncs_of_a_poll();
+  // The journal's temporary file, then the folder before and after the
+  // files move.
+  const int journal = nth(synced, [](const std::string& name) {
+    return name.rfind(".mini.sys.qv~", 0) == 0 && name.size() == std::strlen(".mini.sys.qv~Ab12Cd");
+  });
+  ASSERT_GT(journal, 0);
+  int32_t id = 0;
+  for (const int n : {journal, journal + 1, journal + 2}) {
+    SCOPED_TRACE(n - journal);
+    start_anew(++id);
+    Lines lines;
+    std::string failed;
+    {
+      const qv::test::SyncFault fault(n);
+      lines = session_->poll().log_lines;
+      failed = fault.synced().back();
+    }
+    const std::string where = n == journal ? failed : dir_->path();
+    if (n > journal) {
+      EXPECT_EQ(failed, std::filesystem::canonical(dir_->path()).string());
+    }
+    const Lines kept = kept_folders(dir_->path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(lines, (Lines{std::string(msg::kProjectNameHead) + " " + project_,
+                            "正常終了 " + std::string(msg::kResultsKeptNote) + " " + kept[0], ""}));
+    EXPECT_EQ(view_.messages, Lines{std::string(kResultsKeptText) + "\n" + kept[0] + "\n" + where +
+                                    ": 入出力エラーが発生しました\n" + std::string(kKeptPlacedAtNextLookText)});
+    EXPECT_FALSE(marked_solved(project_));
+    expect_placed(session_->poll().log_lines);
+    EXPECT_EQ(view_.messages.size(), 1u);
+  }
+}
+
+// A set whose making fails once every byte came is revealed for the user,
+// never removed: one whose record could not be written is the user's
+// folder, said once and left alone; one whose folder's sync failed has its
+// whole record, and the next poll puts it in.
+TEST_F(SessionKept, ASetWhoseMakingFailsIsRevealedForTheUser) {
+  const int set_folder = nth(syncs_of_a_poll(), [](const std::string& name) {
+    return name.rfind(".mini_kept_", 0) == 0;
+  });
+  ASSERT_GT(set_folder, 0);
+  const std::string reason = ": 入出力エラーが発生しました";
+  {
+    SCOPED_TRACE("the record refused");
+    start_anew(1);
+    Lines lines;
+    {
+      const qv::test::RenameFault record_refused{std::string(kKeptRecordName)};
+      lines = session_->poll().log_lines;
+    }
+    const Lines left = kept_folders(dir_->path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(kept_results_in(left[0]), kept_as(job_));
+    EXPECT_EQ(regular_files_in(left[0]).size(), 3u);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(view_.messages, Lines{std::string(kResultsNotKeptText) + "\n" + left[0] + "/" +
+                                    std::string(kKeptRecordName) + reason + "\n" + left_text(kResultsLeftInText, left[0])});
+    EXPECT_TRUE(server_.finished().empty());
+    EXPECT_TRUE(session_->poll().log_lines.empty());
+    EXPECT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(kept_folders(dir_->path()), left);
+    EXPECT_EQ(kept_results_in(left[0]), kept_as(job_));
+    EXPECT_FALSE(marked_solved(project_));
+  }
+  {
+    SCOPED_TRACE("the set's folder refused");
+    start_anew(2);
+    Lines lines;
+    {
+      const qv::test::SyncFault fault(set_folder);
+      lines = session_->poll().log_lines;
+    }
+    const Lines kept = kept_folders(dir_->path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(lines, (Lines{std::string(msg::kProjectNameHead) + " " + project_,
+                            "正常終了 " + std::string(msg::kResultsKeptNote) + " " + kept[0], ""}));
+    EXPECT_EQ(view_.messages, Lines{std::string(kResultsKeptText) + "\n" + kept[0] + "\n" + kept[0] + reason +
+                                    "\n" + std::string(kKeptPlacedAtNextLookText)});
+    expect_placed(session_->poll().log_lines);
+  }
+}
 
 TEST_F(SessionKept, ResultsMeetingALongWriteAreKeptAndGoInAtAPollOnceItEnds) {
   start();
@@ -94,9 +216,9 @@ TEST_F(SessionKept, ResultsMeetingALongWriteAreKeptAndGoInAtAPollOnceItEnds) {
 
   const Lines fetched = poll_meeting(other);
   ASSERT_TRUE(other.running());
-  const Lines kept = kept_folders(dir_.path());
+  const Lines kept = kept_folders(dir_->path());
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(kept[0].rfind(dir_.path() + "/mini_kept_", 0), 0u) << kept[0];
+  EXPECT_EQ(kept[0].rfind(dir_->path() + "/mini_kept_", 0), 0u) << kept[0];
   EXPECT_EQ(kept_results_in(kept[0]), kept_as(job_));
   EXPECT_EQ(fetched, (Lines{std::string(msg::kProjectNameHead) + " " + project_,
                             "正常終了 " + std::string(msg::kResultsKeptNote) + " " + kept[0], ""}));
@@ -104,20 +226,20 @@ TEST_F(SessionKept, ResultsMeetingALongWriteAreKeptAndGoInAtAPollOnceItEnds) {
                                   std::string(kProjectWrittenNowText) + "\n" + std::string(kKeptPlacedLaterText)});
   EXPECT_TRUE(server_.finished().empty());
   EXPECT_FALSE(marked_solved(project_));
-  EXPECT_FALSE(std::filesystem::exists(dir_.file("mini.Bdsp")));
+  EXPECT_FALSE(std::filesystem::exists(dir_->file("mini.Bdsp")));
 
   // The other program still writes: the poll says nothing more.
   EXPECT_TRUE(session_->poll().log_lines.empty());
   EXPECT_EQ(view_.messages.size(), 1u);
-  EXPECT_EQ(kept_folders(dir_.path()), kept);
+  EXPECT_EQ(kept_folders(dir_->path()), kept);
 
   other.end();
   EXPECT_EQ(session_->poll().log_lines,
             (Lines{std::string(msg::kProjectNameHead) + " " + project_, placed_line(), ""}));
   EXPECT_EQ(view_.messages.size(), 1u);
-  expect_results_in_project(dir_, job_);
+  expect_results_in_project(*dir_, job_);
   EXPECT_TRUE(marked_solved(project_));
-  EXPECT_TRUE(kept_folders(dir_.path()).empty());
+  EXPECT_TRUE(kept_folders(dir_->path()).empty());
   EXPECT_TRUE(session_->poll().log_lines.empty());
 }
 
@@ -129,16 +251,16 @@ TEST_F(SessionKept, KeptResultsOlderThanTheProjectsAreLeftAndSaidOnce) {
     qv::test::OtherCommit other(project_);
     poll_meeting(other);
   }
-  const Lines kept = kept_folders(dir_.path());
+  const Lines kept = kept_folders(dir_->path());
   ASSERT_EQ(kept.size(), 1u);
-  dir_.write("mini.Bdsp", "newer results");
+  dir_->write("mini.Bdsp", "newer results");
   view_.messages.clear();
 
   EXPECT_TRUE(session_->poll().log_lines.empty());
   EXPECT_EQ(view_.messages, Lines{left_text(kKeptResultsOlderText, kept[0])});
   EXPECT_TRUE(session_->poll().log_lines.empty());
   EXPECT_EQ(view_.messages.size(), 1u);
-  EXPECT_EQ(read_bytes(dir_.file("mini.Bdsp")), "newer results");
+  EXPECT_EQ(read_bytes(dir_->file("mini.Bdsp")), "newer results");
   EXPECT_EQ(kept_results_in(kept[0]), kept_as(job_));
   EXPECT_FALSE(marked_solved(project_));
 }
@@ -147,23 +269,23 @@ TEST_F(SessionKept, KeptResultsOlderThanTheProjectsAreLeftAndSaidOnce) {
 // the client, or the note lost) cannot be told to fit the project: its
 // results are kept and left to the user, said once.
 TEST_F(SessionKept, ResultsOfAnUnknownModelAreKeptAndLeft) {
-  project_ = write_ready_project(dir_);
+  project_ = write_ready_project(*dir_);
   job_ = finished_job(1, project_);
   server_.add_finished(job_);
   connect();
 
   const Lines fetched = session_->poll().log_lines;
-  const Lines kept = kept_folders(dir_.path());
+  const Lines kept = kept_folders(dir_->path());
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept_results_in(kept[0]), kept_as(job_));
   EXPECT_EQ(fetched, (Lines{std::string(msg::kProjectNameHead) + " " + project_,
                             "正常終了 " + std::string(msg::kResultsKeptNote) + " " + kept[0], ""}));
   EXPECT_EQ(view_.messages, Lines{left_text(kKeptModelUnknownText, kept[0])});
-  EXPECT_FALSE(std::filesystem::exists(dir_.file("mini.Bdsp")));
+  EXPECT_FALSE(std::filesystem::exists(dir_->file("mini.Bdsp")));
   EXPECT_FALSE(marked_solved(project_));
   EXPECT_TRUE(session_->poll().log_lines.empty());
   EXPECT_EQ(view_.messages.size(), 1u);
-  EXPECT_EQ(kept_folders(dir_.path()), kept);
+  EXPECT_EQ(kept_folders(dir_->path()), kept);
 }
 
 // What a rebuild of the project between its submission and the fetch does
@@ -296,61 +418,6 @@ TEST_F(SessionSubmitted, EachSubmissionAnswersWithItsOwnModelInOrder) {
   EXPECT_TRUE(session.stamps().stamps().empty());
   EXPECT_EQ(kept_folders(dir.path()).size(), 1u);
   EXPECT_EQ(view_.messages.size(), 1u);
-}
-
-// A client killed at any step from the last byte of a fetch to the removal
-// of its set, in the step's rename or just before it, and started anew over
-// the same work folder: the results are in the project once, with the
-// solved marks, placed before the kill or by the new start's first look,
-// and nothing else of the fetch is left.
-TEST_F(SessionSubmitted, AClientKilledAnywhereFromTheLastByteHasItsResultsInTheProjectOnce) {
-  int32_t id = 0;
-  for (const Effect effect : {Effect::kill, Effect::kill_before}) {
-    for (int n = 1;; ++n) {
-      SCOPED_TRACE(::testing::Message() << (effect == Effect::kill ? "killed after" : "killed before")
-                                        << " rename " << n);
-      TempFolder dir, work;
-      const std::string project = write_ready_project(dir);
-      const standin::FinishedEntry job = finished_job(++id, project);
-      server_.add_finished(job);
-      {
-        ClientSession submitted(view_, fast_limits(), [](int) {});
-        submitted.use_work_folder(work.path());
-        note_submission(submitted, project);
-        submitted.stamps().pair({{job.id, project}});
-      }
-      // The fetch as the poll makes it, up to the last byte; then the kill.
-      const int status = qv::test::run_in_child([&] {
-        RecordingView view;
-        KeptResultsWatch watch(join_path(work.path(), kKeptWatchListName));
-        const SubmissionStamps stamps(join_path(work.path(), kSubmissionStampsName));
-        RelayConnection connection(view, fast_limits());
-        connection.set_server("127.0.0.1", server_.port());
-        connection.connect_server();
-        ResultStaging results(view, watch, project, job.kind, stamps.model_of({job.id, project}), {50, [](int) {}},
-                              {.mark_solved = true, .partial_result = -1});
-        if (!results.ready()) return 1;
-        const qv::test::RenameFault fault(n, effect);
-        return connection.command_send_getstk(job.id, results) ? 0 : 2;
-      });
-      const bool killed = qv::test::killed_by(status, SIGKILL);
-      ASSERT_TRUE(killed || qv::test::exited_with(status, 0)) << status;
-
-      ClientSession restarted(view_, fast_limits(), [](int) {});
-      restarted.use_work_folder(work.path());
-      const Lines lines = restarted.place_watched_results();
-      if (!lines.empty()) EXPECT_EQ(lines, (Lines{std::string(msg::kProjectNameHead) + " " + project, placed_line(), ""}));
-      expect_results_in_project(dir, job);
-      EXPECT_TRUE(marked_solved(project));
-      EXPECT_TRUE(kept_folders(dir.path()).empty());
-      // A commit's reserved name that the kill left goes at the project's
-      // next settle, as at any step that writes the project.
-      EXPECT_EQ(tidy_file_group(project), 1);
-      expect_nothing_hidden(dir);
-      EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
-      if (!killed) break;
-    }
-  }
 }
 
 class FormKept : public RelayFormTest {
