@@ -200,6 +200,56 @@ TEST(RunCustody, AProjectRebuiltWhileItIsAnalysedGetsNoneOfTheResults) {
   EXPECT_EQ(qv::test::kept_folders(a.folder), kept);
 }
 
+// Hidden files of the user's or of another program's beside the project,
+// named as the suite's hidden files are but without its mark and with
+// other than six letters after the name, keep their bytes whichever way
+// the results go: placed at once, kept and placed by a look, completed or
+// left by a start after a kill, kept for a rebuilt project.
+TEST(RunCustody, HiddenFilesOfOtherNamesBesideTheProjectOutliveEveryMove) {
+  const Files others = {{".p.sys.backup123", "a backup"},
+                        {".p.sys.v20240131", "a version"},
+                        {".p.sys.b", "b"},
+                        {".p.Bdsp.backup1", "a backup of the results"}};
+  enum class Way { placed, kept_then_placed, killed_after_the_note, killed_before_the_note, rebuilt };
+  for (const Way way : {Way::placed, Way::kept_then_placed, Way::killed_after_the_note, Way::killed_before_the_note,
+                        Way::rebuilt}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    const Analysis a;
+    for (const auto& [name, bytes] : others) RunnerFixture::write(a.folder + "/" + name, bytes);
+    if (way == Way::killed_after_the_note || way == Way::killed_before_the_note) {
+      const int status = qv::test::run_in_child([&] {
+        Runner r(a);
+        r.host.queue_analysis(a.sys);
+        if (!r.host.start_and_wait_for_solver()) return 1;
+        const RenameFault fault(1, way == Way::killed_after_the_note ? RenameFault::Effect::kill
+                                                                      : RenameFault::Effect::kill_before);
+        sync_tick(r.s, r.host);
+        return 2;
+      });
+      ASSERT_TRUE(qv::test::killed_by(status, SIGKILL)) << status;
+      Runner next(a);
+      take_up_kept_results(next.s, next.host);
+    } else {
+      Runner r(a);
+      qv::test::OtherCommit other(a.sys);
+      r.s.project_wait = other.wait(20);
+      r.host.queue_analysis(a.sys);
+      ASSERT_TRUE(r.host.start_and_wait_for_solver());
+      if (way == Way::kept_then_placed) ASSERT_TRUE(other.begin());
+      if (way == Way::rebuilt) a.rebuild();
+      sync_tick(r.s, r.host);
+      other.end();
+      look_at_kept_results(r.s, r.host);
+    }
+    EXPECT_EQ(a.copies_of_results(), 1);
+    const Files after = files_in(a.folder);
+    for (const auto& [name, bytes] : others) {
+      ASSERT_EQ(after.count(name), 1u) << name;
+      EXPECT_EQ(after.at(name), bytes) << name;
+    }
+  }
+}
+
 // Results kept while another program writes the project, the project then
 // rebuilt: the next look leaves the set and says so, once.
 TEST(RunCustody, KeptResultsWhoseProjectIsRebuiltBeforeTheyGoInAreLeftAndToldOnce) {
