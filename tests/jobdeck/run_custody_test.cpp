@@ -171,6 +171,67 @@ TEST(RunCustody, ASyncOrARenameFailingAtAnyStepLosesNothingAndTheNextStartPutsTh
   }
 }
 
+// EIO on each sync of the commit that puts the kept results into the
+// project (its journal, the project's folder), no other program holding
+// the project: the results stay kept, the message names the journal or the
+// folder that failed and says nothing of another program, and the next
+// look (here the one as the queue ends) puts them in.
+TEST(RunCustody, ASyncOfThePlacingsCommitFailingNamesWhatFailedAndTheNextLookPlacesTheResults) {
+  // The syncs of a run, by their paths in the project's folder ("" for the
+  // folder itself; nullopt for a path elsewhere).
+  std::vector<std::optional<std::string>> synced;
+  {
+    const Analysis a;
+    Runner r(a);
+    r.host.queue_analysis(a.sys);
+    ASSERT_TRUE(r.host.start_and_wait_for_solver());
+    const qv::test::SyncFault watch;
+    sync_tick(r.s, r.host);
+    for (const std::string& path : watch.synced())
+      synced.push_back(path == a.folder ? std::optional<std::string>("")
+                       : fs::path(path).parent_path() == a.folder ? std::optional(fs::path(path).filename().string())
+                                                                  : std::nullopt);
+  }
+  int commit_syncs = 0;
+  for (std::size_t n = 1; n <= synced.size(); ++n) {
+    if (!synced[n - 1]) continue;
+    const std::string& name = *synced[n - 1];
+    const Analysis a;
+    // The journal is written under a reserved name of the project's header
+    // (nothing after it) and put in place as the group's journal.
+    const std::string reserved = ".p.sys.qv~";
+    const bool journal = name == fs::path(qv::file_group_journal(a.sys)).filename().string() ||
+                         (name.rfind(reserved, 0) == 0 && name.size() == reserved.size() + 6);
+    if (!journal && !name.empty()) continue;
+    SCOPED_TRACE("sync " + std::to_string(n) + " fails: " + (name.empty() ? "the folder" : name));
+    Runner r(a);
+    r.host.queue_analysis(a.sys);
+    ASSERT_TRUE(r.host.start_and_wait_for_solver());
+    {
+      const qv::test::SyncFault fault(static_cast<int>(n));
+      sync_tick(r.s, r.host);
+    }
+    if (r.host.texts.empty()) continue;  // the results were in already
+    ++commit_syncs;
+    ASSERT_EQ(r.host.texts.size(), 1u);
+    const std::string& message = r.host.texts[0];
+    EXPECT_EQ(message.rfind(text(qv::kResultsKeptText) + "\n" + a.folder + "/p_kept_", 0), 0u) << message;
+    const auto names = [&](const std::string& where) { return message.find("\n" + where + ": ") != std::string::npos; };
+    EXPECT_TRUE(journal ? names(qv::file_group_journal(a.sys)) || names(a.folder + "/" + name) : names(a.folder))
+        << message;
+    EXPECT_EQ(message.find(text(qv::kProjectWrittenNowText)), std::string::npos) << message;
+    EXPECT_EQ(message.find(text(qv::kKeptPlacedLaterText)), std::string::npos) << message;
+
+    // The look as the queue ends, or the next one.
+    look_at_kept_results(r.s, r.host);
+    EXPECT_EQ(r.host.log.back(), text(qv::kKeptResultsPlacedText) + " " + a.sys);
+    EXPECT_EQ(r.host.texts.size(), 1u);
+    EXPECT_EQ(qv::test::read_bytes(a.component(".Bdsp")), "displacements");
+    EXPECT_TRUE(qv::test::kept_folders(a.folder).empty());
+  }
+  EXPECT_GE(commit_syncs, 2);
+}
+
 // The project rebuilt between the start of its analysis and the results'
 // move: they are kept beside it and left to the user, said once.
 TEST(RunCustody, AProjectRebuiltWhileItIsAnalysedGetsNoneOfTheResults) {
