@@ -63,13 +63,16 @@ struct FirstRunRoot {
       write_scenario(program_folder, solver, first_run_scenario("solver.scenario"));
   }
 
-  void speak(const std::string& language) const { RunnerFixture::write(root + "/avsenv", "XP_LANG=" + language + "\n"); }
+  void speak(const std::string& language) const {
+    RunnerFixture::write(root + "/avsenv", "XP_LANG=" + language + "\n");
+  }
 
   // What every start does: the sample laid out afresh once it has results.
   void lay_out_sample() const { EXPECT_EQ(sample_setup("project", sample), 0); }
 
   static int sample_setup(const std::string& what, const std::string& folder) {
-    const auto run = qv::ChildProcess::start({QV_SAMPLE_SETUP_BINARY, what, folder}, "", qv::ChildProcess::Output::Discard);
+    const auto run =
+        qv::ChildProcess::start({QV_SAMPLE_SETUP_BINARY, what, folder}, "", qv::ChildProcess::Output::Discard);
     return run ? run->wait(5) : -1;
   }
 
@@ -93,7 +96,8 @@ class FirstRun : public RunCycleTest {};
 
 TEST_F(FirstRun, TheSampleIsAnalysedIntoItsProjectAndAgainOnceLaidOutAnew) {
   const FirstRunRoot r;
-  const std::pair<const char*, const char*> starts[] = {{"C", "Analysis successful."}, {"japanese", "解析・正常終了"}};
+  const std::pair<const char*, const char*> starts[] = {{"C", "Analysis successful."},
+                                                        {"japanese", "解析・正常終了"}};
   for (const auto& [language, success] : starts) {
     SCOPED_TRACE(language);
     r.speak(language);
@@ -120,9 +124,9 @@ TEST_F(FirstRun, TheSampleIsAnalysedIntoItsProjectAndAgainOnceLaidOutAnew) {
     EXPECT_EQ(played, std::vector<std::string>{complete_sound()});
 
     FileBytes placed = qv::test::regular_files_in(r.sample);
-    std::erase_if(placed, [](const auto& file) { return !file.first.ends_with(".Bdsp") &&
-                                                        !file.first.ends_with(".Bstr") &&
-                                                        !file.first.ends_with(".log"); });
+    std::erase_if(placed, [](const auto& file) {
+      return !file.first.ends_with(".Bdsp") && !file.first.ends_with(".Bstr") && !file.first.ends_with(".log");
+    });
     EXPECT_EQ(placed, r.results());
     const qv::SysData sys = status_of(r.sys);
     EXPECT_EQ(sys.status[qv::COMP_BDSP], 1);

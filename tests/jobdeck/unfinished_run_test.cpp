@@ -117,7 +117,8 @@ TEST(UnfinishedRun, TheOutputsAreSyncedBeforeTheirFolderIsShown) {
   }
   const auto unshown = [](const std::string& path) { return path.find(".qv~new-") != std::string::npos; };
   const auto was_synced = [&](const auto& is_it) {
-    return std::any_of(synced.begin(), synced.end(), [&](const std::string& path) { return unshown(path) && is_it(path); });
+    return std::any_of(synced.begin(), synced.end(),
+                       [&](const std::string& path) { return unshown(path) && is_it(path); });
   };
   for (const auto& [name, bytes] : kSolverResults)
     EXPECT_TRUE(was_synced([&](const std::string& path) { return path.ends_with("/" + name); })) << name;
