@@ -5,8 +5,9 @@
 // and run on the form, whose solver input is written for real (the density
 // floor noting what it raised in the project's settings) and converted by
 // the stand-in. The user gets the results in the project, marked solved,
-// with no message box and no kept folder; and again once the next start
-// has laid the sample out anew.
+// with no message box and no kept folder. The sample analysed is not
+// taken again; once the next start has laid it out anew, it is analysed
+// into its project again.
 #include <gtest/gtest.h>
 
 #include <QToolButton>
@@ -139,6 +140,10 @@ TEST_F(FirstRun, TheSampleIsAnalysedIntoItsProjectAndAgainOnceLaidOutAnew) {
     EXPECT_EQ(after.density_floor_done, 1);
     EXPECT_EQ(after.partial_result, 0);
     EXPECT_TRUE(folders_in(r.sample).empty()) << testing::PrintToString(folders_in(r.sample));
+    // Analysed, the sample is not taken again until it is laid out anew.
+    dialogs.chosen_files.push_back({r.sys});
+    form->InBtn->click();
+    EXPECT_FALSE(form->can_add);
 
     TearDown();
     form.reset();
