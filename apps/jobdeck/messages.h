@@ -40,6 +40,15 @@ inline constexpr std::string_view kAfterRunFailedText = "終了後処理に失�
 // The result log's line for a project whose results were kept beside it,
 // followed by the folder.
 inline constexpr std::string_view kResultsNotPlacedLogText = "解析結果はプロジェクトに置けず、保管しました : ";
+// Results that could not even be kept: where they wait (the work folder
+// follows) and when they are taken.
+inline constexpr std::string_view kResultsWaitInWorkFolderText =
+    "解析結果は次の作業フォルダに残っています。次にプログラムまたは解析を開始するときに取り込みます";
+// The outputs of a run whose end the program could not note before it was
+// stopped: the project follows, then where its outputs were left.
+inline constexpr std::string_view kRunEndNotNotedText =
+    "次のプロジェクトの解析がどう終わったかを記録する前に、プログラムが止まりました";
+inline constexpr std::string_view kRunOutputsLeftText = "その解析の出力を次のフォルダに残しました";
 inline constexpr std::string_view kMesherRunFailedText = "メッシュ生成実行に失敗しました";
 inline constexpr std::string_view kMesherInput1FailedText = "メッシャー入力ファイル(1)生成に失敗しました";
 inline constexpr std::string_view kMesherInput2FailedText = "メッシャー入力ファイル(2)生成に失敗しました";

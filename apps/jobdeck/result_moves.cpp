@@ -42,6 +42,24 @@ qv::HandoverOutcome not_kept(const std::string& sys_path, const qv::Localize& lo
   return outcome;
 }
 
+// leave_results_to_user in the folder of `anchor` (a project path, or
+// one in the work folder).
+std::optional<std::string> leave_beside(const std::string& anchor, const RunResults& results, const std::tm& time) {
+  qv::KeptSetWriter set(anchor, time);
+  if (!set.is_open()) return std::nullopt;
+  std::string hidden_folder;
+  for (const qv::ResultToKeep& result : results.files) {
+    if (!set.take(result)) return std::nullopt;
+    const std::string taken = set.file_path(result.extension);
+    if (!qv::sync_file_to_disk(taken)) return std::nullopt;
+    hidden_folder = qv::split_path(taken).first;
+  }
+  if (!qv::sync_folder(hidden_folder)) return std::nullopt;
+  std::optional<std::string> left = set.reveal();
+  if (left) let_go_of_kept_results(results);
+  return left;
+}
+
 }  // namespace
 
 RunResults finished_run_results(const RunnerState& s) {
@@ -73,8 +91,7 @@ RunResults finished_run_results(const RunnerState& s) {
 }
 
 bool kept_since_run_ended(const RunNote& note, const RunResults& results) {
-  const auto is_move = [](const qv::ResultToKeep& result) { return result.move; };
-  if (std::none_of(results.files.begin(), results.files.end(), is_move)) return false;
+  if (!holds_results(results)) return false;
   const qv::FolderNames listing(qv::split_path(note.project).first);
   for (const qv::KeptResults& kept : qv::find_kept_results(note.project, listing)) {
     const auto held = [&](const qv::ResultToKeep& result) { return set_holds(kept, result); };
@@ -87,6 +104,17 @@ bool kept_since_run_ended(const RunNote& note, const RunResults& results) {
 void let_go_of_kept_results(const RunResults& results) {
   for (const qv::ResultToKeep& result : results.files)
     if (result.move && qv::remove_file(result.source) == 1) qv::sync_folder(qv::split_path(result.source).first);
+}
+
+bool holds_results(const RunResults& results) {
+  return std::any_of(results.files.begin(), results.files.end(),
+                     [](const qv::ResultToKeep& result) { return result.move; });
+}
+
+std::optional<std::string> leave_results_to_user(const RunnerState& s, const std::string& sys_path,
+                                                 const RunResults& results, const std::tm& time) {
+  if (std::optional<std::string> left = leave_beside(sys_path, results, time)) return left;
+  return leave_beside(s.work_folder + qv::split_path(sys_path).second, results, time);
 }
 
 qv::HandoverOutcome hand_over_run_results(RunnerState& s, const RunNote& note, const RunResults& results,

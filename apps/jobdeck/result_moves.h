@@ -8,6 +8,8 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "jobdeck/run_note.h"
@@ -42,6 +44,21 @@ bool kept_since_run_ended(const RunNote& note, const RunResults& results);
 // Removes from the work folder the results that a kept set holds now (the
 // moves of `results`).
 void let_go_of_kept_results(const RunResults& results);
+
+// True when `results` hold a result file (the log alone is none).
+bool holds_results(const RunResults& results);
+
+// Leaves `results` of a run whose end was never noted to the user: how the
+// run ended, and so whether they are whole and what they give the project,
+// is not known, so no look may put them in. They go into a folder named as
+// a kept set of the project `sys_path` but without a record, beside the
+// project or, where that cannot be made (the project moved away), in the
+// work folder; each file and the folder synced before it takes its visible
+// name, and only then does the work folder let go of them. The folder's
+// absolute path; nullopt (a reason in last_error) when neither could be
+// made: every source is then as it was.
+std::optional<std::string> leave_results_to_user(const RunnerState& state, const std::string& sys_path,
+                                                 const RunResults& results, const std::tm& time);
 
 // Takes `results` into a new kept set of the note's project, named after
 // `time` (the project watched first, so that the next start finds the set

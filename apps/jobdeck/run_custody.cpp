@@ -25,6 +25,45 @@ std::optional<RunNote> pending_note(const RunnerState& s) {
   return read_run_note(s.run_note_path);
 }
 
+// The work folder as the user is shown it.
+std::string shown_work_folder(const RunnerState& s) {
+  const std::string& folder = s.work_folder;
+  return folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+}
+
+// Says that results could not be kept, `why`, and that they wait in the
+// work folder for the next start.
+void say_results_wait(const RunnerState& s, RunHost& host, const std::string& why) {
+  host.show_message(kAfterRunFailedText, why + "\n" + s.localize.Translate(kResultsWaitInWorkFolderText) + "\n" +
+                                             shown_work_folder(s));
+}
+
+// The outputs of the run `note` stands for, which ended without the note
+// saying so (the program was stopped in between), are left to the user
+// and said once; a run that left no result has nothing to leave. False
+// after the message when they could not be left: they stay where they
+// are, with their note.
+bool leave_unfinished_run(RunnerState& s, RunHost& host, const RunNote& note) {
+  const RunResults results = finished_run_results(s);
+  if (!holds_results(results)) {
+    forget_run_note(s);
+    return true;
+  }
+  const std::optional<std::string> folder = leave_results_to_user(s, note.project, results, host.local_time());
+  if (!folder) {
+    say_results_wait(s, host,
+                     s.localize.Translate(qv::kResultsNotKeptText) + "\n" +
+                         qv::with_system_reason(shown_work_folder(s), qv::last_error_number(), s.localize));
+    return false;
+  }
+  forget_run_note(s);
+  host.append_log(s.localize.Translate(kResultsNotPlacedLogText) + *folder);
+  host.show_text(s.localize.Translate(kRunEndNotNotedText) + "\n" + note.project + "\n" +
+                 s.localize.Translate(kRunOutputsLeftText) + "\n" + *folder + "\n" +
+                 s.localize.Translate(qv::kKeptFolderIsYoursText));
+  return true;
+}
+
 }  // namespace
 
 bool note_analysis_start(RunnerState& s, RunHost& host) {
@@ -68,7 +107,7 @@ bool report_handover(const RunnerState& s, RunHost& host, const qv::HandoverOutc
       host.show_text(outcome.text);
       return true;
     case qv::HandoverOutcome::End::not_kept:
-      host.show_message(kAfterRunFailedText, outcome.text);
+      say_results_wait(s, host, outcome.text);
       return false;
   }
   return false;
@@ -76,10 +115,11 @@ bool report_handover(const RunnerState& s, RunHost& host, const qv::HandoverOutc
 
 bool complete_run_custody(RunnerState& s, RunHost& host) {
   const std::optional<RunNote> note = pending_note(s);
-  if (!note || !note->ended) {
+  if (!note) {
     forget_run_note(s);
     return true;
   }
+  if (!note->ended) return leave_unfinished_run(s, host, *note);
   const RunResults results = finished_run_results(s);
   if (kept_since_run_ended(*note, results)) {
     // Kept before the kill: only the work folder's letting go was missing.

@@ -45,11 +45,14 @@ bool report_handover(const RunnerState& state, RunHost& host, const qv::Handover
 
 // Completes the custody of the results of a run that ended while the
 // program was killed, as the note on the disk (or, after its rewrite
-// failed, in memory) tells: a run that had not ended leaves no results and
-// its note only goes; the results of one that had are taken from the work
-// folder, under whichever name holds each, and handed over, said as for a
-// finished run (a line in the result log when placed). False after the
-// message when they could not be kept: they stay where they are, with
+// failed, in memory) tells. The results of a run noted as ended are taken
+// from the work folder, under whichever name holds each, and handed over,
+// said as for a finished run (a line in the result log when placed). Those
+// of a run whose end was never noted (the program stopped between the
+// solver's end and the note, or while the solver ran) are left to the user
+// (leave_results_to_user), said once with where; a run that left no result
+// only loses its note. Nothing is deleted as stale. False after the message
+// when they could be neither kept nor left: they stay where they are, with
 // their note.
 bool complete_run_custody(RunnerState& state, RunHost& host);
 

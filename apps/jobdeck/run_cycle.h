@@ -17,8 +17,9 @@ namespace jobdeck {
 // (0: the project's own iteration limit) are for an analysis run again
 // after an early failure. Results kept earlier are put in place first where
 // their project is free; an analysis first completes the custody of the
-// results of a run that a kill cut short (run_custody.h), then removes the
-// outputs of an earlier run and notes its own start. True when the child
+// results of a run that a kill cut short, or leaves them to the user when
+// the run's end was never noted (run_custody.h), then removes the outputs
+// of an earlier run and notes its own start. True when the child
 // runs (`running` set, timer on); false after the message of the first
 // failing step, with the queue unchanged.
 bool start_project(RunnerState& state, RunHost& host, bool rerun_flag, int32_t rerun_limit);

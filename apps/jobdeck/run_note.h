@@ -4,7 +4,8 @@
 // with results and before anything in the work folder moves (the status the
 // results give the project), and removed only once the results are in the
 // project or kept beside it. The next start of an analysis, or of the
-// program, finds an ended run's results by it.
+// program, finds an ended run's results by it, and leaves to the user the
+// outputs of a run that it names but whose end it does not.
 //
 // Layout, little-endian: the magic "QVRUN01" (8 bytes), the project's
 // absolute ".sys" path (project_path_field.h), the model stamp

@@ -9,23 +9,18 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/files/project_settle.h"
-#include "common/programs/outside_programs.h"
+#include "custody_fixture.h"
 #include "jobdeck/messages.h"
 #include "jobdeck/run_custody.h"
 #include "jobdeck/run_cycle.h"
-#include "headless_host.h"
-#include "platform/files/file_group.h"
 #include "project/kept/kept_messages.h"
-#include "runner_fixture.h"
 #include "support/child_run.h"
 #include "support/file_size_limit.h"
-#include "support/kept_folders.h"
 #include "support/other_commit.h"
 #include "support/other_file_system_folder.h"
 #include "support/rename_fault.h"
@@ -34,109 +29,7 @@
 namespace jobdeck::test {
 namespace {
 
-namespace fs = std::filesystem;
-using Files = qv::test::FileBytes;
 using qv::test::RenameFault;
-
-Files files_in(const std::string& folder) { return qv::test::regular_files_in(folder); }
-
-// The folders in `folder`, hidden ones too.
-std::vector<std::string> folders_in(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.is_directory()) found.push_back(entry.path().filename().string());
-  return found;
-}
-
-// `files` without the hidden ones.
-Files visible(Files files) {
-  std::erase_if(files, [](const auto& file) { return file.first.front() == '.'; });
-  return files;
-}
-
-std::string text(std::string_view japanese) { return std::string(japanese); }
-
-// What a run of the solver gives its project, under the project's names:
-// both result files, a restart file of the second version with its
-// companions, and the log.
-const Files kSolverResults = {{"p.Bdsp", "displacements"},
-                              {"p.Bstr", "stresses"},
-                              {"p.rst", std::string("\0\0\0\0R2S6.2\0\0", 12)},
-                              {"p.sol", "solution"},
-                              {"p.shl", "shells"},
-                              {"p.log", "solver log"}};
-
-// An analysis project in a folder of its own, whose settings keep restart
-// files, with model files that a rebuild replaces, and the solver of the
-// fixture's runner leaving kSolverResults, the run cut short (code -1, a
-// partial result).
-struct Analysis {
-  explicit Analysis(const std::string& pref = "default") : f("C", pref) {
-    sys = f.project(folder, "p", kAnalysisStatus);
-    qv::SetData set{};
-    EXPECT_EQ(qv::read_set_file(component(".set"), set), 1);
-    set.keep_restart = 1;
-    EXPECT_EQ(qv::write_set_file(component(".set"), set), 1);
-    for (const char* ext : {".pai", ".ctm", ".geom"}) RunnerFixture::write(component(ext), std::string("model ") + ext);
-    qv::standin::write_scenario(f.program_folder, qv::kSolver2Program,
-                                "write EXEC.Bdsp displacements\n"
-                                "write EXEC.Bstr stresses\n"
-                                "write EXEC.Adsp further\n"
-                                "write EXEC.RST2 \\0\\0\\0\\0R2S6.2\\0\\0\n"
-                                "write EXEC.SOL solution\n"
-                                "write EXEC.SHL shells\n"
-                                "write EXEC.LOG solver log\n"
-                                "write EXEC.PRN listing\n"
-                                "print ##$$ExSv end -1 1\n");
-  }
-
-  std::string component(const char* ext) const { return sys.substr(0, sys.size() - 4) + ext; }
-
-  // Rebuilds the model as the slice importer does: new image and volume
-  // files in one group commit.
-  void rebuild() const {
-    qv::FileGroup group(sys);
-    for (const char* ext : {".pai", ".ctm"}) RunnerFixture::write(group.stage(component(ext), ext), "rebuilt");
-    EXPECT_EQ(group.commit(), -1);
-  }
-
-  // True when a result file of the run lies in the work folder, under the
-  // tidy's name or the solver's.
-  bool results_in_work_folder() const {
-    for (const char* name : {"qv_tmp.Bdsp", "qv_tmp.Bstr", "EXEC.Bdsp", "EXEC.Bstr"})
-      if (fs::exists(f.work + "/" + name)) return true;
-    return false;
-  }
-
-  // The places that hold the whole results of the run: the project, each
-  // kept set, the work folder.
-  int copies_of_results() const {
-    const auto holds = [](const Files& files, const std::string& bdsp, const std::string& bstr) {
-      return files.count(bdsp) && files.at(bdsp) == "displacements" && files.count(bstr) &&
-             files.at(bstr) == "stresses";
-    };
-    int copies = holds(files_in(folder), "p.Bdsp", "p.Bstr") ? 1 : 0;
-    for (const std::string& kept : qv::test::kept_folders(folder))
-      if (holds(qv::test::kept_results_in(kept), "p.Bdsp", "p.Bstr")) ++copies;
-    const Files work = files_in(f.work);
-    for (const auto& [bdsp, bstr] : {std::pair{"qv_tmp.Bdsp", "qv_tmp.Bstr"}, {"EXEC.Bdsp", "EXEC.Bstr"},
-                                     {"qv_tmp.Bdsp", "EXEC.Bstr"}, {"EXEC.Bdsp", "qv_tmp.Bstr"}})
-      if (holds(work, bdsp, bstr)) ++copies;
-    return copies;
-  }
-
-  RunnerFixture f;
-  std::string folder = f.root + "/projects/p";
-  std::string sys;
-};
-
-// A runner started over the analysis's work folder as the program starts,
-// with its host.
-struct Runner {
-  explicit Runner(const Analysis& a) : s(a.f.state()), host(s) {}
-  RunnerState s;
-  HeadlessHost host;
-};
 
 // The project as a run that nothing interrupts leaves it.
 Files finished_project() {
@@ -190,8 +83,8 @@ TEST(RunCustody, AFinishedRunPutsItsResultsInWithTheirStatusInOneGo) {
 // A kill right after, or in place of, each rename from the note that the
 // solver ended to the removal of the kept set, then a program started
 // anew: the results are in the project once, with their status. A kill
-// before the note says so leaves a run that never ended: the project as it
-// was, the outputs where the next analysis's start removes them.
+// before the note says so leaves a run whose end is not known: the project
+// as it was, the outputs left to the user.
 TEST(RunCustody, AKillAtAnyStepFromTheSolversEndLeavesTheResultsToTheNextStart) {
   const Files finished = finished_project();
   int renames = 0;
@@ -229,9 +122,8 @@ TEST(RunCustody, AKillAtAnyStepFromTheSolversEndLeavesTheResultsToTheNextStart) 
       if (n == 1 && effect == RenameFault::Effect::kill_before) {
         Runner next(a);
         take_up_kept_results(next.s, next.host);
-        EXPECT_EQ(files_in(a.folder), before);
-        EXPECT_TRUE(a.results_in_work_folder());
-        EXPECT_FALSE(fs::exists(next.s.run_note_path));
+        expect_left_in(a, next, a.folder);
+        EXPECT_EQ(visible(files_in(a.folder)), before);
         continue;
       }
       expect_finished_once_started_anew(a, finished);
@@ -279,6 +171,67 @@ TEST(RunCustody, ASyncOrARenameFailingAtAnyStepLosesNothingAndTheNextStartPutsTh
   }
 }
 
+// EIO on each sync of the commit that puts the kept results into the
+// project (its journal, the project's folder), no other program holding
+// the project: the results stay kept, the message names the journal or the
+// folder that failed and says nothing of another program, and the next
+// look (here the one as the queue ends) puts them in.
+TEST(RunCustody, ASyncOfThePlacingsCommitFailingNamesWhatFailedAndTheNextLookPlacesTheResults) {
+  // The syncs of a run, by their paths in the project's folder ("" for the
+  // folder itself; nullopt for a path elsewhere).
+  std::vector<std::optional<std::string>> synced;
+  {
+    const Analysis a;
+    Runner r(a);
+    r.host.queue_analysis(a.sys);
+    ASSERT_TRUE(r.host.start_and_wait_for_solver());
+    const qv::test::SyncFault watch;
+    sync_tick(r.s, r.host);
+    for (const std::string& path : watch.synced())
+      synced.push_back(path == a.folder ? std::optional<std::string>("")
+                       : fs::path(path).parent_path() == a.folder ? std::optional(fs::path(path).filename().string())
+                                                                  : std::nullopt);
+  }
+  int commit_syncs = 0;
+  for (std::size_t n = 1; n <= synced.size(); ++n) {
+    if (!synced[n - 1]) continue;
+    const std::string& name = *synced[n - 1];
+    const Analysis a;
+    // The journal is written under a reserved name of the project's header
+    // (nothing after it) and put in place as the group's journal.
+    const std::string reserved = ".p.sys.qv~";
+    const bool journal = name == fs::path(qv::file_group_journal(a.sys)).filename().string() ||
+                         (name.rfind(reserved, 0) == 0 && name.size() == reserved.size() + 6);
+    if (!journal && !name.empty()) continue;
+    SCOPED_TRACE("sync " + std::to_string(n) + " fails: " + (name.empty() ? "the folder" : name));
+    Runner r(a);
+    r.host.queue_analysis(a.sys);
+    ASSERT_TRUE(r.host.start_and_wait_for_solver());
+    {
+      const qv::test::SyncFault fault(static_cast<int>(n));
+      sync_tick(r.s, r.host);
+    }
+    if (r.host.texts.empty()) continue;  // the results were in already
+    ++commit_syncs;
+    ASSERT_EQ(r.host.texts.size(), 1u);
+    const std::string& message = r.host.texts[0];
+    EXPECT_EQ(message.rfind(text(qv::kResultsKeptText) + "\n" + a.folder + "/p_kept_", 0), 0u) << message;
+    const auto names = [&](const std::string& where) { return message.find("\n" + where + ": ") != std::string::npos; };
+    EXPECT_TRUE(journal ? names(qv::file_group_journal(a.sys)) || names(a.folder + "/" + name) : names(a.folder))
+        << message;
+    EXPECT_EQ(message.find(text(qv::kProjectWrittenNowText)), std::string::npos) << message;
+    EXPECT_EQ(message.find(text(qv::kKeptPlacedLaterText)), std::string::npos) << message;
+
+    // The look as the queue ends, or the next one.
+    look_at_kept_results(r.s, r.host);
+    EXPECT_EQ(r.host.log.back(), text(qv::kKeptResultsPlacedText) + " " + a.sys);
+    EXPECT_EQ(r.host.texts.size(), 1u);
+    EXPECT_EQ(qv::test::read_bytes(a.component(".Bdsp")), "displacements");
+    EXPECT_TRUE(qv::test::kept_folders(a.folder).empty());
+  }
+  EXPECT_GE(commit_syncs, 2);
+}
+
 // The project rebuilt between the start of its analysis and the results'
 // move: they are kept beside it and left to the user, said once.
 TEST(RunCustody, AProjectRebuiltWhileItIsAnalysedGetsNoneOfTheResults) {
@@ -306,6 +259,56 @@ TEST(RunCustody, AProjectRebuiltWhileItIsAnalysedGetsNoneOfTheResults) {
   EXPECT_EQ(r.host.texts.size(), 1u);
   EXPECT_EQ(files_in(a.folder), rebuilt);
   EXPECT_EQ(qv::test::kept_folders(a.folder), kept);
+}
+
+// Hidden files of the user's or of another program's beside the project,
+// named as the suite's hidden files are but without its mark and with
+// other than six letters after the name, keep their bytes whichever way
+// the results go: placed at once, kept and placed by a look, completed or
+// left by a start after a kill, kept for a rebuilt project.
+TEST(RunCustody, HiddenFilesOfOtherNamesBesideTheProjectOutliveEveryMove) {
+  const Files others = {{".p.sys.backup123", "a backup"},
+                        {".p.sys.v20240131", "a version"},
+                        {".p.sys.b", "b"},
+                        {".p.Bdsp.backup1", "a backup of the results"}};
+  enum class Way { placed, kept_then_placed, killed_after_the_note, killed_before_the_note, rebuilt };
+  for (const Way way : {Way::placed, Way::kept_then_placed, Way::killed_after_the_note, Way::killed_before_the_note,
+                        Way::rebuilt}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    const Analysis a;
+    for (const auto& [name, bytes] : others) RunnerFixture::write(a.folder + "/" + name, bytes);
+    if (way == Way::killed_after_the_note || way == Way::killed_before_the_note) {
+      const int status = qv::test::run_in_child([&] {
+        Runner r(a);
+        r.host.queue_analysis(a.sys);
+        if (!r.host.start_and_wait_for_solver()) return 1;
+        const RenameFault fault(1, way == Way::killed_after_the_note ? RenameFault::Effect::kill
+                                                                      : RenameFault::Effect::kill_before);
+        sync_tick(r.s, r.host);
+        return 2;
+      });
+      ASSERT_TRUE(qv::test::killed_by(status, SIGKILL)) << status;
+      Runner next(a);
+      take_up_kept_results(next.s, next.host);
+    } else {
+      Runner r(a);
+      qv::test::OtherCommit other(a.sys);
+      r.s.project_wait = other.wait(20);
+      r.host.queue_analysis(a.sys);
+      ASSERT_TRUE(r.host.start_and_wait_for_solver());
+      if (way == Way::kept_then_placed) ASSERT_TRUE(other.begin());
+      if (way == Way::rebuilt) a.rebuild();
+      sync_tick(r.s, r.host);
+      other.end();
+      look_at_kept_results(r.s, r.host);
+    }
+    EXPECT_EQ(a.copies_of_results(), 1);
+    const Files after = files_in(a.folder);
+    for (const auto& [name, bytes] : others) {
+      ASSERT_EQ(after.count(name), 1u) << name;
+      EXPECT_EQ(after.at(name), bytes) << name;
+    }
+  }
 }
 
 // Results kept while another program writes the project, the project then
@@ -360,8 +363,11 @@ TEST(RunCustody, ANoteThatCouldNotBeWrittenKeepsTheResultsForTheNextStartOfTheSa
     const qv::test::FileSizeLimit limit(200 << 10);
     sync_tick(r.s, r.host);
   }
+  // Why, then where the results wait and when they are taken.
   ASSERT_EQ(r.host.texts.size(), 1u);
   EXPECT_EQ(r.host.texts[0].rfind(text(kAfterRunFailedText) + "\n" + text(qv::kResultsNotKeptText) + "\n", 0), 0u)
+      << r.host.texts[0];
+  EXPECT_TRUE(r.host.texts[0].ends_with("\n" + text(kResultsWaitInWorkFolderText) + "\n" + work.path()))
       << r.host.texts[0];
   EXPECT_EQ(files_in(a.folder), before);
   EXPECT_TRUE(qv::test::kept_folders(a.folder).empty());

@@ -26,6 +26,8 @@
 #include "common/programs/outside_programs.h"
 #include "jobdeck/main_form.h"
 #include "project/exe_fixture.h"
+#include "project/model/prop_file.h"
+#include "project/model/prop_materials.h"
 #include "project/set_file.h"
 #include "project/sys_file.h"
 #include "runner_fixture.h"
@@ -94,9 +96,14 @@ inline bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESR
 class RunCycleTest : public ::testing::Test {
  protected:
   TMainForm& open(const std::string& language = "C") {
-    qv::test::qt_application();
     fixture = std::make_unique<RunnerFixture>(language);
-    form = std::make_unique<TMainForm>(fixture->program_folder, &dialogs);
+    return open_program(fixture->program_folder);
+  }
+
+  // The form of the program in `program_folder`, shown.
+  TMainForm& open_program(const std::string& program_folder) {
+    qv::test::qt_application();
+    form = std::make_unique<TMainForm>(program_folder, &dialogs);
     form->set_sound_player(std::make_unique<RecordingPlayer>(played));
     form->show();
     QCoreApplication::processEvents();
@@ -124,13 +131,28 @@ class RunCycleTest : public ::testing::Test {
   }
 
   // A complete analysis project (model, properties, loads) in a folder of
-  // its own, with the analysis status pattern.
+  // its own, with the analysis status pattern. Its density floor is on and
+  // raises one of its two solids, so that each solver input written for it
+  // rewrites its settings, as a user's project's does.
   std::string analysis_project(int32_t keep_restart = 0) {
-    folders.push_back(std::make_unique<qv::test::TempFolder>());
-    qv::SetData set = qv::test::mini_settings(0);
+    const qv::test::TempFolder& folder = *folders.emplace_back(std::make_unique<qv::test::TempFolder>());
+    qv::SetData set = qv::test::mini_settings(1);
+    set.density_floor_on = 1;
+    set.density_floor_ratio = 0.001;
     set.keep_restart = keep_restart;
     set.ready_flag = 1;
-    const std::string path = qv::test::write_mini_project(*folders.back(), {}, set);
+    const qv::test::MiniModel model;
+    const std::string path = qv::test::write_mini_project(folder, model, set);
+    qv::PropData prop = qv::test::make_prop(model.prop_shape());
+    prop.solid_density[0] = 2e-6f;  // material 1
+    prop.solid_density[1] = 1e-9f;  // material 3: below the floor
+    qv::PropMaterialData materials;
+    qv::init_prop_materials(materials);
+    materials.density_law_on[1] = materials.density_law_on[3] = 1;
+    for (int32_t& mode : materials.shell_mode) mode = 3;
+    EXPECT_EQ(qv::write_prop_file(folder.file("mini.prop"), prop, materials), 1);
+    qv::free_prop_data(prop);
+    qv::free_prop_materials(materials);
     qv::SysData sys = qv::new_project_sys_data();
     for (int i = 0; i < 13; ++i) sys.status[i] = kAnalysisStatus[i];
     EXPECT_EQ(qv::write_sys_file(path, sys), 1);

@@ -71,6 +71,24 @@ class KeptRun : public RunCycleTest {
     QCoreApplication::processEvents();
   }
 
+  // What the program leaves when it is killed once the solver of `p` has
+  // ended: the run's note, saying so when `end_noted`, and the results in the
+  // work folder, the displacements under `bdsp_name`, the rest under the
+  // solver's names; its log of "log of p".
+  void killed_once_the_solver_ended(const std::string& p, bool end_noted, const std::string& bdsp_name) {
+    RunNote note;
+    note.project = p;
+    note.model = qv::model_stamp(p);
+    if (end_noted) {
+      note.ended = true;
+      note.after = {true, 1};
+    }
+    ASSERT_TRUE(write_run_note(form->run_note_path, note));
+    RunnerFixture::write(bdsp_name, bdsp_with_step());
+    RunnerFixture::write(form->work_bstr_path, bstr_with_step());
+    RunnerFixture::write(form->work_folder + "EXEC.LOG", "log of p");
+  }
+
   // A form that waits 50 ms for another program's write, with `count`
   // analysis projects queued and run, the first one's solver leaving a log
   // of `first_log`. The projects' paths.
@@ -227,15 +245,7 @@ TEST_F(KeptRun, AProgramStartedAnewPutsKeptResultsInAtItsStartOrWhenTheProjectIs
 TEST_F(KeptRun, AProgramStartedAnewPutsInTheResultsOfARunItsKilledPredecessorLeft) {
   open();
   const std::string p = analysis_project();
-  RunNote note;
-  note.project = p;
-  note.model = qv::model_stamp(p);
-  note.ended = true;
-  note.after = {true, 1};
-  ASSERT_TRUE(write_run_note(form->run_note_path, note));
-  RunnerFixture::write(form->result_bdsp_path, bdsp_with_step());
-  RunnerFixture::write(form->work_bstr_path, bstr_with_step());
-  RunnerFixture::write(form->work_folder + "EXEC.LOG", "log of p");
+  killed_once_the_solver_ended(p, true, form->result_bdsp_path);
   restart_program();
   EXPECT_EQ(log_lines(), std::vector<std::string>{"The kept results were put into the project. " + p});
   EXPECT_TRUE(dialogs.texts().empty());
@@ -247,6 +257,30 @@ TEST_F(KeptRun, AProgramStartedAnewPutsInTheResultsOfARunItsKilledPredecessorLef
   EXPECT_FALSE(exists(form->run_note_path));
   EXPECT_FALSE(exists(form->result_bdsp_path));
   EXPECT_FALSE(exists(form->work_bstr_path));
+}
+
+// A program killed once its solver had ended, before its note said so:
+// the program started anew cannot know how the run ended, and leaves its
+// outputs to the user beside the project, said once.
+TEST_F(KeptRun, AProgramStartedAnewLeavesTheOutputsOfARunWhoseEndWasNotNotedToTheUser) {
+  open();
+  const std::string p = analysis_project();
+  killed_once_the_solver_ended(p, false, form->work_bdsp_path);
+  restart_program();
+  const std::vector<std::string> left = kept_folders(folder_of(p));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(qv::test::regular_files_in(left[0]), results("log of p"));
+  EXPECT_EQ(log_lines(), std::vector<std::string>{"Results not put into the project, kept in : " + left[0]});
+  EXPECT_EQ(dialogs.texts(),
+            std::vector<std::string>{"The program stopped before it noted how the analysis of this project ended:\n" +
+                                     p + "\nIts outputs were left in this folder:\n" + left[0] + "\n" +
+                                     kFolderIsYours});
+  EXPECT_FALSE(solved(p));
+  EXPECT_FALSE(exists(form->run_note_path));
+  EXPECT_FALSE(exists(form->work_bdsp_path));
+  restart_program();
+  EXPECT_TRUE(dialogs.texts().empty());
+  EXPECT_EQ(kept_folders(folder_of(p)), left);
 }
 
 // Another program holds the project long past the move's wait, with the

@@ -7,8 +7,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/fixture_builder.h"
+#include "support/rename_fault.h"
+#include "support/sync_fault.h"
 #include "support/temp_folder.h"
 #include "support/truncation_sweep.h"
 
@@ -109,6 +112,29 @@ TEST(RunNote, AFieldOutOfRangeRefusesTheNote) {
   // A link is not taken for the note it points at.
   std::filesystem::create_symlink(dir.write("good", note_bytes({})), dir.file("link"));
   EXPECT_FALSE(read_run_note(dir.file("link")));
+}
+
+// The note is on the disk once written: its file synced before it takes
+// the note's name, its folder after; a sync that fails fails the write.
+TEST(RunNote, IsSyncedBeforeItTakesItsNameAndItsFolderAfter) {
+  TempFolder dir;
+  const std::string path = dir.file("jobdeck_run.qvrun");
+  std::vector<std::string> synced, synced_at_rename;
+  {
+    const qv::test::SyncFault watch;
+    const qv::test::RenameFault renames([&](int) { synced_at_rename = watch.synced(); });
+    ASSERT_TRUE(write_run_note(path, sample_note()));
+    synced = watch.synced();
+  }
+  ASSERT_EQ(synced_at_rename.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(synced_at_rename[0]).parent_path(), dir.path());
+  ASSERT_EQ(synced.size(), 2u);
+  EXPECT_EQ(synced[1], dir.path());
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE("sync " + std::to_string(n) + " fails");
+    const qv::test::SyncFault fault(n);
+    EXPECT_FALSE(write_run_note(path, sample_note()));
+  }
 }
 
 }  // namespace
