@@ -1,5 +1,7 @@
 #include "jobdeck/run_note.h"
 
+#include <algorithm>
+
 #include "platform/files/binary_io.h"
 #include "platform/files/files.h"
 #include "project/kept/project_path_field.h"
@@ -7,7 +9,10 @@
 namespace jobdeck {
 namespace {
 
-constexpr char kMagic[] = "QVRUN01";
+constexpr char kMagic[] = "QVRUN02";
+// The layout of the last release, whose model took no digest of the
+// components.
+constexpr char kMagicWithoutDigests[] = "QVRUN01";
 constexpr std::size_t kMagicBytes = 8;
 
 bool is_flag(int32_t value) { return value == 0 || value == 1; }
@@ -30,9 +35,15 @@ std::optional<RunNote> read_run_note(const std::string& path) {
   const std::optional<qv::FileStatus> status = qv::link_status(path);
   if (!status || !status->is_regular) return std::nullopt;
   qv::BinaryReader in(path);
+  if (!in.is_open()) return std::nullopt;
+  char magic[kMagicBytes];
+  in.bytes(magic, kMagicBytes);
+  const bool with_digests = std::equal(magic, magic + kMagicBytes, kMagic);
+  if (!with_digests && !std::equal(magic, magic + kMagicBytes, kMagicWithoutDigests)) return std::nullopt;
   RunNote note;
-  if (!in.is_open() || !in.magic(kMagic, kMagicBytes, kMagicBytes) || !qv::read_project_path(in, note.project) ||
-      !qv::read_model_stamp(in, note.model))
+  if (!qv::read_project_path(in, note.project) ||
+      !qv::read_model_stamp(in, note.model,
+                            with_digests ? qv::StampLayout::contents : qv::StampLayout::identities))
     return std::nullopt;
   const int32_t ended = in.i32();
   const int32_t mark_solved = in.i32();

@@ -7,12 +7,15 @@
 // program, finds an ended run's results by it, and leaves to the user the
 // outputs of a run that it names but whose end it does not.
 //
-// Layout, little-endian: the magic "QVRUN01" (8 bytes), the project's
+// Layout, little-endian: the magic "QVRUN02" (8 bytes), the project's
 // absolute ".sys" path (project_path_field.h), the model stamp
 // (model_stamp.h), int32 ended flag (0 or 1), int32 mark-solved flag (0 or
 // 1), int32 partial-result value (-1 none, 0 or 1), int64 time ended
 // (nanoseconds since the epoch, not negative); a note not ended holds 0, 0,
-// -1 and 0 there. Read as outside input: refused whole when anything is off.
+// -1 and 0 there. A note of the earlier layout "QVRUN01", whose model took
+// no digest of the components, still reads, so that a kill of the last
+// release loses no run. Read as outside input: refused whole when anything
+// is off.
 #pragma once
 
 #include <cstdint>

@@ -212,12 +212,26 @@ TEST(RunCustody, ASyncOfThePlacingsCommitFailingNamesWhatFailedAndTheNextLookPla
       sync_tick(r.s, r.host);
     }
     if (r.host.texts.empty()) continue;  // the results were in already
-    ++commit_syncs;
     ASSERT_EQ(r.host.texts.size(), 1u);
     const std::string& message = r.host.texts[0];
+    if (message.rfind(text(kAfterRunFailedText) + "\n" + text(qv::kResultsNotKeptText) + "\n", 0) == 0) {
+      // The keep's own sync of the project's folder, before any commit: no
+      // set is made, and the results wait in the work folder.
+      EXPECT_TRUE(name.empty()) << message;
+      EXPECT_NE(message.find("\n" + a.folder + ": "), std::string::npos) << message;
+      EXPECT_NE(message.find(text(kResultsWaitInWorkFolderText)), std::string::npos) << message;
+      EXPECT_TRUE(qv::test::kept_folders(a.folder).empty());
+      continue;
+    }
+    ++commit_syncs;
     EXPECT_EQ(message.rfind(text(qv::kResultsKeptText) + "\n" + a.folder + "/p_kept_", 0), 0u) << message;
     const auto names = [&](const std::string& where) { return message.find("\n" + where + ": ") != std::string::npos; };
-    EXPECT_TRUE(journal ? names(qv::file_group_journal(a.sys)) || names(a.folder + "/" + name) : names(a.folder))
+    // The journal's temporary name is drawn anew at each commit.
+    const auto names_a_reserved_name = [&] {
+      const std::size_t at = message.find("\n" + a.folder + "/" + reserved);
+      return at != std::string::npos && message.compare(at + 1 + a.folder.size() + 1 + reserved.size() + 6, 2, ": ") == 0;
+    };
+    EXPECT_TRUE(journal ? names(qv::file_group_journal(a.sys)) || names_a_reserved_name() : names(a.folder))
         << message;
     EXPECT_EQ(message.find(text(qv::kProjectWrittenNowText)), std::string::npos) << message;
     EXPECT_EQ(message.find(text(qv::kKeptPlacedLaterText)), std::string::npos) << message;

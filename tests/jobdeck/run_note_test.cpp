@@ -24,7 +24,8 @@ using qv::test::TempFolder;
 
 // The fields of a note, as a test writes them byte by byte.
 struct NoteFields {
-  std::string magic = "QVRUN01";
+  std::string magic = "QVRUN02";
+  bool digests = true;  // the layout whose model has the components' digests
   int32_t path_bytes = -1;  // -1: the path's own size
   std::string project = "/projects/p.sys";
   int32_t image_present = 1;  // the stamp's first model file
@@ -39,10 +40,17 @@ std::string note_bytes(const NoteFields& n) {
   FixtureBuilder b;
   b.magic(n.magic);                                                           // magic
   b.i32(n.path_bytes < 0 ? static_cast<int32_t>(n.project.size()) : n.path_bytes).bytes(n.project);  // project
+  const auto no_digest = [&] {
+    if (n.digests) b.i32(0).i64(0);
+  };
   b.i32(n.image_present).i64(64769).i64(1234567).i64(5).i64(1706691800000000001);  // model: ".pai"
-  b.i32(0).i64(0);                                                            // its digest, not taken
-  b.i32(0).i64(0).i64(n.absent_inode).i64(0).i64(0).i32(0).i64(0);            // ".ctm", absent
-  for (int i = 2; i < 9; ++i) b.i32(0).i64(0).i64(0).i64(0).i64(0).i32(0).i64(0);  // the other model files, absent
+  no_digest();                                                                // its digest, not taken
+  b.i32(0).i64(0).i64(n.absent_inode).i64(0).i64(0);                          // ".ctm", absent
+  no_digest();
+  for (int i = 2; i < 9; ++i) {  // the other model files, absent
+    b.i32(0).i64(0).i64(0).i64(0).i64(0);
+    no_digest();
+  }
   b.i32(1).i64(0x0123456789abcdef);                                           // header digest
   b.i32(0).i64(0);                                                            // settings digest, absent
   b.i32(n.ended).i32(n.mark_solved).i32(n.partial).i64(n.ended_ns);          // ended, status, time
@@ -85,7 +93,9 @@ TEST(RunNote, IsWrittenAsItsLayoutSaysAndReadBack) {
 // Every field outside what the run cycle writes refuses the note whole.
 TEST(RunNote, AFieldOutOfRangeRefusesTheNote) {
   const std::pair<const char*, NoteFields> cases[] = {
-      {"another magic", {.magic = "QVRUN02"}},
+      {"another magic", {.magic = "QVRUN03"}},
+      {"the earlier magic with digests", {.magic = "QVRUN01"}},
+      {"digests missing after the current magic", {.digests = false}},
       {"a relative path", {.project = "projects/p.sys"}},
       {"no path", {.project = ""}},
       {"a path over the path buffers", {.project = "/" + std::string(511, 'p')}},
@@ -112,6 +122,20 @@ TEST(RunNote, AFieldOutOfRangeRefusesTheNote) {
   // A link is not taken for the note it points at.
   std::filesystem::create_symlink(dir.write("good", note_bytes({})), dir.file("link"));
   EXPECT_FALSE(read_run_note(dir.file("link")));
+}
+
+// A note of the earlier layout, which a kill of the last release left,
+// still reads (its model with no digest of the components); the next write
+// is of the current layout.
+TEST(RunNote, ANoteOfTheEarlierLayoutStillReads) {
+  const NoteFields earlier{.magic = "QVRUN01", .digests = false};
+  TempFolder dir;
+  EXPECT_EQ(read_run_note(dir.write("note", note_bytes(earlier))), sample_note());
+  qv::test::expect_every_prefix_refused(note_bytes(earlier), [](const std::string& path) {
+    return read_run_note(path) ? 1 : -1;
+  });
+  ASSERT_TRUE(write_run_note(dir.file("note"), sample_note()));
+  EXPECT_EQ(read_bytes(dir.file("note")), note_bytes({}));
 }
 
 // The note is on the disk once written: its file synced before it takes
