@@ -49,6 +49,9 @@ class ProjectStaging {
   // The last commit failed because another program was writing the project
   // all the time it waited.
   bool met_another_committer() const { return group_.met_another_committer(); }
+  // What the last commit failed on: one of the project's files, or the
+  // group's journal or the project's folder (FileGroup::failed_on).
+  const std::string& failed_on() const { return group_.failed_on(); }
 
  private:
   FileGroup group_;

@@ -72,6 +72,10 @@ class Build {
   void show_values_too_wide(const VolumeFailure& failure);
   // The component's message, then the file and the system's reason.
   void show_write_failure(int component);
+  // A commit that failed on the file of `component` as show_write_failure;
+  // one that failed on the group's journal or the project's folder names
+  // that with the system's reason.
+  void show_commit_failure(int component, const std::string& failed_on);
   // The ".pai" message, its file, the text that could not be converted and
   // the converter's reason.
   void show_text_not_converted(std::string_view text);
@@ -109,6 +113,17 @@ void Build::show_write_failure(int component) {
     dialogs_.message_box(localize_.Translate(failure.text) + "\n" +
                          with_system_reason(in_.output.*failure.path, last_error_number(), localize_));
   }
+}
+
+void Build::show_commit_failure(int component, const std::string& failed_on) {
+  for (const WriteFailure& failure : kWriteFailures)
+    if (failure.component == component &&
+        equals_ignoring_ascii_case(split_path(failed_on).second, split_path(in_.output.*failure.path).second)) {
+      show_write_failure(component);
+      return;
+    }
+  dialogs_.message_box(localize_.Translate(kProjectWriteFailedText) + "\n" +
+                       with_system_reason(failed_on, last_error_number(), localize_));
 }
 
 void Build::show_text_not_converted(std::string_view text) {
@@ -220,7 +235,7 @@ bool Build::run() {
     if (staging.met_another_committer())
       dialogs_.message_box(project_being_written_text(in_.output.sys, localize_));
     else
-      show_write_failure(failed);
+      show_commit_failure(failed, staging.failed_on());
     return false;
   }
   placed_ = true;

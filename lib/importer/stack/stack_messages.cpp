@@ -22,6 +22,7 @@ constexpr MessagePair kMessages[] = {
     {kSysWriteFailedText, "Failed to write system(.sys) file."},
     {kSetWriteFailedText, "Failed to write set(.set) file."},
     {kPaiWriteFailedText, "Failed to write patient(.pai) file."},
+    {kProjectWriteFailedText, "The project's files could not be written:"},
     {kImageLimitText, "Number of images to be read exceeds 5000."},
     {kMixedKindsText, "TIF images can not be mixed with BMP and JPEG images. Please remove either from the list."},
     {kImageLoadFailedText, "Failed to read the image file."},

@@ -24,6 +24,10 @@ inline constexpr std::string_view kCtmWriteFailedText = "ctmファイルの書�
 inline constexpr std::string_view kSysWriteFailedText = "systemファイルの書込みに失敗しました";
 inline constexpr std::string_view kSetWriteFailedText = "setファイルの書込みに失敗しました";
 inline constexpr std::string_view kPaiWriteFailedText = "paiファイルの書込みに失敗しました";
+// A commit of the new project's files that failed on its journal or on the
+// project's folder rather than on one of the files: followed by what failed
+// and the system's reason.
+inline constexpr std::string_view kProjectWriteFailedText = "プロジェクトのファイルを書き込めませんでした";
 inline constexpr std::string_view kImageLimitText = "読み込み画像数が５０００を超えました";
 inline constexpr std::string_view kMixedKindsText =
     "TIF画像はBMP,JPEG画像と混在できません。どちらかをリストから削除してください";

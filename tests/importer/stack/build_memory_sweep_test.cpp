@@ -48,10 +48,12 @@ Files without_hidden(Files files) {
 }
 
 // The list of the images a build passed over is named after the second the
-// build ended in: two builds say and leave the same whenever they ran.
+// build ended in, and a commit's temporary files have names drawn anew each
+// time: two builds say and leave the same whenever they ran.
 std::string without_list_time(const std::string& text) {
   static const std::regex list_time("_passed_over_[0-9]{8}_[0-9]{6}");
-  return std::regex_replace(text, list_time, "_passed_over_<time>");
+  static const std::regex drawn_name("\\.qv~[A-Za-z0-9]{6}");
+  return std::regex_replace(std::regex_replace(text, list_time, "_passed_over_<time>"), drawn_name, ".qv~XXXXXX");
 }
 
 Files without_hidden_or_list_time(const Files& files) {
@@ -114,7 +116,8 @@ class BuildMemorySweep : public OldProjectBuild {
   }
 
   // What a build that ran out of memory may say: the memory message, or a
-  // file that could not be written for want of memory.
+  // file (or the commit's journal) that could not be written for want of
+  // memory.
   std::vector<std::vector<std::string>> memory_outcomes() const {
     std::vector<std::vector<std::string>> outcomes{{localize.Translate(kMemoryFailedText)}};
     const std::pair<std::string_view, const std::string*> files[] = {{kCtmWriteFailedText, &input.output.ctm},
@@ -123,6 +126,10 @@ class BuildMemorySweep : public OldProjectBuild {
                                                                       {kPaiWriteFailedText, &input.output.pai}};
     for (const auto& [text, path] : files)
       outcomes.push_back({localize.Translate(text) + "\n" + with_system_reason(*path, ENOMEM, localize)});
+    // The commit's journal, written under a temporary name first.
+    for (const std::string& journal : {file_group_journal(input.output.sys), dir.file(".proj.sys.qv~XXXXXX")})
+      outcomes.push_back(
+          {localize.Translate(kProjectWriteFailedText) + "\n" + with_system_reason(journal, ENOMEM, localize)});
     return outcomes;
   }
 

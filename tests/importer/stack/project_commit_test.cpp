@@ -17,6 +17,7 @@
 #include "common/language/system_reasons.h"
 #include "importer/stack/stack_messages.h"
 #include "old_project.h"
+#include "platform/files/file_group.h"
 #include "platform/files/held_files.h"
 #include "platform/system.h"
 #include "support/child_run.h"
@@ -25,6 +26,7 @@
 #include "support/nested_project_write.h"
 #include "support/other_commit.h"
 #include "support/rename_fault.h"
+#include "support/sync_fault.h"
 
 namespace qv::test {
 namespace {
@@ -73,7 +75,8 @@ class ProjectCommit : public OldProjectBuild {
 
 TEST_F(ProjectCommit, ARenameFailingAtAnyStepKeepsEveryOldFileTheHeaderAmongThem) {
   // Each staged file comes out of its own temporary file (".ctm", ".sys",
-  // ".set", ".pai"); the commit renames its journal, moves the four old
+  // ".set", ".pai"); the commit renames its journal (named as what failed),
+  // moves the four old
   // files and the two marked components aside (".ctm", ".set", ".pai",
   // ".sys", ".geom", ".mesh") and the new files in (".ctm", ".set", ".pai",
   // ".sys"). A marked component that cannot be moved aside is a failed
@@ -84,8 +87,8 @@ TEST_F(ProjectCommit, ARenameFailingAtAnyStepKeepsEveryOldFileTheHeaderAmongThem
   };
   const Step ctm{kCtmWriteFailedText, input.output.ctm}, sys{kSysWriteFailedText, input.output.sys},
       set{kSetWriteFailedText, input.output.set}, pai{kPaiWriteFailedText, input.output.pai},
-      geom{"", "proj.geom"}, mesh{"", "proj.mesh"};
-  const Step steps[] = {ctm, sys, set, pai, ctm, ctm, set, pai, sys, geom, mesh, ctm, set, pai, sys};
+      geom{"", "proj.geom"}, mesh{"", "proj.mesh"}, journal{kProjectWriteFailedText, file_group_journal(input.output.sys)};
+  const Step steps[] = {ctm, sys, set, pai, journal, ctm, set, pai, sys, geom, mesh, ctm, set, pai, sys};
   ASSERT_EQ(good_build().second, 15);
   for (int n = 1; n <= 15; ++n) {
     SCOPED_TRACE(n);
@@ -106,6 +109,59 @@ TEST_F(ProjectCommit, ARenameFailingAtAnyStepKeepsEveryOldFileTheHeaderAmongThem
     EXPECT_EQ(files(), old_state);
     dialogs.calls.clear();
   }
+}
+
+// Each sync of a build failing in turn (EIO): the build ends with the
+// message of what did not reach the disk, naming it (a component's file,
+// the journal of the commit, the project's folder), and every old file is
+// as it was; or, once the new files are all in place, the build stands.
+TEST_F(ProjectCommit, ASyncFailingAtAnyStepNamesWhatFailedAndKeepsEveryOldFile) {
+  std::vector<std::string> synced;
+  {
+    const SyncFault watch;
+    ASSERT_TRUE(build_over());
+    synced = watch.synced();
+  }
+  const std::map<std::string, std::string> new_state = files();
+  restore_old_project();
+  dialogs.calls.clear();
+  const std::string folder = std::filesystem::path(input.output.sys).parent_path().string();
+  const std::string journal = file_group_journal(input.output.sys);
+  int named_journal = 0, named_folder = 0;
+  for (std::size_t n = 1; n <= synced.size(); ++n) {
+    SCOPED_TRACE("sync " + std::to_string(n) + ": " + synced[n - 1]);
+    bool built = false;
+    {
+      const SyncFault fault(static_cast<int>(n));
+      built = build_over();
+    }
+    if (built) {
+      EXPECT_EQ(files(), new_state);
+    } else {
+      const std::vector<std::string> texts = dialogs.texts();
+      ASSERT_EQ(texts.size(), 2u);
+      const std::string& shown = texts[1];
+      const auto names = [&](std::string_view key, const std::string& path) {
+        return shown == write_failure(key, path, "入出力エラーが発生しました");
+      };
+      const bool a_component = names(kCtmWriteFailedText, input.output.ctm) ||
+                               names(kSysWriteFailedText, input.output.sys) ||
+                               names(kSetWriteFailedText, input.output.set) ||
+                               names(kPaiWriteFailedText, input.output.pai);
+      const bool the_journal = names(kProjectWriteFailedText, journal) ||
+                               (shown.rfind(localize.Translate(kProjectWriteFailedText) + "\n" + folder + "/.proj.sys.qv~", 0) == 0 &&
+                                shown.ends_with(": 入出力エラーが発生しました"));
+      const bool the_folder = names(kProjectWriteFailedText, folder);
+      EXPECT_TRUE(a_component || the_journal || the_folder) << shown;
+      named_journal += the_journal;
+      named_folder += the_folder;
+      EXPECT_EQ(files(), old_state);
+    }
+    restore_old_project();
+    dialogs.calls.clear();
+  }
+  EXPECT_GT(named_journal, 0);
+  EXPECT_GT(named_folder, 0);
 }
 
 TEST_F(ProjectCommit, AKillAfterAnyRenameIsSettledByTheNextBuild) {
