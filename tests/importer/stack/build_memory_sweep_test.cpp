@@ -249,7 +249,10 @@ TEST_F(BuildMemorySweep, EachAllocationFailingInTurnOnTheWorkThreadsEndsTheBuild
       const int status = run_in_child([&] {
         ready_dialogs();
         SweepView sweep;
-        sweep.until = 101;  // the passed-over images told
+        // On to the passed-over images told; past the ".ctm" written, the
+        // work threads long over, the build takes one way whatever their
+        // number, swept once.
+        sweep.until = threads == 2 ? 101 : 80;
         sweep.failing.emplace(n);
         const bool done = build_stack_project(input, dialogs, localize, sweep, threads);
         sweep.stop_failing();
