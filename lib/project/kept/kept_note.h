@@ -50,9 +50,9 @@ struct KeptNote {
 bool write_kept_note(const std::string& path, const KeptNote& note);
 
 // The note at `path`; nullopt when no regular file is there or it is not a
-// whole, well-formed note: a wrong magic, a name out of range, a flag or
-// count out of range, results out of order, a size below -1, or bytes left
-// over.
+// whole, well-formed note: a wrong magic, a name that is no plain file
+// name, a flag or count out of range, results out of order, a size below
+// -1, or bytes left over.
 std::optional<KeptNote> read_kept_note(const std::string& path);
 
 }  // namespace qv

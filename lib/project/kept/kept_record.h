@@ -83,6 +83,24 @@ struct KeptRecord {
 // the result's extension ("proj.sys" -> "proj.Bdsp").
 std::string kept_file_name(const KeptRecord& record, const KeptRecord::File& file);
 
+// The fields a record shares with the note of a set being received
+// (kept_note.h), written and read alike. The project's name: int32 byte
+// count (1 to 255) and the bytes, a plain file name. The status: int32
+// mark-solved flag (0 or 1) and int32 partial-result value (-1, 0 or 1).
+// The results: int32 count (1 to 6), each an int32 index into
+// kResultExtensions (rising) and its int64 size, at least `least_size`. The
+// results the project held: for every result of kResultExtensions a file
+// identity. A read gives false when a field is out of range (the reader's
+// own state tells a short read).
+void write_project_name(BinaryWriter& out, const std::string& name);
+bool read_project_name(BinaryReader& in, std::string& name);
+void write_after_placing(BinaryWriter& out, const AfterPlacing& after);
+bool read_after_placing(BinaryReader& in, AfterPlacing& after);
+void write_kept_files(BinaryWriter& out, const std::vector<KeptRecord::File>& files);
+bool read_kept_files(BinaryReader& in, std::vector<KeptRecord::File>& files, int64_t least_size);
+void write_held_results(BinaryWriter& out, const HeldResults& held);
+bool read_held_results(BinaryReader& in, HeldResults& held);
+
 // Writes the record to `path`, synced, replacing nothing but an older
 // record. False (with a reason in last_error) when it could not be written.
 bool write_kept_record(const std::string& path, const KeptRecord& record);
