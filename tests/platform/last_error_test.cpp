@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "support/child_run.h"
 #include "support/failing_allocations.h"
+#include "support/first_use_sweep.h"
 
 namespace qv::test {
 namespace {
@@ -41,46 +41,26 @@ TEST(LastError, EachThreadKeepsItsOwn) {
 }
 
 // A thread's first last error, each allocation on its way made to fail in
-// turn (among them any registration of the thread's storage with the C
-// library, which would end the process): the error reads "out of memory"
-// with ENOMEM, or is kept whole; either way the next one is kept. Each
-// thread runs in a process of its own, so that an end of the process fails
-// the test alone.
+// turn: the error reads "out of memory" with ENOMEM, or is kept whole;
+// either way the next one is kept.
 TEST(LastError, AThreadsFirstErrorWithoutMemoryReadsAsMemoryRunningOut) {
   // The text fits in a short string: keeping it takes no memory of its own.
   const std::string kText = "refused";
-  enum Outcome { kKept, kOutOfMemory, kWrong, kPastTheLastAllocation = 4 };
-  for (int64_t n = 1;; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n));
-    const int status = run_in_child([&] {
-      int outcome = kWrong;
-      bool failed = false;
-      std::thread worker([&] {
-        Seen first;
-        {
-          FailingAllocations failing(n);
-          set_last_error(kText, EINVAL);
-          first = {std::string(last_error()), last_error_number()};
-          failed = failing.failed();
-        }
-        set_last_error("then", EIO);
-        const Seen then = last_seen();
-        if (then.text != "then" || then.number != EIO) return;
-        if (first.text == kText && first.number == EINVAL) outcome = kKept;
-        if (first.text == "out of memory" && first.number == ENOMEM) outcome = kOutOfMemory;
-      });
-      worker.join();
-      return outcome + (failed ? 0 : kPastTheLastAllocation);
-    });
-    ASSERT_TRUE(status != -1 && WIFEXITED(status)) << "the process ended (wait status " << status << ")";
-    const int code = WEXITSTATUS(status);
-    ASSERT_NE(code % kPastTheLastAllocation, kWrong);
-    if (code >= kPastTheLastAllocation) {
-      EXPECT_EQ(code, kKept + kPastTheLastAllocation);
-      EXPECT_GT(n, 1) << "no allocation was made to fail";
-      break;
+  sweep_first_use([&](int64_t n, bool& failed) {
+    Seen first;
+    {
+      FailingAllocations failing(n);
+      set_last_error(kText, EINVAL);
+      first = {std::string(last_error()), last_error_number()};
+      failed = failing.failed();
     }
-  }
+    set_last_error("then", EIO);
+    const Seen then = last_seen();
+    if (then.text != "then" || then.number != EIO) return FirstUse::wrong;
+    if (first.text == kText && first.number == EINVAL) return FirstUse::whole;
+    if (first.text == "out of memory" && first.number == ENOMEM) return FirstUse::short_of_memory;
+    return FirstUse::wrong;
+  });
 }
 
 }  // namespace
